@@ -5,6 +5,7 @@
 #pragma once
 
 #include "component/runtime/OUString.hpp"
+#include "component/runtime/RuntimeApi.hpp"
 #include "component/runtime/String.hpp"
 
 #include <cstdint>
@@ -15,10 +16,10 @@ enum class TextEncoding : std::uint16_t { System = 9 };
 inline constexpr TextEncoding CHARSET_SYSTEM = TextEncoding::System;
 
 /// Encodes the UTF-16 text as UTF-8 (lone U+DC80..U+DCFF as raw bytes, other lone surrogates '?').
-[[nodiscard]] String OUStringToString(const rtl::OUString& text,
-                                      TextEncoding encoding = CHARSET_SYSTEM);
+[[nodiscard]] QUELLON_RUNTIME_API String OUStringToString(const rtl::OUString& text,
+                                                          TextEncoding encoding = CHARSET_SYSTEM);
 
 /// Decodes the bytes as UTF-8; every byte of an invalid, truncated, overlong or surrogate
 /// sequence becomes U+DC80 + (byte - 0x80).
-[[nodiscard]] rtl::OUString StringToOUString(const String& text,
-                                             TextEncoding encoding = CHARSET_SYSTEM);
+[[nodiscard]] QUELLON_RUNTIME_API rtl::OUString
+StringToOUString(const String& text, TextEncoding encoding = CHARSET_SYSTEM);

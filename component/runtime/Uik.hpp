@@ -1,0 +1,13 @@
+// Uik identifies an interface kind of the object model: one 32-bit value, compared for equality.
+// A plain value without state or locking.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+
+struct Uik {
+    std::uint32_t value;
+
+    friend bool operator==(Uik, Uik) = default;
+    friend auto operator<=>(Uik, Uik) = default;
+};

@@ -1,0 +1,78 @@
+#include "component/runtime/Reference.hpp"
+#include "component/runtime/OWeakObject.hpp"
+#include "component/runtime/XServiceInfo.hpp"
+#include "tests/runtime/Probe.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReferenceTest : public testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(Probe::live().load(), 0) << "a probe outlived its test"; }
+};
+
+TEST_F(ReferenceTest, CopiesCountAndTheLastEndDeletes) {
+    Probe* raw = nullptr;
+    {
+        const Reference<XPropertyChangeListener> first = makeProbe(raw);
+        EXPECT_EQ(raw->getRefCount(), 1U);
+        {
+            const Reference<XPropertyChangeListener> copy = first;
+            XInterfaceRef widened = copy;
+            EXPECT_EQ(raw->getRefCount(), 3U);
+            widened.clear();
+            EXPECT_FALSE(widened.is());
+            EXPECT_EQ(raw->getRefCount(), 2U);
+        }
+        EXPECT_EQ(raw->getRefCount(), 1U);
+        EXPECT_EQ(Probe::live().load(), 1);
+    }
+    EXPECT_EQ(Probe::live().load(), 0);
+}
+
+TEST_F(ReferenceTest, MoveAndSelfAssignmentKeepTheCountRight) {
+    Probe* raw = nullptr;
+    Reference<XPropertyChangeListener> first = makeProbe(raw);
+    Reference<XPropertyChangeListener> second = std::move(first);
+    EXPECT_FALSE(first.is());
+    EXPECT_EQ(raw->getRefCount(), 1U);
+    auto& alias = second;
+    second = alias;
+    EXPECT_EQ(raw->getRefCount(), 1U);
+    second = raw; // assignment from the pointer it already holds
+    EXPECT_EQ(raw->getRefCount(), 1U);
+    second = nullptr;
+    EXPECT_EQ(Probe::live().load(), 0);
+}
+
+TEST_F(ReferenceTest, QueryGivesTheInterfaceOrAnEmptyReference) {
+    Probe* raw = nullptr;
+    const Reference<XPropertyChangeListener> probe = makeProbe(raw);
+    const XInterfaceRef object = probe;
+
+    const XEventListenerRef listener(object, USR_QUERY);
+    ASSERT_TRUE(listener.is());
+    EXPECT_EQ(static_cast<Usr_XInterface*>(listener.get()), object.get());
+
+    const XServiceInfoRef missing(object, USR_QUERY);
+    EXPECT_FALSE(missing.is());
+    EXPECT_FALSE(XServiceInfoRef(XInterfaceRef(), USR_QUERY).is());
+    EXPECT_EQ(raw->getRefCount(), 3U) << "a failed query must not keep a count";
+}
+
+TEST_F(ReferenceTest, WeakObjectAnswersTheRuntimeInterfaces) {
+    Probe* raw = nullptr;
+    const XInterfaceRef object = makeProbe(raw);
+    XInterfaceRef out;
+    EXPECT_TRUE(raw->queryInterface(Usr_XInterface_getSmartUik(), out));
+    EXPECT_TRUE(raw->queryInterface(XWeak_getSmartUik(), out));
+    out.clear();
+    EXPECT_FALSE(raw->queryInterface(XServiceInfo_getSmartUik(), out));
+    EXPECT_FALSE(out.is()) << "an unanswered query leaves out as it was";
+    EXPECT_EQ(raw->getImplementation(usr::OWeakObject_getReflection()),
+              static_cast<usr::OWeakObject*>(raw));
+    EXPECT_EQ(raw->getImplementation(XServiceInfo_getReflection()), nullptr);
+}
+
+} // namespace
