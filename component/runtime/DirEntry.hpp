@@ -3,6 +3,7 @@
 // lock of its own; only Exists and Kill touch the file system.
 #pragma once
 
+#include "component/runtime/RuntimeApi.hpp"
 #include "component/runtime/String.hpp"
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 /// How a path is written: the host's own notation (POSIX), or a file URL.
 enum FSysPathStyle { FSYS_STYLE_HOST = 0, FSYS_STYLE_URL = 11 };
 
-class DirEntry {
+class QUELLON_RUNTIME_API DirEntry {
 public:
     /// Takes path in host style. A relative path counts from the current directory at the time
     /// of construction. "." parts, repeated "/" and a trailing "/" are dropped and ".." removes

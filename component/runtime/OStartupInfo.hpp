@@ -2,11 +2,13 @@
 // executable lies. It keeps no state, so any number of them may be used from any thread.
 #pragma once
 
+#include "component/runtime/RuntimeApi.hpp"
+
 #include <cstdint>
 
 namespace vos {
 
-class OStartupInfo {
+class QUELLON_RUNTIME_API OStartupInfo {
 public:
     /// Results of the queries; E_None is 0.
     enum TStartupError : std::int32_t { E_None = 0, E_NotAvailable = 1, E_BufferTooSmall = 2 };
