@@ -3,11 +3,13 @@
 // constant table, safe to read from any thread.
 #pragma once
 
+#include "component/runtime/RuntimeApi.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-class LanguageTable {
+class QUELLON_RUNTIME_API LanguageTable {
 public:
     /// The tag for id: its own row ("de-AT" for 3079), else the row of its primary language
     /// ("ar" for 17409, a sublanguage the table does not list), else nothing.

@@ -3,11 +3,12 @@
 // of the environment (a neutral identifier reads the system language).
 #pragma once
 
+#include "component/runtime/RuntimeApi.hpp"
 #include "component/runtime/String.hpp"
 
 #include <cstdint>
 
-class ResMgr {
+class QUELLON_RUNTIME_API ResMgr {
 public:
     /// The tag naming languageId at the given rank of its fallback chain.
     ///

@@ -3,12 +3,13 @@
 // must not run while another thread changes the environment.
 #pragma once
 
+#include "component/runtime/RuntimeApi.hpp"
 #include "component/runtime/String.hpp"
 
 #include <cstdint>
 #include <string_view>
 
-class SystemLanguage {
+class QUELLON_RUNTIME_API SystemLanguage {
 public:
     /// The fallback argument that asks for DefaultIdentifier.
     static constexpr std::uint16_t UseDefault = 0xFFFF;
@@ -29,4 +30,5 @@ public:
 };
 
 /// The system's language: SystemLanguage::identifierOf(SystemLanguage::localeName(), fallback).
-[[nodiscard]] std::uint16_t GetSystemLanguage(std::uint16_t fallback = SystemLanguage::UseDefault);
+[[nodiscard]] QUELLON_RUNTIME_API std::uint16_t
+GetSystemLanguage(std::uint16_t fallback = SystemLanguage::UseDefault);
