@@ -1,0 +1,60 @@
+// NameIndex is an open-addressing hash table from a name's hash to a small number (a line or a
+// section of a ProfileDocument, which owns the index). It stores no names: find() asks the caller
+// to confirm each candidate, so one table serves any kind of key. Not locked; its owner's lock
+// applies.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vos {
+
+class NameIndex {
+public:
+    /// The answer of find() when no value matches.
+    static constexpr std::uint32_t None = UINT32_MAX;
+
+    NameIndex() = default;
+
+    /// The first value stored under hash that matches accepts(value), or None.
+    template <typename Accept>
+    [[nodiscard]] std::uint32_t find(std::uint64_t hash, Accept accepts) const {
+        if (slots_.empty()) {
+            return None;
+        }
+        const std::uint32_t tag = tagOf(hash);
+        for (std::size_t at = tag & mask(); slots_[at].value != None; at = (at + 1) & mask()) {
+            if (slots_[at].tag == tag && accepts(slots_[at].value)) {
+                return slots_[at].value;
+            }
+        }
+        return None;
+    }
+
+    /// Stores value under hash; the caller makes sure no equal key is stored yet.
+    void insert(std::uint64_t hash, std::uint32_t value);
+    /// Removes the value stored under hash; nothing when it is not stored.
+    void erase(std::uint64_t hash, std::uint32_t value);
+    /// Makes room for count values without growing again.
+    void reserve(std::size_t count);
+
+private:
+    struct Slot {
+        std::uint32_t tag;
+        std::uint32_t value;
+    };
+
+    [[nodiscard]] static std::uint32_t tagOf(std::uint64_t hash) {
+        return static_cast<std::uint32_t>(hash >> 32);
+    }
+    [[nodiscard]] std::size_t mask() const { return slots_.size() - 1; }
+    /// Puts a slot into the table, which has room for it.
+    void place(Slot slot);
+    /// Rebuilds the table with capacity slots (a power of two).
+    void rehash(std::size_t capacity);
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
+} // namespace vos

@@ -1,0 +1,292 @@
+#include "profile/OProfile.hpp"
+
+#include "profile/CaseFold.hpp"
+#include "profile/ProfileChangeLog.hpp"
+#include "profile/ProfileDocument.hpp"
+#include "profile/ProfileFile.hpp"
+#include "profile/ProfileLock.hpp"
+#include "profile/ProfileSyntax.hpp"
+
+#include <cstring>
+#include <optional>
+#include <unistd.h>
+
+namespace vos {
+
+namespace {
+
+constexpr std::string_view trueTexts[] = {"true", "1", "yes", "on"};
+constexpr std::string_view falseTexts[] = {"false", "0", "no", "off"};
+
+/// A name argument with the blanks around it removed; nothing for a null or unstorable name.
+std::optional<std::string_view> nameOf(const char* name) {
+    if (name == nullptr) {
+        return std::nullopt;
+    }
+    const std::string_view trimmed = ProfileSyntax::trim(name);
+    if (!ProfileSyntax::isStorableName(trimmed)) {
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
+/// Copies text, cut to size - 1 bytes, with a terminating NUL into buffer (nothing when size 0).
+void copyOut(std::string_view text, char* buffer, std::uint32_t size) {
+    if (buffer == nullptr || size == 0) {
+        return;
+    }
+    const std::size_t count = std::min<std::size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+}
+
+/// True when text equals one of the words, ignoring ASCII case.
+template <std::size_t Count>
+bool isOneOf(std::string_view text, const std::string_view (&words)[Count]) {
+    for (const std::string_view word : words) {
+        if (CaseFold::equal(text, word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The absolute form of path, relative to the current directory; empty when it has none.
+std::string absolutePath(const char* path) {
+    if (path[0] == '/') {
+        return path;
+    }
+    char directory[4096];
+    if (getcwd(directory, sizeof directory) == nullptr) {
+        return {};
+    }
+    return std::string(directory) + "/" + path;
+}
+
+/// Writes the names that visit() produces into buffer as a NUL-separated list ending in one
+/// more NUL, or answers the bytes needed when there is no buffer (see getSections).
+template <typename ForEach>
+std::uint32_t listNames(ForEach forEach, char* buffer, std::uint32_t size) {
+    std::size_t used = 0;
+    if (buffer == nullptr || size == 0) {
+        forEach([&](std::string_view name) { used += name.size() + 1; });
+        return static_cast<std::uint32_t>(std::min<std::size_t>(used + 1, UINT32_MAX));
+    }
+    bool full = false;
+    forEach([&](std::string_view name) {
+        full = full || used + name.size() + 1 > size - 1;
+        if (!full) {
+            std::memcpy(buffer + used, name.data(), name.size());
+            buffer[used + name.size()] = '\0';
+            used += name.size() + 1;
+        }
+    });
+    buffer[used] = '\0';
+    return static_cast<std::uint32_t>(used + 1);
+}
+
+/// Leaves an empty list in buffer when it has room; the answer of the list operations while
+/// no file is open.
+std::uint32_t noList(char* buffer, std::uint32_t size) {
+    if (buffer != nullptr && size > 0) {
+        buffer[0] = '\0';
+    }
+    return 0;
+}
+
+} // namespace
+
+OProfile::OProfile() = default;
+
+OProfile::~OProfile() {
+    close();
+}
+
+bool OProfile::open(const char* path, TProfileOption option) {
+    close();
+    if (path == nullptr || path[0] == '\0') {
+        return false;
+    }
+    const bool writable = (option & TOption_ReadWrite) != 0 && (option & TOption_ReadOnly) == 0;
+    auto file = std::make_unique<ProfileFile>(absolutePath(path));
+    std::unique_ptr<char[]> text;
+    std::size_t size = 0;
+    if (file->path().empty() || !file->open(writable, text, size)) {
+        return false;
+    }
+    document_ = std::make_unique<ProfileDocument>(std::move(text), size);
+    if (writable) {
+        file_ = std::move(file);
+        changes_ = std::make_unique<ProfileChangeLog>();
+    }
+    return true;
+}
+
+void OProfile::close() {
+    if (document_) {
+        static_cast<void>(flush());
+    }
+    changes_.reset();
+    file_.reset();
+    document_.reset();
+}
+
+bool OProfile::readString(const char* section, const char* entry, char* buffer, std::uint32_t size,
+                          const char* defaultText) {
+    String value;
+    const bool found = readValue(section, entry, value);
+    if (found || document_ == nullptr || defaultText == nullptr) {
+        copyOut(value.view(), buffer, size);
+    } else {
+        copyOut(defaultText, buffer, size);
+    }
+    return found;
+}
+
+bool OProfile::readBool(const char* section, const char* entry, bool defaultValue) {
+    String value;
+    if (!readValue(section, entry, value)) {
+        return defaultValue;
+    }
+    if (isOneOf(value.view(), trueTexts)) {
+        return true;
+    }
+    return isOneOf(value.view(), falseTexts) ? false : defaultValue;
+}
+
+std::uint32_t OProfile::readIdent(const char* section, const char* entry, std::uint32_t firstId,
+                                  const char* const* texts, std::uint32_t defaultId) {
+    String value;
+    if (texts == nullptr || !readValue(section, entry, value)) {
+        return defaultId;
+    }
+    for (std::uint32_t index = 0; texts[index] != nullptr; ++index) {
+        if (CaseFold::equal(value.view(), texts[index])) {
+            return firstId + index;
+        }
+    }
+    return defaultId;
+}
+
+bool OProfile::writeString(const char* section, const char* entry, const char* value) {
+    return value != nullptr && change(section, entry, value);
+}
+
+bool OProfile::writeBool(const char* section, const char* entry, bool value) {
+    return change(section, entry, value ? "true" : "false");
+}
+
+bool OProfile::writeIdent(const char* section, const char* entry, std::uint32_t firstId,
+                          const char* const* texts, std::uint32_t id) {
+    if (texts == nullptr || id < firstId) {
+        return false;
+    }
+    for (std::uint32_t index = 0; texts[index] != nullptr; ++index) {
+        if (index == id - firstId) {
+            return change(section, entry, texts[index]);
+        }
+    }
+    return false;
+}
+
+bool OProfile::removeEntry(const char* section, const char* entry) {
+    const auto sectionName = nameOf(section);
+    const auto entryName = nameOf(entry);
+    if (!changes_ || !sectionName || !entryName || !document_->remove(*sectionName, *entryName)) {
+        return false;
+    }
+    changes_->recordRemoval(*sectionName, *entryName);
+    return true;
+}
+
+std::uint32_t OProfile::getSectionEntries(const char* section, char* buffer, std::uint32_t size) {
+    if (!document_) {
+        return noList(buffer, size);
+    }
+    const std::string_view name = nameOf(section).value_or(std::string_view());
+    const auto forEach = [&](auto visit) { document_->forEachEntry(name, visit); };
+    return listNames(forEach, buffer, size);
+}
+
+std::uint32_t OProfile::getSections(const char*, char* buffer, std::uint32_t size) {
+    if (!document_) {
+        return noList(buffer, size);
+    }
+    const auto forEach = [&](auto visit) { document_->forEachSection(visit); };
+    return listNames(forEach, buffer, size);
+}
+
+bool OProfile::flush() {
+    if (!document_) {
+        return false;
+    }
+    if (!file_ || (changes_->empty() && !file_->changedOnDisk())) {
+        return true;
+    }
+    return save();
+}
+
+bool OProfile::readValue(const char* section, const char* entry, String& value) {
+    value = String();
+    const auto sectionName = nameOf(section);
+    const auto entryName = nameOf(entry);
+    if (!document_ || !sectionName || !entryName) {
+        return false;
+    }
+    const auto found = document_->value(*sectionName, *entryName);
+    if (found) {
+        value = String(*found);
+    }
+    return found.has_value();
+}
+
+bool OProfile::hasSection(const char* section) {
+    const auto name = nameOf(section);
+    return document_ && name && document_->hasSection(*name);
+}
+
+bool OProfile::change(const char* section, const char* entry, const char* value) {
+    const auto sectionName = nameOf(section);
+    const auto entryName = nameOf(entry);
+    if (!changes_ || !sectionName || !entryName || !ProfileSyntax::isStorableValue(value)) {
+        return false;
+    }
+    if (document_->set(*sectionName, *entryName, value)) {
+        changes_->recordWrite(*sectionName, *entryName, value);
+    }
+    return true;
+}
+
+bool OProfile::save() {
+    ProfileLock lock;
+    if (!lock.acquire(file_->path())) {
+        return false;
+    }
+    if (!file_->holds(lock.descriptor())) {
+        std::unique_ptr<char[]> text;
+        std::size_t size = 0;
+        if (!file_->adopt(lock.descriptor(), text, size)) {
+            return false;
+        }
+        auto fresh = std::make_unique<ProfileDocument>(std::move(text), size);
+        changes_->replay(*fresh);
+        document_ = std::move(fresh);
+    }
+    if (document_->modified()) {
+        std::size_t size = 0;
+        std::unique_ptr<char[]> text = document_->serialize(size);
+        if (!file_->replace(lock.descriptor(), text.get(), size)) {
+            return false;
+        }
+        document_->markSaved();
+        if (document_->addedTextSize() > size / 2) {
+            // Many changes since the text was read: start again from the saved bytes, so that
+            // replaced line texts do not pile up in memory.
+            document_ = std::make_unique<ProfileDocument>(std::move(text), size);
+        }
+    }
+    changes_->clear();
+    return true;
+}
+
+} // namespace vos

@@ -1,0 +1,139 @@
+// OProfile is the profile component: it holds one profile file (named [sections] of entry=value
+// lines) as an in-memory model, answers reads from it and saves changes back to the file. The
+// object has no lock of its own: its owner serialises every call; processes that share the file
+// are kept apart by an exclusive advisory lock on the file, taken for each save.
+//
+// File model and format
+// - open() reads the whole file into a model that keeps every line; lookups go through hash
+//   indexes and take constant time on average. Section and entry names match without regard to
+//   ASCII letter case and have the blanks (spaces, tabs) around them removed, in the file and in
+//   the arguments alike.
+// - Lines end with LF, CRLF or a lone CR. A UTF-8 byte-order mark is recognised at the start of
+//   the file only; elsewhere its bytes are ordinary text.
+// - "[name]" opens a section; blanks and a comment (";" or "#") may follow the "]". A repeated
+//   header continues the first section of that name. A line that begins with "[" but is no valid
+//   header is kept as it stands, and the entries after it up to the next valid header belong to
+//   no section (they are kept but never read), so that they cannot leak into the section above.
+// - "name=value" is an entry. The value is the text after the first "=" with the blanks around it
+//   removed; if it then begins and ends with '"', that one pair is removed. Of a repeated entry
+//   the first is read and written; the others stay in the file untouched.
+// - Blank lines, comment lines (first non-blank ";" or "#"), entries before the first header,
+//   lines holding a NUL byte, entry lines whose name could not be written (see below) and every
+//   other line are kept as they stand and take no part in lookups.
+//
+// Writing
+// - A name is refused when it is empty, holds "=", "[", "]", CR or LF, or begins with ";" or "#";
+//   a value is refused when it holds CR or LF. A refused write answers false and changes nothing.
+// - The writer quotes a value that has blanks at either end or begins and ends with '"', so every
+//   value written reads back identical. Writing the value an entry already holds changes nothing.
+// - A changed entry keeps its line's name spelling and the text up to the value; a new entry goes
+//   after the last entry of its section, a new section ("[name]") at the end of the file. New
+//   lines use the file's first line ending (LF when it has none); a last line without a line
+//   ending gets one when a line is added after it. removeEntry() removes every line of the entry,
+//   duplicates included, so the entry is gone for good. A section stays listed after its last
+//   entry was removed; its header stays in the file.
+// - Booleans are stored as "true" and "false"; readBool() also accepts "1", "yes", "on" and "0",
+//   "no", "off" (any letter case) and answers the default for anything else. An identifier is
+//   stored as its text: id = firstId + index into the null-terminated texts array; readIdent()
+//   matches the stored text ignoring ASCII case and answers the default when nothing matches.
+//
+// Saving and other processes
+// - flush() and close() write the file only when this profile changed something. Every line
+//   nobody changed is written back byte for byte. A save is atomic: a temporary file in the
+//   target's directory is written, flushed to disk and renamed over the profile, then the
+//   directory is flushed. Permission bits (and, where allowed, owner and group) are kept; a
+//   profile reached through a symbolic link is saved at the link's target and the link stays.
+// - Each save takes an exclusive flock() on the profile file (released by the kernel when a
+//   process dies). Under the lock the file on disk is compared with the one read (device, inode,
+//   size, modification time; the inode read stays open, so its number cannot be reused); if it
+//   changed, it is read again and this profile's own changes since the last open or flush (the
+//   final write or removal of each entry it changed) are applied to the fresh content, which is
+//   then saved. After flush() the model holds that merged content. flush() with nothing to save
+//   still takes in a file that another process has changed.
+//
+// Options and failures
+// - Option 16 (TOption_ReadWrite) opens for reading and writing and creates a missing file at
+//   once, empty; open() fails when that is impossible. Any other option opens read-only: the file
+//   must exist, every change is refused and the file is never written.
+// - While no file is open every operation fails without effect: readString() answers false with
+//   an empty buffer, readValue() false with an empty value, writes and removals false, the list
+//   operations 0 and flush() false.
+#pragma once
+
+#include "component/runtime/String.hpp"
+
+#include <cstdint>
+#include <memory>
+
+namespace vos {
+
+class ProfileChangeLog;
+class ProfileDocument;
+class ProfileFile;
+
+class OProfile {
+public:
+    enum TProfileOption : std::uint32_t {
+        TOption_Default = 0,
+        TOption_ReadOnly = 2,
+        TOption_ReadWrite = 16
+    };
+
+    OProfile();
+    /// Closes a file still open, saving its changes.
+    virtual ~OProfile();
+    OProfile(const OProfile&) = delete;
+    OProfile& operator=(const OProfile&) = delete;
+
+    /// Opens the profile at path (a file still open is closed first); true when it is usable.
+    bool open(const char* path, TProfileOption option);
+    /// Saves pending changes (see flush) and releases the file; nothing when none is open.
+    void close();
+
+    /// True exactly when the entry exists. With a buffer of size >= 1 it then holds the value,
+    /// cut to size - 1 bytes and NUL-terminated; a missing entry leaves defaultText there (cut
+    /// likewise), or an empty text when defaultText is null.
+    virtual bool readString(const char* section, const char* entry, char* buffer,
+                            std::uint32_t size, const char* defaultText);
+    /// The stored boolean (storage forms above), or defaultValue.
+    virtual bool readBool(const char* section, const char* entry, bool defaultValue);
+    /// firstId + the index of the stored text in texts (a null-terminated array), or defaultId.
+    virtual std::uint32_t readIdent(const char* section, const char* entry, std::uint32_t firstId,
+                                    const char* const* texts, std::uint32_t defaultId);
+    /// Adds the section and entry when missing, or replaces the value; false when refused.
+    virtual bool writeString(const char* section, const char* entry, const char* value);
+    /// Stores "true" or "false".
+    virtual bool writeBool(const char* section, const char* entry, bool value);
+    /// Stores texts[id - firstId]; false when id names no text of the array.
+    virtual bool writeIdent(const char* section, const char* entry, std::uint32_t firstId,
+                            const char* const* texts, std::uint32_t id);
+    /// Removes the entry; true when there was one to remove.
+    virtual bool removeEntry(const char* section, const char* entry);
+    /// The entry names of the section in file order, each followed by a NUL, then one more NUL.
+    /// Without a buffer (or with size 0): the byte count the whole list needs. With a buffer:
+    /// as many whole names as fit before the final NUL; the result is the number of bytes
+    /// written, that final NUL included. A missing section lists as empty (1 byte).
+    virtual std::uint32_t getSectionEntries(const char* section, char* buffer, std::uint32_t size);
+    /// The same for the section names, in file order; first is ignored (callers pass null).
+    virtual std::uint32_t getSections(const char* first, char* buffer, std::uint32_t size);
+    /// Saves this profile's changes, merged with the file's current content (see above); true on
+    /// success, and true with nothing to do. A read-only profile answers true and writes nothing.
+    virtual bool flush();
+
+    /// The whole value of the entry; false and an empty value when it does not exist.
+    virtual bool readValue(const char* section, const char* entry, String& value);
+    /// True when a section of that name (ASCII case ignored) exists.
+    virtual bool hasSection(const char* section);
+
+private:
+    /// Applies a change to the model and records it for the merge; false when refused.
+    bool change(const char* section, const char* entry, const char* value);
+    /// Saves the model (when it changed) under the file lock, merging first if the file moved on.
+    bool save();
+
+    std::unique_ptr<ProfileDocument> document_; // null while no file is open
+    std::unique_ptr<ProfileFile> file_;         // null while closed and for read-only profiles
+    std::unique_ptr<ProfileChangeLog> changes_; // this profile's changes since open or flush
+};
+
+} // namespace vos

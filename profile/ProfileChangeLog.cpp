@@ -1,0 +1,64 @@
+#include "profile/ProfileChangeLog.hpp"
+
+#include "profile/CaseFold.hpp"
+#include "profile/ProfileDocument.hpp"
+
+namespace vos {
+
+namespace {
+
+/// The key of an entry in the log: both names in lower case, joined by "=" (which no name holds).
+std::string foldedKey(std::string_view section, std::string_view entry) {
+    std::string key;
+    key.reserve(section.size() + entry.size() + 1);
+    for (const char c : section) {
+        key += CaseFold::lower(c);
+    }
+    key += '=';
+    for (const char c : entry) {
+        key += CaseFold::lower(c);
+    }
+    return key;
+}
+
+} // namespace
+
+void ProfileChangeLog::recordWrite(std::string_view section, std::string_view entry,
+                                   std::string_view value) {
+    Change& change = changeOf(section, entry);
+    change.value = value;
+    change.removed = false;
+}
+
+void ProfileChangeLog::recordRemoval(std::string_view section, std::string_view entry) {
+    Change& change = changeOf(section, entry);
+    change.value.clear();
+    change.removed = true;
+}
+
+void ProfileChangeLog::clear() {
+    changes_.clear();
+    positions_.clear();
+}
+
+void ProfileChangeLog::replay(ProfileDocument& document) const {
+    for (const Change& change : changes_) {
+        if (change.removed) {
+            document.remove(change.section, change.entry);
+        } else {
+            document.set(change.section, change.entry, change.value);
+        }
+    }
+}
+
+ProfileChangeLog::Change& ProfileChangeLog::changeOf(std::string_view section,
+                                                     std::string_view entry) {
+    const auto [position, added] =
+        positions_.try_emplace(foldedKey(section, entry), changes_.size());
+    if (added) {
+        changes_.push_back(Change{std::string(section), std::string(entry), {}, false});
+    }
+    return changes_[position->second];
+}
+
+} // namespace vos

@@ -1,0 +1,47 @@
+// ProfileChangeLog records what one OProfile changed since its file was read or last saved: the
+// final write or removal of each entry, in the order the entries were first changed. A flush that
+// finds the file changed on disk replays the log onto the fresh content. Owned by OProfile; not
+// locked, its owner serialises all calls.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vos {
+
+class ProfileDocument;
+
+class ProfileChangeLog {
+public:
+    ProfileChangeLog() = default;
+    ProfileChangeLog(const ProfileChangeLog&) = delete;
+    ProfileChangeLog& operator=(const ProfileChangeLog&) = delete;
+
+    /// Records that the entry now holds value.
+    void recordWrite(std::string_view section, std::string_view entry, std::string_view value);
+    /// Records that the entry was removed.
+    void recordRemoval(std::string_view section, std::string_view entry);
+    [[nodiscard]] bool empty() const { return changes_.empty(); }
+    void clear();
+    /// Applies every recorded change to document.
+    void replay(ProfileDocument& document) const;
+
+private:
+    struct Change {
+        std::string section;
+        std::string entry;
+        std::string value;
+        bool removed;
+    };
+
+    /// The change record of the entry, made when there is none yet.
+    Change& changeOf(std::string_view section, std::string_view entry);
+
+    std::vector<Change> changes_;
+    std::unordered_map<std::string, std::size_t> positions_; // folded "section=entry" to index
+};
+
+} // namespace vos

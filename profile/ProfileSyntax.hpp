@@ -1,0 +1,44 @@
+// ProfileSyntax holds the rules of a profile line: what a section header and an entry look like,
+// which names and values a line can hold, and how a value is written. It has no state; every
+// function may be called from any thread. The format itself is described in profile/OProfile.hpp.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vos {
+
+class ProfileSyntax {
+public:
+    ProfileSyntax() = delete;
+
+    /// What a line that begins with "[" turned out to be.
+    enum class Header { Valid, Malformed };
+
+    /// True for the blanks that surround names and values: space and tab.
+    [[nodiscard]] static bool isBlank(char c) { return c == ' ' || c == '\t'; }
+    /// text without the blanks at either end.
+    [[nodiscard]] static std::string_view trim(std::string_view text);
+    /// Reads a header from a trimmed line that begins with "[": Valid with name set to the
+    /// section name, or Malformed.
+    [[nodiscard]] static Header parseHeader(std::string_view trimmed, std::string_view& name);
+    /// Reads the entry name of a trimmed line that begins with neither "[", ";" nor "#"; false
+    /// when the line is no entry (no "=", or a name that could not be written).
+    [[nodiscard]] static bool parseEntryName(std::string_view trimmed, std::string_view& name);
+    /// The name of an entry line (the line must hold an entry).
+    [[nodiscard]] static std::string_view entryName(std::string_view line);
+    /// The value of an entry line: after the first "=", trimmed, one pair of quotes removed.
+    [[nodiscard]] static std::string_view entryValue(std::string_view line);
+    /// Length of the part of an entry line that a new value keeps: up to the "=" and the
+    /// blanks after it.
+    [[nodiscard]] static std::size_t valueStart(std::string_view line);
+    /// True when a line can hold name (already trimmed) as a section or entry name.
+    [[nodiscard]] static bool isStorableName(std::string_view name);
+    /// True when a line can hold value.
+    [[nodiscard]] static bool isStorableValue(std::string_view value);
+    /// Appends value to out as it is written after "=", quoted when reading would change it.
+    static void appendValue(std::string& out, std::string_view value);
+};
+
+} // namespace vos
