@@ -1,0 +1,294 @@
+#include "profile/ProfileCache.hpp"
+
+#include "component/runtime/OInterfaceIteratorHelper.hpp"
+#include "component/runtime/TextConversion.hpp"
+#include "component/runtime/UsrAny.hpp"
+#include "component/runtime/XModifyListener.hpp"
+#include "component/runtime/XPropertyChangeListener.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr const char* passwordSection = "INet";
+constexpr const char* passwordEntry = "MailPassword";
+constexpr std::string_view watchedKeys[] = {"Directories/Bookmark-Dir", "Directories/Work-Path",
+                                            "Directories/Explorer"};
+
+/// True when section and entry name the password entry, spelt exactly.
+bool isPasswordEntry(const char* section, const char* entry) {
+    return section && entry && std::strcmp(section, passwordSection) == 0 &&
+           std::strcmp(entry, passwordEntry) == 0;
+}
+
+/// Copies the text, cut to size - 1 bytes, with a terminating NUL; nothing without a buffer.
+void copyToBuffer(const String& text, char* buffer, std::uint32_t size) {
+    if (!buffer || size == 0) {
+        return;
+    }
+    const std::size_t length = std::min<std::size_t>(text.Len(), size - 1);
+    std::memcpy(buffer, text.GetBuffer(), length);
+    buffer[length] = '\0';
+}
+
+/// The key under which listeners for the 8-bit name are filed: its ASCII letters lower-cased.
+rtl::OUString listenerKey(String name) {
+    return StringToOUString(name.ToLower(), CHARSET_SYSTEM);
+}
+
+/// The key under which listeners registered with the name are filed.
+rtl::OUString listenerKey(const rtl::OUString& name) {
+    return listenerKey(OUStringToString(name, CHARSET_SYSTEM));
+}
+
+/// A value of an event: the text as a string, or void when there is none.
+UsrAny eventValue(const String* text) {
+    UsrAny value;
+    if (text) {
+        value.setString(StringToOUString(*text, CHARSET_SYSTEM));
+    } else {
+        value.setVoid();
+    }
+    return value;
+}
+
+/// The property change event for the named property, without a source.
+PropertyChangeEvent makeEvent(const String& name, const String* oldValue, const String* newValue) {
+    PropertyChangeEvent event;
+    event.PropertyName = StringToOUString(name, CHARSET_SYSTEM);
+    event.Further = false;
+    event.PropertyHandle = -1;
+    event.OldValue = eventValue(oldValue);
+    event.NewValue = eventValue(newValue);
+    return event;
+}
+
+} // namespace
+
+ProfileCache::ProfileCache()
+    : propertyListeners_(cacheMutex_)
+    , modifyListeners_(cacheMutex_) {}
+
+ProfileCache::~ProfileCache() = default;
+
+bool ProfileCache::open(const char* path, TProfileOption option) {
+    if (!vos::OProfile::open(path, option)) {
+        return false;
+    }
+    adoptFilePassword();
+    return true;
+}
+
+bool ProfileCache::readString(const char* section, const char* entry, char* buffer,
+                              std::uint32_t size, const char* defaultText) {
+    if (isPasswordEntry(section, entry)) {
+        return impl_readPassword(buffer, size, defaultText);
+    }
+    return vos::OProfile::readString(section, entry, buffer, size, defaultText);
+}
+
+bool ProfileCache::readBool(const char* section, const char* entry, bool defaultValue) {
+    return vos::OProfile::readBool(section, entry, defaultValue);
+}
+
+std::uint32_t ProfileCache::readIdent(const char* section, const char* entry, std::uint32_t firstId,
+                                      const char* const* texts, std::uint32_t defaultId) {
+    return vos::OProfile::readIdent(section, entry, firstId, texts, defaultId);
+}
+
+bool ProfileCache::writeString(const char* section, const char* entry, const char* value) {
+    String oldValue;
+    const bool existed = readValue(section, entry, oldValue);
+    const String newValue(value);
+    if (isPasswordEntry(section, entry)) {
+        mailPassword_ = newValue;
+    } else if (!vos::OProfile::writeString(section, entry, value)) {
+        return false;
+    }
+    if (!existed) {
+        impl_sendCreateEvent(section, entry, newValue);
+    } else if (oldValue == newValue) {
+        return true;
+    } else {
+        impl_sendChangeEvent(section, entry, oldValue, newValue);
+    }
+    sendModifyEventIfWatched(section, entry);
+    return true;
+}
+
+bool ProfileCache::writeBool(const char* section, const char* entry, bool value) {
+    return vos::OProfile::writeBool(section, entry, value);
+}
+
+bool ProfileCache::writeIdent(const char* section, const char* entry, std::uint32_t firstId,
+                              const char* const* texts, std::uint32_t id) {
+    return vos::OProfile::writeIdent(section, entry, firstId, texts, id);
+}
+
+bool ProfileCache::removeEntry(const char* section, const char* entry) {
+    String oldValue;
+    (void)readValue(section, entry, oldValue);
+    const bool removed = isPasswordEntry(section, entry)
+                             ? forgetPassword()
+                             : vos::OProfile::removeEntry(section, entry);
+    if (!removed) {
+        return false;
+    }
+    impl_sendRemoveEvent(section, entry, oldValue);
+    sendModifyEventIfWatched(section, entry);
+    return true;
+}
+
+std::uint32_t ProfileCache::getSectionEntries(const char* section, char* buffer,
+                                              std::uint32_t size) {
+    return vos::OProfile::getSectionEntries(section, buffer, size);
+}
+
+std::uint32_t ProfileCache::getSections(const char* first, char* buffer, std::uint32_t size) {
+    return vos::OProfile::getSections(first, buffer, size);
+}
+
+bool ProfileCache::flush() {
+    return vos::OProfile::flush();
+}
+
+bool ProfileCache::readValue(const char* section, const char* entry, String& value) {
+    if (isPasswordEntry(section, entry)) {
+        adoptFilePassword();
+        value = mailPassword_;
+        return true;
+    }
+    return vos::OProfile::readValue(section, entry, value);
+}
+
+bool ProfileCache::hasSection(const char* section) {
+    return vos::OProfile::hasSection(section);
+}
+
+bool ProfileCache::impl_isModified(const String& section, const String& entry) const {
+    const String key = section + String("/") + entry;
+    return std::any_of(std::begin(watchedKeys), std::end(watchedKeys),
+                       [&key](std::string_view watched) { return key.EqualsIgnoreCase(watched); });
+}
+
+bool ProfileCache::impl_readPassword(char* buffer, std::uint32_t size, const char*) {
+    adoptFilePassword();
+    copyToBuffer(mailPassword_, buffer, size);
+    return true;
+}
+
+void ProfileCache::impl_setConfigManagerReference(Usr_XInterface* manager) {
+    vos::OGuard guard(cacheMutex_);
+    configManager_ = manager;
+}
+
+void ProfileCache::impl_addPropertyChangeListener(const rtl::OUString& name,
+                                                  const XPropertyChangeListenerRef& listener) {
+    vos::OGuard guard(cacheMutex_);
+    (void)propertyListeners_.addInterface(listenerKey(name), listener);
+}
+
+void ProfileCache::impl_removePropertyChangeListener(const rtl::OUString& name,
+                                                     const XPropertyChangeListenerRef& listener) {
+    vos::OGuard guard(cacheMutex_);
+    (void)propertyListeners_.removeInterface(listenerKey(name), listener);
+}
+
+void ProfileCache::impl_addModifyListener(const XModifyListenerRef& listener) {
+    vos::OGuard guard(cacheMutex_);
+    (void)modifyListeners_.addInterface(XModifyListener::getSmartUik(), listener);
+}
+
+void ProfileCache::impl_removeModifyListener(const XModifyListenerRef& listener) {
+    vos::OGuard guard(cacheMutex_);
+    (void)modifyListeners_.removeInterface(XModifyListener::getSmartUik(), listener);
+}
+
+void ProfileCache::impl_disposing(const EventObject& event) {
+    vos::OGuard guard(cacheMutex_);
+    propertyListeners_.disposeAndClear(event);
+    modifyListeners_.disposeAndClear(event);
+}
+
+void ProfileCache::impl_sendCreateEvent(const String& section, const String& entry,
+                                        const String& newValue) {
+    sendPropertyEvents(section, entry, nullptr, &newValue);
+}
+
+void ProfileCache::impl_sendChangeEvent(const String& section, const String& entry,
+                                        const String& oldValue, const String& newValue) {
+    sendPropertyEvents(section, entry, &oldValue, &newValue);
+}
+
+void ProfileCache::impl_sendRemoveEvent(const String& section, const String& entry,
+                                        const String& oldValue) {
+    sendPropertyEvents(section, entry, &oldValue, nullptr);
+}
+
+void ProfileCache::impl_sendPropertyChangeEvent(usr::OInterfaceContainerHelper* group,
+                                                const PropertyChangeEvent& event) {
+    if (!group) {
+        return;
+    }
+    usr::OInterfaceIteratorHelper listeners(*group);
+    while (listeners.hasMoreElements()) {
+        static_cast<XPropertyChangeListener*>(listeners.next())->propertyChange(event);
+    }
+}
+
+void ProfileCache::impl_sendModifyEvent() {
+    vos::OGuard guard(cacheMutex_);
+    usr::OInterfaceContainerHelper* group =
+        modifyListeners_.getContainer(XModifyListener::getSmartUik());
+    if (!group) {
+        return;
+    }
+    EventObject event;
+    event.Source = XInterfaceRef(configManager_);
+    usr::OInterfaceIteratorHelper listeners(*group);
+    while (listeners.hasMoreElements()) {
+        static_cast<XModifyListener*>(listeners.next())->modified(event);
+    }
+}
+
+void ProfileCache::adoptFilePassword() {
+    String stored;
+    if (vos::OProfile::readValue(passwordSection, passwordEntry, stored)) {
+        mailPassword_ = std::move(stored);
+        (void)vos::OProfile::removeEntry(passwordSection, passwordEntry);
+    }
+}
+
+bool ProfileCache::forgetPassword() {
+    const bool held = !mailPassword_.IsEmpty();
+    mailPassword_ = String();
+    const bool inFile = vos::OProfile::removeEntry(passwordSection, passwordEntry);
+    return held || inFile;
+}
+
+ProfileCache::PropertyGroups ProfileCache::findPropertyGroups(const String& section,
+                                                              const String& fullName) {
+    vos::OGuard guard(cacheMutex_);
+    return {propertyListeners_.getContainer(listenerKey(section)),
+            propertyListeners_.getContainer(listenerKey(fullName))};
+}
+
+void ProfileCache::sendPropertyEvents(const String& section, const String& entry,
+                                      const String* oldValue, const String* newValue) {
+    const String fullName = section + String("/") + entry;
+    const PropertyGroups groups = findPropertyGroups(section, fullName);
+    if (groups.section) {
+        impl_sendPropertyChangeEvent(groups.section, makeEvent(section, oldValue, newValue));
+    }
+    if (groups.entry) {
+        impl_sendPropertyChangeEvent(groups.entry, makeEvent(fullName, oldValue, newValue));
+    }
+}
+
+void ProfileCache::sendModifyEventIfWatched(const char* section, const char* entry) {
+    if (impl_isModified(section, entry)) {
+        impl_sendModifyEvent();
+    }
+}

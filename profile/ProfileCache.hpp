@@ -1,0 +1,131 @@
+// ProfileCache is the one gateway between a registry and its profile file: it forwards reads,
+// writes, lists and removals to the profile component, keeps the mail password in memory only,
+// and tells listeners about every string write and removal that changed an entry.
+// A registry owns it by value. The registry's mutex, held by every caller, serialises the file
+// operations and the password; the cache mutex, always taken after it, guards the listener
+// containers and the configuration manager reference.
+#pragma once
+
+#include "profile/OProfile.hpp"
+
+#include "component/runtime/EventObject.hpp"
+#include "component/runtime/OMultiTypeInterfaceContainerHelper.hpp"
+#include "component/runtime/OMutex.hpp"
+#include "component/runtime/OPropertyListenerContainerHelper.hpp"
+#include "component/runtime/OUString.hpp"
+#include "component/runtime/PropertyChangeEvent.hpp"
+#include "component/runtime/Reference.hpp"
+#include "component/runtime/String.hpp"
+#include "component/runtime/Usr_XInterface.hpp"
+
+#include <cstdint>
+
+// The password entry, section "INet" and entry "MailPassword" (exact letter case), is held only
+// in memory and never written to the file: a copy found in the file is taken into memory and
+// deleted from the file when the profile is opened and whenever the entry is read. The entry
+// always reads as existing (an unset password reads as an empty text, never as the default) and
+// the password lives as long as the cache, across close and later opens, until it is removed or
+// a newly opened file brings a copy of its own. Other spellings name an ordinary entry.
+//
+// Events. After writeString and removeEntry, and only when they changed something:
+//   - a create event when a write added a missing entry (old value void, new value the text);
+//   - a change event when a write replaced a different text (old and new text; the comparison is
+//     exact and over the whole values);
+//   - a remove event when a removal took an entry away (old value the removed text, new value
+//     void); for the password, when a password was held in memory or found in the file.
+// Each goes first to the property change listeners filed under the section's name, then to those
+// filed under section + "/" + entry; a listener filed under both receives both events. The
+// property name is the section, or section + "/" + entry, as the writer spelt them; the source is
+// empty, further false, the handle -1, and the values are whole texts. A change to one of the
+// watched keys "Directories/Bookmark-Dir", "Directories/Work-Path" and "Directories/Explorer"
+// (any letter case) is followed by a modify event whose source is the configuration manager.
+// writeBool and writeIdent send nothing.
+//
+// Listener names are matched after lower-casing their ASCII letters; nothing else is done to
+// them, so "/Directories" or "Directories/" never match. Property change listeners are called
+// with the cache mutex released (a listener may call back into the cache on its own thread);
+// modify listeners and disposal are called with it held. A listener's exception ends the delivery
+// at once and passes to the caller of writeString or removeEntry with the cache mutex released;
+// the profile has been written by then, and no modify event follows. Listeners added or removed
+// during a delivery follow the rules of the listener containers' iterator.
+class ProfileCache : public vos::OProfile {
+public:
+    ProfileCache();
+    ~ProfileCache() override;
+    ProfileCache(const ProfileCache&) = delete;
+    ProfileCache& operator=(const ProfileCache&) = delete;
+
+    /// Opens the profile as the profile component does, then takes a password found in it into
+    /// memory and deletes it from the file.
+    bool open(const char* path, TProfileOption option);
+
+    /// The buffer form: true when the entry exists, the value cut to size - 1 bytes. The password
+    /// entry reads as impl_readPassword answers.
+    bool readString(const char* section, const char* entry, char* buffer, std::uint32_t size,
+                    const char* defaultText) override;
+    bool readBool(const char* section, const char* entry, bool defaultValue) override;
+    std::uint32_t readIdent(const char* section, const char* entry, std::uint32_t firstId,
+                            const char* const* texts, std::uint32_t defaultId) override;
+    /// Writes the text (the password into memory only) and sends the create or change event.
+    /// False, with no event, for a text or name the file cannot hold or a failed write.
+    bool writeString(const char* section, const char* entry, const char* value) override;
+    bool writeBool(const char* section, const char* entry, bool value) override;
+    bool writeIdent(const char* section, const char* entry, std::uint32_t firstId,
+                    const char* const* texts, std::uint32_t id) override;
+    /// Removes the entry and sends the remove event; true when something was removed. Removing
+    /// the password forgets the one in memory and deletes any copy in the file.
+    bool removeEntry(const char* section, const char* entry) override;
+    std::uint32_t getSectionEntries(const char* section, char* buffer, std::uint32_t size) override;
+    std::uint32_t getSections(const char* first, char* buffer, std::uint32_t size) override;
+    bool flush() override;
+    /// The whole value; true when the entry exists. The password entry always exists.
+    bool readValue(const char* section, const char* entry, String& value) override;
+    bool hasSection(const char* section) override;
+
+    /// True when section + "/" + entry is one of the watched keys, in any letter case.
+    [[nodiscard]] bool impl_isModified(const String& section, const String& entry) const;
+    /// Takes a password still in the file into memory (deleting it there), then copies the
+    /// password, cut to size - 1 bytes, into the buffer. Always true; the default never shows.
+    bool impl_readPassword(char* buffer, std::uint32_t size, const char* defaultText);
+
+    /// Stores the source of modify events, without counting it; null makes the source empty.
+    void impl_setConfigManagerReference(Usr_XInterface* manager);
+    void impl_addPropertyChangeListener(const rtl::OUString& name,
+                                        const XPropertyChangeListenerRef& listener);
+    void impl_removePropertyChangeListener(const rtl::OUString& name,
+                                           const XPropertyChangeListenerRef& listener);
+    void impl_addModifyListener(const XModifyListenerRef& listener);
+    void impl_removeModifyListener(const XModifyListenerRef& listener);
+    /// Calls disposing on every listener with the event and empties both containers.
+    void impl_disposing(const EventObject& event);
+
+    /// Deliver the create, change and remove events of the entry as described above.
+    void impl_sendCreateEvent(const String& section, const String& entry, const String& newValue);
+    void impl_sendChangeEvent(const String& section, const String& entry, const String& oldValue,
+                              const String& newValue);
+    void impl_sendRemoveEvent(const String& section, const String& entry, const String& oldValue);
+    /// Calls the change operation of every listener of the group (none when it is null).
+    void impl_sendPropertyChangeEvent(usr::OInterfaceContainerHelper* group,
+                                      const PropertyChangeEvent& event);
+    /// Calls every modify listener, the cache mutex held, with the manager as source.
+    void impl_sendModifyEvent();
+
+private:
+    struct PropertyGroups {
+        usr::OInterfaceContainerHelper* section;
+        usr::OInterfaceContainerHelper* entry;
+    };
+
+    void adoptFilePassword();
+    bool forgetPassword();
+    [[nodiscard]] PropertyGroups findPropertyGroups(const String& section, const String& fullName);
+    void sendPropertyEvents(const String& section, const String& entry, const String* oldValue,
+                            const String* newValue);
+    void sendModifyEventIfWatched(const char* section, const char* entry);
+
+    vos::OMutex cacheMutex_;
+    usr::OPropertyListenerContainerHelper propertyListeners_;
+    usr::OMultiTypeInterfaceContainerHelper modifyListeners_;
+    Usr_XInterface* configManager_ = nullptr;
+    String mailPassword_;
+};

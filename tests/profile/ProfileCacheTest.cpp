@@ -1,0 +1,719 @@
+#include "profile/ProfileCache.hpp"
+
+#include "component/runtime/OGuard.hpp"
+#include "component/runtime/OMutex.hpp"
+#include "component/runtime/OWeakObject.hpp"
+#include "component/runtime/RuntimeException.hpp"
+#include "component/runtime/TextConversion.hpp"
+#include "component/runtime/XModifyListener.hpp"
+#include "component/runtime/XPropertyChangeListener.hpp"
+#include "tests/runtime/ScratchDirectory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+/// The number of test objects (listeners and stand-in managers) alive in the process.
+std::atomic<int>& liveObjects() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+/// The 8-bit form of an interface string.
+std::string narrow(const rtl::OUString& text) {
+    return OUStringToString(text).str();
+}
+
+/// The interface form of an 8-bit text.
+rtl::OUString wide(const std::string& text) {
+    return StringToOUString(String(text));
+}
+
+/// An event value as text, or nothing when it is void.
+std::optional<std::string> textOf(const UsrAny& value) {
+    if (value.isVoid()) {
+        return std::nullopt;
+    }
+    return narrow(value.getString());
+}
+
+/// Base of the test objects: counts the live ones and can note what it was told in a journal
+/// shared by several listeners, so a test sees the order of calls across them.
+class Counted : public usr::OWeakObject {
+public:
+    explicit Counted(std::vector<std::string>* journal = nullptr, std::string label = "")
+        : journal_(journal)
+        , label_(std::move(label)) {
+        liveObjects().fetch_add(1);
+    }
+
+protected:
+    ~Counted() override { liveObjects().fetch_sub(1); }
+
+    void note(const std::string& what) {
+        if (journal_) {
+            journal_->push_back(label_ + what);
+        }
+    }
+
+private:
+    std::vector<std::string>* journal_;
+    std::string label_;
+};
+
+/// A stand-in for the configuration manager, the source of modify events.
+class Manager : public Counted {};
+
+/// A property change listener that records its events and runs an optional hook in each one.
+class ChangeRecorder : public XPropertyChangeListener, public Counted {
+public:
+    using Counted::Counted;
+    USR_FORWARD_TO_OWEAKOBJECT
+
+    bool queryInterface(Uik uik, XInterfaceRef& out) override {
+        if (uik == XPropertyChangeListener_getSmartUik() || uik == XEventListener_getSmartUik()) {
+            out = static_cast<XPropertyChangeListener*>(this);
+            return true;
+        }
+        return usr::OWeakObject::queryInterface(uik, out);
+    }
+
+    void propertyChange(const PropertyChangeEvent& event) override {
+        events.push_back(event);
+        note(narrow(event.PropertyName));
+        if (hook) {
+            hook(event);
+        }
+    }
+    void disposing(const EventObject& event) override { disposals.push_back(event); }
+
+    std::vector<PropertyChangeEvent> events;
+    std::vector<EventObject> disposals;
+    std::function<void(const PropertyChangeEvent&)> hook;
+};
+
+/// A modify listener that records its events and runs an optional hook in each one.
+class ModifyRecorder : public XModifyListener, public Counted {
+public:
+    using Counted::Counted;
+    USR_FORWARD_TO_OWEAKOBJECT
+
+    bool queryInterface(Uik uik, XInterfaceRef& out) override {
+        if (uik == XModifyListener_getSmartUik() || uik == XEventListener_getSmartUik()) {
+            out = static_cast<XModifyListener*>(this);
+            return true;
+        }
+        return usr::OWeakObject::queryInterface(uik, out);
+    }
+
+    void modified(const EventObject& event) override {
+        events.push_back(event);
+        note("modified");
+        if (hook) {
+            hook();
+        }
+    }
+    void disposing(const EventObject& event) override { disposals.push_back(event); }
+
+    std::vector<EventObject> events;
+    std::vector<EventObject> disposals;
+    std::function<void()> hook;
+};
+
+/// A listener object together with the reference that keeps it alive.
+template <class Recorder, class Interface>
+struct Held {
+    template <class... Args>
+    explicit Held(Args&&... args)
+        : object(new Recorder(std::forward<Args>(args)...))
+        , ref(object) {}
+    Recorder* object;
+    Reference<Interface> ref;
+    Recorder* operator->() const { return object; }
+};
+using HeldChange = Held<ChangeRecorder, XPropertyChangeListener>;
+using HeldModify = Held<ModifyRecorder, XModifyListener>;
+
+/// Each test has a fresh directory with one profile path and its own cache; it ends with every
+/// test object gone once the cache has ended.
+class ProfileCacheTest : public testing::Test {
+protected:
+    void TearDown() override {
+        cache.reset();
+        EXPECT_EQ(liveObjects().load(), 0) << "a test object outlived its test";
+    }
+
+    [[nodiscard]] std::string profilePath(const std::string& name = "test.ini") const {
+        return (scratch.path() / name).string();
+    }
+    void writeFile(const std::string& content, const std::string& name = "test.ini") const {
+        std::ofstream(profilePath(name), std::ios::binary) << content;
+    }
+    [[nodiscard]] std::string fileBytes(const std::string& name = "test.ini") const {
+        std::ifstream in(profilePath(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void openProfile(const std::string& content = "", const std::string& name = "test.ini") {
+        writeFile(content, name);
+        ASSERT_TRUE(cache->open(profilePath(name).c_str(), vos::OProfile::TOption_ReadWrite));
+    }
+    [[nodiscard]] std::optional<std::string> read(const char* section, const char* entry) {
+        String value;
+        if (!cache->readValue(section, entry, value)) {
+            return std::nullopt;
+        }
+        return value.str();
+    }
+    void listen(const std::string& name, const HeldChange& listener) {
+        cache->impl_addPropertyChangeListener(wide(name), listener.ref);
+    }
+
+    ScratchDirectory scratch;
+    std::unique_ptr<ProfileCache> cache = std::make_unique<ProfileCache>();
+};
+
+using Values = std::pair<std::optional<std::string>, std::optional<std::string>>;
+
+std::vector<Values> valuesOf(const ChangeRecorder& recorder) {
+    std::vector<Values> values;
+    for (const PropertyChangeEvent& event : recorder.events) {
+        values.emplace_back(textOf(event.OldValue), textOf(event.NewValue));
+    }
+    return values;
+}
+
+// --- Which listeners an event reaches, and what it carries -------------------------------------
+
+TEST_F(ProfileCacheTest, ListenerNamesMatchSectionOrEntryIgnoringAsciiCase) {
+    struct Case {
+        const char* registered;
+        const char* section;
+        const char* entry;
+        std::vector<std::string> names; // property names received, in order
+    };
+    const Case cases[] = {
+        {"Directories", "directories", "Work-Path", {"directories"}},
+        {"DIRECTORIES/work-path", "directories", "Work-Path", {"directories/Work-Path"}},
+        {"Directories/Explorer", "directories", "Work-Path", {}},
+        {"/Directories", "Directories", "Work-Path", {}}, // names are not trimmed of "/"
+        {"Directories/", "Directories", "Work-Path", {}},
+        {" Directories", "Directories", "Work-Path", {}}, // nor of blanks
+        {"Directories/Work", "Directories", "Work-Path", {}},
+        // A byte that is not UTF-8 survives the key's round trip through Unicode.
+        {"SEKTION\xE9", "sektion\xE9", "Entry", {"sektion\xE9"}},
+        // Only ASCII letters are folded.
+        {"\xC3\x84rger", "\xC3\xA4rger", "Entry", {}},
+    };
+    openProfile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.registered);
+        ASSERT_TRUE(cache->writeString(c.section, c.entry, "old"));
+        const HeldChange listener;
+        listen(c.registered, listener);
+        ASSERT_TRUE(cache->writeString(c.section, c.entry, "new"));
+
+        std::vector<std::string> names;
+        for (const PropertyChangeEvent& event : listener->events) {
+            names.push_back(narrow(event.PropertyName));
+            EXPECT_FALSE(event.Source.is());
+            EXPECT_FALSE(event.Further);
+            EXPECT_EQ(event.PropertyHandle, -1);
+            EXPECT_EQ(textOf(event.OldValue), "old");
+            EXPECT_EQ(textOf(event.NewValue), "new");
+        }
+        EXPECT_EQ(names, c.names);
+        cache->impl_removePropertyChangeListener(wide(c.registered), listener.ref);
+    }
+}
+
+TEST_F(ProfileCacheTest, SectionEventComesBeforeEntryEventAndModifyEventLast) {
+    openProfile("[Directories]\nWork-Path=old\n");
+    std::vector<std::string> journal;
+    const HeldChange listener(&journal);
+    const HeldModify modify(&journal);
+    listen("Directories/Work-Path", listener);
+    listen("Directories", listener);
+    cache->impl_addModifyListener(modify.ref);
+
+    ASSERT_TRUE(cache->writeString("Directories", "Work-Path", "new"));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"Directories", "Directories/Work-Path", "modified"}));
+}
+
+TEST_F(ProfileCacheTest, EventsOnlyForWhatHappened) {
+    using Action = std::function<bool(ProfileCache&)>;
+    const std::optional<std::string> none;
+    struct Case {
+        const char* what;
+        Action action;
+        bool result;
+        std::vector<Values> events;
+    };
+    const Case cases[] = {
+        {"change",
+         [](ProfileCache& c) { return c.writeString("Directories", "Work-Path", "new"); },
+         true,
+         {{"old", "new"}}},
+        {"change of letter case only",
+         [](ProfileCache& c) { return c.writeString("Directories", "Work-Path", "OLD"); },
+         true,
+         {{"old", "OLD"}}},
+        {"same text",
+         [](ProfileCache& c) { return c.writeString("Directories", "Work-Path", "old"); },
+         true,
+         {}},
+        {"create",
+         [](ProfileCache& c) { return c.writeString("Directories", "Explorer", "x"); },
+         true,
+         {{none, "x"}}},
+        {"create of an empty text",
+         [](ProfileCache& c) { return c.writeString("Directories", "Explorer", ""); },
+         true,
+         {{none, ""}}},
+        {"refused create", // a line cannot hold a line feed
+         [](ProfileCache& c) { return c.writeString("Directories", "Explorer", "a\nb"); },
+         false,
+         {}},
+        {"refused change",
+         [](ProfileCache& c) { return c.writeString("Directories", "Work-Path", "a\nb"); },
+         false,
+         {}},
+        {"refused name",
+         [](ProfileCache& c) { return c.writeString("Directories", "a=b", "x"); },
+         false,
+         {}},
+        {"remove",
+         [](ProfileCache& c) { return c.removeEntry("Directories", "Work-Path"); },
+         true,
+         {{"old", none}}},
+        {"remove of a missing entry",
+         [](ProfileCache& c) { return c.removeEntry("Directories", "Explorer"); },
+         false,
+         {}},
+        {"writeBool",
+         [](ProfileCache& c) { return c.writeBool("Directories", "Work-Path", true); },
+         true,
+         {}},
+        {"writeIdent",
+         [](ProfileCache& c) {
+             const char* const texts[] = {"first", "second", nullptr};
+             return c.writeIdent("Directories", "Work-Path", 1, texts, 2);
+         },
+         true,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache = std::make_unique<ProfileCache>();
+        openProfile("[Directories]\nWork-Path=old\n");
+        const XInterfaceRef manager(new Manager);
+        cache->impl_setConfigManagerReference(manager.get());
+        std::vector<std::string> journal;
+        const HeldChange listener(&journal);
+        const HeldModify modify(&journal);
+        listen("Directories", listener);
+        cache->impl_addModifyListener(modify.ref);
+
+        EXPECT_EQ(c.action(*cache), c.result);
+        EXPECT_EQ(valuesOf(*listener.object), c.events);
+        // Both entries are watched keys: each event is followed by one modify event.
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < c.events.size(); ++i) {
+            expected.insert(expected.end(), {"Directories", "modified"});
+        }
+        EXPECT_EQ(journal, expected);
+        cache.reset();
+    }
+}
+
+TEST_F(ProfileCacheTest, NothingIsAnnouncedWhileNoProfileIsOpen) {
+    const HeldChange listener;
+    const HeldModify modify;
+    listen("Directories", listener);
+    cache->impl_addModifyListener(modify.ref);
+
+    EXPECT_FALSE(cache->writeString("Directories", "Work-Path", "x"));
+    EXPECT_FALSE(cache->removeEntry("Directories", "Work-Path"));
+    EXPECT_TRUE(listener->events.empty());
+    EXPECT_TRUE(modify->events.empty());
+}
+
+TEST_F(ProfileCacheTest, ValuesAreReadAndAnnouncedWhole) {
+    openProfile();
+    const HeldChange listener;
+    listen("Long", listener);
+    std::string first(5000, 'a');
+    first += "tail";
+    std::string second = first;
+    second.back() = 'L'; // differs only far beyond any 1024-byte buffer
+
+    ASSERT_TRUE(cache->writeString("Long", "Value", first.c_str()));
+    ASSERT_TRUE(cache->writeString("Long", "Value", second.c_str()));
+    ASSERT_TRUE(cache->writeString("Long", "Value", second.c_str()));
+    EXPECT_EQ(read("Long", "Value"), second);
+    ASSERT_TRUE(cache->removeEntry("Long", "Value"));
+    EXPECT_EQ(
+        valuesOf(*listener.object),
+        (std::vector<Values>{{std::nullopt, first}, {first, second}, {second, std::nullopt}}));
+}
+
+TEST_F(ProfileCacheTest, BufferReadCutsAtTheBufferSize) {
+    const std::string value(5000, 'v');
+    openProfile("[Long]\nValue=" + value + "\n");
+    char buffer[1024];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_TRUE(cache->readString("Long", "Value", buffer, sizeof buffer, nullptr));
+    EXPECT_EQ(std::string(buffer), value.substr(0, 1023));
+
+    EXPECT_FALSE(cache->readString("Long", "Missing", buffer, sizeof buffer, nullptr));
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(ProfileCacheTest, ModifyEventsFollowChangesOfWatchedKeysOnly) {
+    struct Case {
+        const char* section;
+        const char* entry;
+        bool watched;
+    };
+    const Case cases[] = {
+        {"Directories", "Bookmark-Dir", true}, {"Directories", "Work-Path", true},
+        {"Directories", "Explorer", true},     {"directories", "work-path", true},
+        {"DIRECTORIES", "BOOKMARK-DIR", true}, {"Directories", "Work-Path2", false},
+        {"Directory", "Work-Path", false},     {"Directories", "Other", false},
+        {"Work-Path", "Directories", false},
+    };
+    openProfile();
+    const XInterfaceRef manager(new Manager);
+    cache->impl_setConfigManagerReference(manager.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.entry);
+        EXPECT_EQ(cache->impl_isModified(c.section, c.entry), c.watched);
+        const HeldModify modify;
+        cache->impl_addModifyListener(modify.ref);
+        ASSERT_TRUE(cache->writeString(c.section, c.entry, "created"));
+        ASSERT_TRUE(cache->writeString(c.section, c.entry, "changed"));
+        ASSERT_TRUE(cache->removeEntry(c.section, c.entry));
+        ASSERT_EQ(modify->events.size(), c.watched ? 3U : 0U);
+        for (const EventObject& event : modify->events) {
+            EXPECT_EQ(event.Source.get(), manager.get());
+        }
+        cache->impl_removeModifyListener(modify.ref);
+    }
+}
+
+TEST_F(ProfileCacheTest, ModifyEventWithoutManagerHasNoSource) {
+    openProfile();
+    const HeldModify modify;
+    cache->impl_addModifyListener(modify.ref);
+    ASSERT_TRUE(cache->writeString("Directories", "Explorer", "x"));
+    ASSERT_EQ(modify->events.size(), 1U);
+    EXPECT_FALSE(modify->events[0].Source.is());
+}
+
+// --- Registration and disposal ------------------------------------------------------------------
+
+TEST_F(ProfileCacheTest, RemovalMatchesNamesIgnoringCaseAndIgnoresStrangers) {
+    openProfile();
+    const HeldChange removed;
+    const HeldChange kept;
+    const HeldChange stranger;
+    const HeldModify modify;
+    const HeldModify strangerModify;
+    listen("DIRECTORIES", removed);
+    listen("Directories", kept);
+    cache->impl_addModifyListener(modify.ref);
+
+    cache->impl_removePropertyChangeListener(wide("directories"), removed.ref);
+    cache->impl_removePropertyChangeListener(wide("Directories"), stranger.ref);
+    cache->impl_removePropertyChangeListener(wide("No such name"), kept.ref);
+    cache->impl_removeModifyListener(strangerModify.ref);
+    ASSERT_TRUE(cache->writeString("Directories", "Explorer", "x"));
+    EXPECT_TRUE(removed->events.empty());
+    EXPECT_EQ(kept->events.size(), 1U);
+    EXPECT_EQ(modify->events.size(), 1U);
+
+    cache->impl_removeModifyListener(modify.ref);
+    ASSERT_TRUE(cache->writeString("Directories", "Explorer", "y"));
+    EXPECT_EQ(modify->events.size(), 1U);
+}
+
+TEST_F(ProfileCacheTest, DisposalTellsEveryListenerAndEndsDelivery) {
+    openProfile();
+    const XInterfaceRef manager(new Manager);
+    cache->impl_setConfigManagerReference(manager.get());
+    const HeldChange section;
+    const HeldChange entry;
+    const HeldModify modify;
+    listen("Directories", section);
+    listen("Directories/Explorer", entry);
+    cache->impl_addModifyListener(modify.ref);
+
+    cache->impl_disposing(EventObject{manager});
+    for (const std::vector<EventObject>* disposals :
+         {&section->disposals, &entry->disposals, &modify->disposals}) {
+        ASSERT_EQ(disposals->size(), 1U);
+        EXPECT_EQ((*disposals)[0].Source.get(), manager.get());
+    }
+    ASSERT_TRUE(cache->writeString("Directories", "Explorer", "x"));
+    EXPECT_TRUE(section->events.empty());
+    EXPECT_TRUE(entry->events.empty());
+    EXPECT_TRUE(modify->events.empty());
+
+    const HeldChange later;
+    listen("Directories", later);
+    ASSERT_TRUE(cache->writeString("Directories", "Explorer", "y"));
+    EXPECT_EQ(later->events.size(), 1U);
+}
+
+// --- Listeners that call back, throw, or run while other threads work ---------------------------
+
+/// Registers a listener from another thread and waits for it: this only returns when no other
+/// thread holds the cache mutex.
+void registerFromAnotherThread(ProfileCache& cache) {
+    const HeldModify other;
+    std::thread([&] { cache.impl_addModifyListener(other.ref); }).join();
+    cache.impl_removeModifyListener(other.ref);
+}
+
+TEST_F(ProfileCacheTest, ListenerMayCallBackIntoTheCache) {
+    openProfile("[Directories]\nExplorer=old\n");
+    const HeldChange first;
+    const HeldChange second;
+    const HeldModify modify;
+    std::optional<std::string> seen;
+    first->hook = [&](const PropertyChangeEvent&) {
+        seen = read("Directories", "Explorer");
+        listen("Directories", second);
+        cache->impl_removePropertyChangeListener(wide("Directories"), first.ref);
+    };
+    modify->hook = [&] { cache->impl_removeModifyListener(modify.ref); };
+    listen("Directories", first);
+    cache->impl_addModifyListener(modify.ref);
+
+    ASSERT_TRUE(cache->writeString("Directories", "Explorer", "new"));
+    EXPECT_EQ(seen, "new");
+    ASSERT_TRUE(cache->writeString("Directories", "Explorer", "newer"));
+    EXPECT_EQ(first->events.size(), 1U);
+    EXPECT_EQ(second->events.size(), 1U);
+    EXPECT_EQ(modify->events.size(), 1U);
+}
+
+TEST_F(ProfileCacheTest, PropertyListenersRunWithoutTheCacheMutex) {
+    openProfile();
+    const HeldChange listener;
+    listener->hook = [&](const PropertyChangeEvent&) { registerFromAnotherThread(*cache); };
+    listen("Directories", listener);
+    ASSERT_TRUE(cache->writeString("Directories", "Work-Path", "x"));
+    EXPECT_EQ(listener->events.size(), 1U);
+}
+
+TEST_F(ProfileCacheTest, ListenerExceptionReachesTheWriterWithTheMutexReleased) {
+    for (const bool fromModifyListener : {false, true}) {
+        SCOPED_TRACE(fromModifyListener ? "modify listener" : "property change listener");
+        cache = std::make_unique<ProfileCache>();
+        openProfile("[Directories]\nWork-Path=old\n");
+        const HeldChange section;
+        const HeldChange entry;
+        const HeldModify modify;
+        const auto fail = [] { throw RuntimeException(); };
+        if (fromModifyListener) {
+            modify->hook = fail;
+        } else {
+            section->hook = [&](const PropertyChangeEvent&) { fail(); };
+        }
+        listen("Directories", section);
+        listen("Directories/Work-Path", entry);
+        cache->impl_addModifyListener(modify.ref);
+
+        EXPECT_THROW(cache->writeString("Directories", "Work-Path", "new"), RuntimeException);
+        EXPECT_EQ(read("Directories", "Work-Path"), "new");
+        EXPECT_EQ(entry->events.size(), fromModifyListener ? 1U : 0U);
+        EXPECT_EQ(modify->events.size(), fromModifyListener ? 1U : 0U);
+        registerFromAnotherThread(*cache);
+        cache.reset();
+    }
+}
+
+TEST_F(ProfileCacheTest, ConcurrentWritersAndRegistrations) {
+    constexpr int writers = 4;
+    constexpr int rounds = 200;
+    const char* const entries[writers] = {"Bookmark-Dir", "Work-Path", "Explorer", "Other"};
+    openProfile();
+    const HeldChange listener;
+    const HeldModify modify;
+    listen("Directories", listener);
+    cache->impl_addModifyListener(modify.ref);
+    vos::OMutex registryMutex; // the registry's mutex, held by every writer
+    std::atomic<bool> writing{true};
+
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            for (int round = 0; round < rounds; ++round) {
+                const vos::OGuard guard(registryMutex);
+                const std::string value = std::to_string(round);
+                EXPECT_TRUE(cache->writeString("Directories", entries[w], value.c_str()));
+            }
+        });
+    }
+    std::thread registrations([&] {
+        const HeldChange passing;
+        const HeldModify passingModify;
+        while (writing.load()) {
+            listen("directories", passing);
+            cache->impl_addModifyListener(passingModify.ref);
+            cache->impl_removePropertyChangeListener(wide("DIRECTORIES"), passing.ref);
+            cache->impl_removeModifyListener(passingModify.ref);
+        }
+    });
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    writing.store(false);
+    registrations.join();
+
+    EXPECT_EQ(listener->events.size(), std::size_t{writers * rounds});
+    EXPECT_EQ(modify->events.size(), std::size_t{(writers - 1) * rounds});
+}
+
+// --- The mail password --------------------------------------------------------------------------
+
+TEST_F(ProfileCacheTest, UnsetPasswordReadsAsExistingEmptyText) {
+    openProfile();
+    char buffer[16];
+    std::strcpy(buffer, "garbage");
+    EXPECT_TRUE(cache->readString("INet", "MailPassword", buffer, sizeof buffer, "fallback"));
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(read("INet", "MailPassword"), "");
+}
+
+TEST_F(ProfileCacheTest, PasswordReadIsCutToTheBuffer) {
+    openProfile();
+    ASSERT_TRUE(cache->writeString("INet", "MailPassword", "abcdef"));
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {1, ""}, {4, "abc"}, {6, "abcde"}, {7, "abcdef"}, {64, "abcdef"}};
+    for (const auto& [size, expected] : cases) {
+        SCOPED_TRACE(size);
+        std::vector<char> buffer(size, 'x');
+        EXPECT_TRUE(cache->readString("INet", "MailPassword", buffer.data(), size, nullptr));
+        EXPECT_STREQ(buffer.data(), expected);
+    }
+}
+
+TEST_F(ProfileCacheTest, FileCopyOfThePasswordIsTakenIntoMemorySilently) {
+    const HeldChange listener;
+    listen("INet", listener);
+    openProfile("[INet]\nServer=mail\nMailPassword=filesecret\n");
+
+    EXPECT_EQ(read("INet", "MailPassword"), "filesecret");
+    EXPECT_EQ(read("INet", "MailPassword"), "filesecret");
+    const std::uint32_t size = cache->getSectionEntries("INet", nullptr, 0);
+    std::vector<char> names(size);
+    cache->getSectionEntries("INet", names.data(), size);
+    EXPECT_EQ(std::string(names.data(), names.size()), std::string("Server\0\0", 8));
+    EXPECT_TRUE(listener->events.empty());
+    cache->close();
+    EXPECT_EQ(fileBytes(), "[INet]\nServer=mail\n");
+}
+
+TEST_F(ProfileCacheTest, PasswordOutlivesTheProfileUntilAnotherFileBringsOne) {
+    openProfile("", "first.ini");
+    ASSERT_TRUE(cache->writeString("INet", "MailPassword", "memsecret"));
+    cache->close();
+    openProfile("[Other]\nkey=1\n", "second.ini");
+    EXPECT_EQ(read("INet", "MailPassword"), "memsecret");
+    openProfile("[INet]\nMailPassword=filesecret\n", "third.ini");
+    EXPECT_EQ(read("INet", "MailPassword"), "filesecret");
+}
+
+TEST_F(ProfileCacheTest, PasswordChangesAndRemovalAreAnnounced) {
+    openProfile("[INet]\nMailPassword=filesecret\n");
+    const HeldChange listener;
+    listen("INet/MailPassword", listener);
+
+    EXPECT_TRUE(cache->writeString("INet", "MailPassword", "second"));
+    EXPECT_TRUE(cache->writeString("INet", "MailPassword", "second"));
+    EXPECT_TRUE(cache->removeEntry("INet", "MailPassword"));
+    EXPECT_EQ(read("INet", "MailPassword"), "");
+    EXPECT_FALSE(cache->removeEntry("INet", "MailPassword"));
+    EXPECT_TRUE(cache->writeString("INet", "MailPassword", "third"));
+    EXPECT_EQ(
+        valuesOf(*listener.object),
+        (std::vector<Values>{{"filesecret", "second"}, {"second", std::nullopt}, {"", "third"}}));
+}
+
+TEST_F(ProfileCacheTest, PasswordNeverReachesTheDisk) {
+    using Steps = std::function<void(ProfileCache&)>;
+    struct Case {
+        const char* what;
+        const char* content;
+        Steps steps;
+    };
+    const std::string path = profilePath();
+    const Case cases[] = {
+        {"file copy never read", "[INet]\nMailPassword=filesecret\nkeep=1\n",
+         [](ProfileCache& c) { EXPECT_TRUE(c.writeString("Other", "entry", "1")); }},
+        {"written, then other writes", "[INet]\nkeep=1\n",
+         [](ProfileCache& c) {
+             EXPECT_TRUE(c.writeString("INet", "MailPassword", "memsecret"));
+             EXPECT_TRUE(c.writeString("INet", "Server", "mail"));
+             EXPECT_TRUE(c.flush());
+         }},
+        {"written over a file copy", "[INet]\nkeep=1\nMailPassword=filesecret\n",
+         [](ProfileCache& c) { EXPECT_TRUE(c.writeString("INet", "MailPassword", "memsecret")); }},
+        {"written, removed, written again", "[INet]\nkeep=1\n",
+         [](ProfileCache& c) {
+             EXPECT_TRUE(c.writeString("INet", "MailPassword", "memsecret"));
+             EXPECT_TRUE(c.removeEntry("INet", "MailPassword"));
+             EXPECT_TRUE(c.writeString("INet", "MailPassword", "memsecret"));
+         }},
+        {"written, closed and opened again", "[INet]\nkeep=1\n",
+         [&path](ProfileCache& c) {
+             EXPECT_TRUE(c.writeString("INet", "MailPassword", "memsecret"));
+             c.close();
+             ASSERT_TRUE(c.open(path.c_str(), vos::OProfile::TOption_ReadWrite));
+             EXPECT_TRUE(c.writeString("Other", "entry", "1"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache = std::make_unique<ProfileCache>();
+        openProfile(c.content);
+        c.steps(*cache);
+        EXPECT_TRUE(cache->flush());
+        const std::string flushed = fileBytes();
+        cache.reset();
+        for (const std::string& bytes : {flushed, fileBytes()}) {
+            EXPECT_EQ(bytes.find("secret"), std::string::npos) << bytes;
+            EXPECT_NE(bytes.find("keep=1"), std::string::npos) << bytes;
+        }
+    }
+}
+
+TEST_F(ProfileCacheTest, OtherSpellingsOfThePasswordNameAreOrdinaryEntries) {
+    const std::pair<const char*, const char*> names[] = {
+        {"inet", "mailpassword"}, {"INet", "mailpassword"}, {"INET", "MailPassword"}};
+    for (const auto& [section, entry] : names) {
+        SCOPED_TRACE(std::string(section) + "/" + entry);
+        cache = std::make_unique<ProfileCache>();
+        openProfile();
+        ASSERT_TRUE(cache->writeString(section, entry, "plainvalue"));
+        EXPECT_EQ(read(section, entry), "plainvalue");
+        ASSERT_TRUE(cache->flush());
+        EXPECT_NE(fileBytes().find("plainvalue"), std::string::npos);
+        cache.reset();
+    }
+}
+
+} // namespace
