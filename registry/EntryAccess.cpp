@@ -1,0 +1,77 @@
+#include "registry/EntryAccess.hpp"
+
+#include "component/runtime/OGuard.hpp"
+#include "profile/ProfileCache.hpp"
+#include "registry/EntryKey.hpp"
+#include "registry/KeyName.hpp"
+
+namespace {
+
+/// The size of the buffer of every existence test; the value read into it is not used.
+constexpr std::uint32_t ProbeBufferSize = 1024;
+
+} // namespace
+
+EntryAccess::EntryAccess(const std::shared_ptr<vos::OMutex>& mutex, const KeyBinding::View& view)
+    : mutex_(mutex)
+    , view_(view) {}
+
+bool EntryAccess::exists(const String& section, const String& entry) const {
+    if (!KeyName::isUsable(section) || !KeyName::isUsable(entry)) {
+        return false;
+    }
+    char probe[ProbeBufferSize];
+    vos::OGuard guard(*mutex_);
+    return view_.cache->readString(section.GetBuffer(), entry.GetBuffer(), probe, ProbeBufferSize,
+                                   nullptr);
+}
+
+bool EntryAccess::read(const String& section, const String& entry, String& value) const {
+    value = String();
+    if (!KeyName::isUsable(section) || !KeyName::isUsable(entry)) {
+        return false;
+    }
+    vos::OGuard guard(*mutex_);
+    return view_.cache->readValue(section.GetBuffer(), entry.GetBuffer(), value);
+}
+
+bool EntryAccess::write(const String& section, const String& entry, const String& value) const {
+    // A NUL byte would cut the text the cache sees, so such a value is refused here.
+    if (!KeyName::isUsable(section) || !KeyName::isUsable(entry) ||
+        value.Search('\0') != String::NotFound) {
+        return false;
+    }
+    vos::OGuard guard(*mutex_);
+    return view_.cache->writeString(section.GetBuffer(), entry.GetBuffer(), value.GetBuffer());
+}
+
+XRegistryKeyRef EntryAccess::open(const String& section, const String& entry) const {
+    vos::OGuard guard(*mutex_);
+    return exists(section, entry) ? makeKey(section, entry) : XRegistryKeyRef();
+}
+
+XRegistryKeyRef EntryAccess::create(const String& section, const String& entry,
+                                    const String& value) const {
+    if (!KeyName::isUsable(section) || !KeyName::isUsable(entry)) {
+        return XRegistryKeyRef();
+    }
+    vos::OGuard guard(*mutex_);
+    const bool existed = exists(section, entry);
+    const bool writeNeeded = !existed || !value.IsEmpty();
+    if (writeNeeded && !write(section, entry, value)) {
+        return XRegistryKeyRef();
+    }
+    return makeKey(section, entry);
+}
+
+void EntryAccess::remove(const String& section, const String& entry) const {
+    vos::OGuard guard(*mutex_);
+    if (exists(section, entry)) {
+        // A failed removal is not reported: the entry key that asked has no error for it.
+        static_cast<void>(view_.cache->removeEntry(section.GetBuffer(), entry.GetBuffer()));
+    }
+}
+
+XRegistryKeyRef EntryAccess::makeKey(const String& section, const String& entry) const {
+    return EntryKey::impl_create(mutex_, view_.registry, view_.cache, section, entry);
+}

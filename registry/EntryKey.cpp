@@ -1,0 +1,101 @@
+#include "registry/EntryKey.hpp"
+
+#include "component/runtime/InvalidValueException.hpp"
+#include "component/runtime/OGuard.hpp"
+#include "component/runtime/TextConversion.hpp"
+#include "registry/EntryAccess.hpp"
+#include "registry/LazyIdlClass.hpp"
+#include "registry/ServiceNames.hpp"
+
+#include <utility>
+
+namespace {
+
+constexpr const char* ImplementationName = "com.dorvik.quellon.comp.extensions.EntryKey";
+constexpr const char* ServiceName = "com.dorvik.quellon.config.EntryKey";
+
+} // namespace
+
+EntryKey::EntryKey(std::shared_ptr<vos::OMutex> mutex)
+    : RegistryKeyBase(std::move(mutex), 2) {}
+
+EntryKey::~EntryKey() = default;
+
+XRegistryKeyRef EntryKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
+                                      const XSimpleRegistryRef& registry, ProfileCache* cache,
+                                      const String& section, const String& entry) {
+    vos::OGuard guard(*mutex);
+    auto* key = new EntryKey(mutex);
+    XRegistryKeyRef reference(static_cast<XRegistryKey*>(key));
+    key->impl_initializeKey(registry, cache, section, entry);
+    return reference;
+}
+
+rtl::OUString EntryKey::getImplementationName() {
+    return getImplementationName_Static();
+}
+
+bool EntryKey::supportsService(const rtl::OUString& serviceName) {
+    return ServiceNames::contains(getSupportedServiceNames(), serviceName);
+}
+
+Sequence<rtl::OUString> EntryKey::getSupportedServiceNames() {
+    return getSupportedServiceNames_Static();
+}
+
+rtl::OUString EntryKey::getImplementationName_Static() {
+    return rtl::OUString::createFromAscii(ImplementationName);
+}
+
+Sequence<rtl::OUString> EntryKey::getSupportedServiceNames_Static() {
+    return ServiceNames::single(ServiceName);
+}
+
+const XIdlClassRef& EntryKey::getIdlClass_Static() {
+    static LazyIdlClass description;
+    return description.get([] { return impl_describeKey("EntryKey"); });
+}
+
+Sequence<XIdlClassRef> EntryKey::getIdlClasses() {
+    return LazyIdlClass::asSequence(getIdlClass_Static());
+}
+
+rtl::OUString EntryKey::getKeyName() {
+    return StringToOUString(impl_binding().entry());
+}
+
+RegistryValueType EntryKey::getValueType() {
+    const KeyBinding::View view = impl_guard();
+    const EntryAccess entries(impl_binding().sharedMutex(), view);
+    return entries.exists(view.section, view.entry) ? RegistryValueType::STRING
+                                                    : RegistryValueType::NOT_DEFINED;
+}
+
+rtl::OUString EntryKey::getStringValue() {
+    const KeyBinding::View view = impl_guard();
+    const EntryAccess entries(impl_binding().sharedMutex(), view);
+    String value;
+    if (!entries.read(view.section, view.entry, value)) {
+        throw InvalidValueException();
+    }
+    return StringToOUString(value);
+}
+
+rtl::OUString EntryKey::getLinkTarget(const rtl::OUString&) {
+    return rtl::OUString();
+}
+
+void EntryKey::setStringValue(const rtl::OUString& value) {
+    const KeyBinding::View view = impl_guard();
+    const String text = OUStringToString(value);
+    const EntryAccess entries(impl_binding().sharedMutex(), view);
+    // The read-only test and the write share one hold of the mutex, so a refused write cannot
+    // be a registry that was closed in between.
+    vos::OGuard guard(impl_binding().mutex());
+    if (impl_isReadOnly(view)) {
+        return;
+    }
+    if (!entries.write(view.section, view.entry, text)) {
+        throw InvalidValueException();
+    }
+}

@@ -1,0 +1,50 @@
+// EntryKey is the registry key of one entry=value line of a section: it reads and writes the
+// entry's string value through the registry's profile cache and holds only the two names. Made
+// by section and root keys, owned by its clients through counted references; the registry's
+// mutex guards its binding.
+#pragma once
+
+#include "component/runtime/Reference.hpp"
+#include "component/runtime/Sequence.hpp"
+#include "registry/RegistryKeyBase.hpp"
+
+#include <memory>
+
+class EntryKey : public RegistryKeyBase {
+public:
+    explicit EntryKey(std::shared_ptr<vos::OMutex> mutex);
+
+    /// A new entry key bound to registry and cache with the two names, made under mutex; not
+    /// valid when a name is unusable.
+    [[nodiscard]] static XRegistryKeyRef impl_create(const std::shared_ptr<vos::OMutex>& mutex,
+                                                     const XSimpleRegistryRef& registry,
+                                                     ProfileCache* cache, const String& section,
+                                                     const String& entry);
+
+    // XServiceInfo
+    rtl::OUString getImplementationName() override;
+    bool supportsService(const rtl::OUString& serviceName) override;
+    Sequence<rtl::OUString> getSupportedServiceNames() override;
+    [[nodiscard]] static rtl::OUString getImplementationName_Static();
+    [[nodiscard]] static Sequence<rtl::OUString> getSupportedServiceNames_Static();
+    [[nodiscard]] static const XIdlClassRef& getIdlClass_Static();
+
+    // XRegistryKey, where an entry differs from a key without value.
+    /// The entry name alone, without the section; the empty string once the key is closed.
+    rtl::OUString getKeyName() override;
+    /// STRING while the profile has the entry, NOT_DEFINED otherwise.
+    RegistryValueType getValueType() override;
+    /// The entry's whole value; InvalidValueException when the profile does not have the entry.
+    rtl::OUString getStringValue() override;
+    /// The empty string, without the validity guard, so a closed entry key answers too.
+    rtl::OUString getLinkTarget(const rtl::OUString& name) override;
+    /// Writes the value unchanged, adding the line again if it was removed. Nothing happens on a
+    /// read-only or closed registry. A value that a profile line cannot hold (a line break, a
+    /// NUL byte) raises InvalidValueException and leaves the profile unchanged.
+    void setStringValue(const rtl::OUString& value) override;
+
+    Sequence<XIdlClassRef> getIdlClasses() override;
+
+protected:
+    ~EntryKey() override;
+};

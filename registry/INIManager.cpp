@@ -1,0 +1,205 @@
+#include "registry/INIManager.hpp"
+
+#include "component/runtime/DirEntry.hpp"
+#include "component/runtime/InvalidRegistryException.hpp"
+#include "component/runtime/OGuard.hpp"
+#include "component/runtime/StandardClass.hpp"
+#include "component/runtime/TextConversion.hpp"
+#include "registry/LazyIdlClass.hpp"
+#include "registry/RootKey.hpp"
+#include "registry/ServiceNames.hpp"
+
+namespace {
+
+constexpr const char* ImplementationName = "com.dorvik.quellon.comp.extensions.INIManager";
+constexpr const char* ServiceName = "com.dorvik.quellon.config.INIManager";
+
+/// The full, absolute host path of url; empty when url names no path.
+String fullPath(const rtl::OUString& url) {
+    return DirEntry(OUStringToString(url)).GetFull(FSYS_STYLE_HOST);
+}
+
+} // namespace
+
+INIManager::INIManager(const XMultiServiceFactoryRef& serviceManager)
+    : mutex_(std::make_shared<vos::OMutex>())
+    , serviceManager_(serviceManager) {}
+
+INIManager::~INIManager() {
+    INIManager::close();
+}
+
+bool INIManager::queryInterface(Uik type, XInterfaceRef& out) {
+    if (type == XServiceInfo::getSmartUik()) {
+        out = static_cast<XServiceInfo*>(this);
+        return true;
+    }
+    if (type == XSimpleRegistry::getSmartUik()) {
+        out = static_cast<XSimpleRegistry*>(this);
+        return true;
+    }
+    return usr::OWeakObject::queryInterface(type, out);
+}
+
+rtl::OUString INIManager::getImplementationName() {
+    return getImplementationName_Static();
+}
+
+bool INIManager::supportsService(const rtl::OUString& serviceName) {
+    return ServiceNames::contains(getSupportedServiceNames(), serviceName);
+}
+
+Sequence<rtl::OUString> INIManager::getSupportedServiceNames() {
+    return getSupportedServiceNames_Static();
+}
+
+rtl::OUString INIManager::getImplementationName_Static() {
+    return rtl::OUString::createFromAscii(ImplementationName);
+}
+
+Sequence<rtl::OUString> INIManager::getSupportedServiceNames_Static() {
+    return ServiceNames::single(ServiceName);
+}
+
+const XIdlClassRef& INIManager::getIdlClass_Static() {
+    static LazyIdlClass description;
+    return description.get([] {
+        return usr::createStandardClass(
+            rtl::OUString::createFromAscii("INIManager"), usr::OWeakObject::getStaticIdlClass(),
+            {XServiceInfo_getReflection(), XSimpleRegistry_getReflection()});
+    });
+}
+
+Sequence<XIdlClassRef> INIManager::getIdlClasses() {
+    return LazyIdlClass::asSequence(getIdlClass_Static());
+}
+
+rtl::OUString INIManager::getURL() {
+    String path;
+    {
+        vos::OGuard guard(*mutex_);
+        path = path_;
+    }
+    return StringToOUString(path);
+}
+
+void INIManager::open(const rtl::OUString& url, bool readOnly, bool create) {
+    vos::OGuard guard(*mutex_);
+    const String path = fullPath(url);
+    // An open file is closed before any failure, so that a registry that reports itself closed
+    // never leaves its keys reading the previous file.
+    if (impl_isOpen()) {
+        close();
+    }
+    if (path.IsEmpty() || (!create && !DirEntry(path).Exists())) {
+        impl_setDefaults();
+        throw InvalidRegistryException();
+    }
+    const auto option =
+        readOnly ? vos::OProfile::TOption_ReadOnly : vos::OProfile::TOption_ReadWrite;
+    if (!cache_.open(path.GetBuffer(), option)) {
+        impl_setDefaults();
+        throw InvalidRegistryException();
+    }
+    path_ = path;
+    readOnly_ = readOnly;
+    open_ = true;
+}
+
+bool INIManager::isValid() {
+    vos::OGuard guard(*mutex_);
+    return open_;
+}
+
+void INIManager::close() {
+    vos::OGuard guard(*mutex_);
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    cache_.close();
+    impl_setDefaults();
+}
+
+void INIManager::destroy() {
+    vos::OGuard guard(*mutex_);
+    if (!impl_isOpen()) {
+        return;
+    }
+    const String path = path_;
+    close();
+    if (DirEntry(path).Kill() != 0) {
+        impl_setDefaults();
+        throw InvalidRegistryException();
+    }
+}
+
+XRegistryKeyRef INIManager::getRootKey() {
+    vos::OGuard guard(*mutex_);
+    if (!open_) {
+        return XRegistryKeyRef();
+    }
+    return RootKey::impl_create(mutex_, XSimpleRegistryRef(static_cast<XSimpleRegistry*>(this)),
+                                &cache_);
+}
+
+bool INIManager::isReadOnly() {
+    vos::OGuard guard(*mutex_);
+    return readOnly_;
+}
+
+void INIManager::mergeKey(const rtl::OUString&, const rtl::OUString&) {}
+
+void INIManager::impl_flush() {
+    vos::OGuard guard(*mutex_);
+    static_cast<void>(cache_.flush());
+}
+
+XMultiServiceFactoryRef INIManager::impl_getFactoryReference() {
+    vos::OGuard guard(*mutex_);
+    return serviceManager_;
+}
+
+void INIManager::impl_setDefaults() {
+    vos::OGuard guard(*mutex_);
+    path_ = String();
+    readOnly_ = true;
+    open_ = false;
+}
+
+bool INIManager::impl_isOpen() {
+    vos::OGuard guard(*mutex_);
+    return open_;
+}
+
+void INIManager::impl_addPropertyChangeListener(const rtl::OUString& keyName,
+                                                const XPropertyChangeListenerRef& listener) {
+    vos::OGuard guard(*mutex_);
+    cache_.impl_addPropertyChangeListener(keyName, listener);
+}
+
+void INIManager::impl_removePropertyChangeListener(const rtl::OUString& keyName,
+                                                   const XPropertyChangeListenerRef& listener) {
+    vos::OGuard guard(*mutex_);
+    cache_.impl_removePropertyChangeListener(keyName, listener);
+}
+
+void INIManager::impl_addModifyListener(const XModifyListenerRef& listener) {
+    vos::OGuard guard(*mutex_);
+    cache_.impl_addModifyListener(listener);
+}
+
+void INIManager::impl_removeModifyListener(const XModifyListenerRef& listener) {
+    vos::OGuard guard(*mutex_);
+    cache_.impl_removeModifyListener(listener);
+}
+
+void INIManager::impl_setConfigManagerReference(Usr_XInterface* configManager) {
+    vos::OGuard guard(*mutex_);
+    cache_.impl_setConfigManagerReference(configManager);
+}
+
+void INIManager::impl_disposing(const EventObject& event) {
+    vos::OGuard guard(*mutex_);
+    cache_.impl_disposing(event);
+}

@@ -1,0 +1,105 @@
+// INIManager is the simple registry over one profile file: it opens, closes and deletes the file
+// through the ProfileCache it owns and hands out root keys from which sections and entries are
+// reached. Clients own it through counted references; ConfigManager derives from it. Its mutex,
+// a counted lock shared with every key made from it, guards its state and every cache call.
+#pragma once
+
+#include "component/runtime/EventObject.hpp"
+#include "component/runtime/OMutex.hpp"
+#include "component/runtime/OWeakObject.hpp"
+#include "component/runtime/Reference.hpp"
+#include "component/runtime/Sequence.hpp"
+#include "component/runtime/String.hpp"
+#include "component/runtime/XModifyListener.hpp"
+#include "component/runtime/XMultiServiceFactory.hpp"
+#include "component/runtime/XPropertyChangeListener.hpp"
+#include "component/runtime/XServiceInfo.hpp"
+#include "component/runtime/XSimpleRegistry.hpp"
+#include "profile/ProfileCache.hpp"
+
+#include <memory>
+
+class INIManager : public XServiceInfo, public XSimpleRegistry, public usr::OWeakObject {
+public:
+    /// A closed registry; serviceManager (which may be empty) is kept for derived classes.
+    explicit INIManager(const XMultiServiceFactoryRef& serviceManager);
+
+    INIManager(const INIManager&) = delete;
+    INIManager& operator=(const INIManager&) = delete;
+
+    // Usr_XInterface, answered once for both interface bases: queryInterface answers
+    // XServiceInfo with the primary interface and XSimpleRegistry with the second base, then
+    // asks the weak-object base.
+    USR_FORWARD_TO_OWEAKOBJECT
+    bool queryInterface(Uik type, XInterfaceRef& out) override;
+
+    // XServiceInfo
+    rtl::OUString getImplementationName() override;
+    /// Whether the virtual getSupportedServiceNames lists serviceName exactly.
+    bool supportsService(const rtl::OUString& serviceName) override;
+    Sequence<rtl::OUString> getSupportedServiceNames() override;
+    [[nodiscard]] static rtl::OUString getImplementationName_Static();
+    [[nodiscard]] static Sequence<rtl::OUString> getSupportedServiceNames_Static();
+    /// The class description "INIManager", built once under the global mutex.
+    [[nodiscard]] static const XIdlClassRef& getIdlClass_Static();
+
+    // XSimpleRegistry. Every operation but mergeKey holds the registry's mutex.
+    /// The full path of the open file (a path, not a URL); "" while no file is open.
+    rtl::OUString getURL() override;
+    /// Opens the file at url (a host path; a relative one counts from the current directory),
+    /// closing an open file first through the virtual close. readOnly opens it for reading
+    /// only; create accepts a missing file, which is then made at once, empty. Raises
+    /// InvalidRegistryException, leaving the registry closed, when the path is empty, the file
+    /// is missing and create is false, or the profile cannot be opened.
+    void open(const rtl::OUString& url, bool readOnly, bool create) override;
+    /// Whether a file is open.
+    bool isValid() override;
+    /// Closes the open file, writing pending changes; nothing when no file is open.
+    void close() override;
+    /// Closes the open file through the virtual close, then deletes it. Raises
+    /// InvalidRegistryException, leaving the registry closed, when the file cannot be deleted;
+    /// nothing when no file is open.
+    void destroy() override;
+    /// A new root key when a file is open; otherwise empty.
+    XRegistryKeyRef getRootKey() override;
+    /// Whether the open file was opened read-only; true while no file is open.
+    bool isReadOnly() override;
+    /// Does nothing, whatever the arguments and the state.
+    void mergeKey(const rtl::OUString& keyName, const rtl::OUString& url) override;
+
+    Sequence<XIdlClassRef> getIdlClasses() override;
+
+protected:
+    /// Closes the open file with this class's own close.
+    ~INIManager() override;
+
+    // Operations for derived classes; each holds the registry's mutex.
+    /// Writes pending changes of the profile; the result is dropped, the open state not tested.
+    void impl_flush();
+    /// The service manager given to the constructor.
+    [[nodiscard]] XMultiServiceFactoryRef impl_getFactoryReference();
+    /// The closed state: path "", read-only, not open. The profile cache is left as it is.
+    void impl_setDefaults();
+    /// Whether a file is open.
+    [[nodiscard]] bool impl_isOpen();
+    // Listener registration and the source of modify events, passed on to the profile cache.
+    void impl_addPropertyChangeListener(const rtl::OUString& keyName,
+                                        const XPropertyChangeListenerRef& listener);
+    void impl_removePropertyChangeListener(const rtl::OUString& keyName,
+                                           const XPropertyChangeListenerRef& listener);
+    void impl_addModifyListener(const XModifyListenerRef& listener);
+    void impl_removeModifyListener(const XModifyListenerRef& listener);
+    void impl_setConfigManagerReference(Usr_XInterface* configManager);
+    void impl_disposing(const EventObject& event);
+    /// The registry's mutex, re-entrant, for a derived class that guards its own state with the
+    /// same lock (one lock cannot be taken in two orders).
+    [[nodiscard]] vos::OMutex& impl_getMutex() const { return *mutex_; }
+
+private:
+    const std::shared_ptr<vos::OMutex> mutex_;
+    const XMultiServiceFactoryRef serviceManager_;
+    ProfileCache cache_;
+    String path_;
+    bool readOnly_ = true;
+    bool open_ = false;
+};

@@ -1,0 +1,71 @@
+// KeyBinding is the state that every registry key holds: a counted handle to the registry's
+// mutex, a counted reference to the registry, a plain pointer to its profile cache and the key's
+// names. Each key object owns one. The registry's mutex guards every field but the mutex handle,
+// which never changes and keeps the mutex usable after the registry has ended.
+#pragma once
+
+#include "component/runtime/OMutex.hpp"
+#include "component/runtime/Reference.hpp"
+#include "component/runtime/String.hpp"
+#include "component/runtime/XSimpleRegistry.hpp"
+
+#include <memory>
+
+class ProfileCache;
+
+class KeyBinding {
+public:
+    /// What one key operation works with, copied under the mutex. The registry reference keeps
+    /// the registry, and with it the cache, alive while the operation runs, even when another
+    /// thread closes the key meanwhile.
+    struct View {
+        XSimpleRegistryRef registry;
+        ProfileCache* cache = nullptr;
+        String section;
+        String entry;
+    };
+
+    /// An unbound (not valid) binding that needs nameCount usable names (0, 1 or 2) to be valid.
+    KeyBinding(std::shared_ptr<vos::OMutex> mutex, int nameCount);
+    ~KeyBinding();
+
+    KeyBinding(const KeyBinding&) = delete;
+    KeyBinding& operator=(const KeyBinding&) = delete;
+
+    /// Resets, then binds to registry and cache with the names when the reference is set, the
+    /// pointer non-null and each needed name usable (KeyName::isUsable); otherwise stays reset.
+    void bind(const XSimpleRegistryRef& registry, ProfileCache* cache, const String& section,
+              const String& entry);
+
+    /// Releases the registry and clears the pointer and the names; the key is not valid after.
+    void reset();
+
+    /// Whether the key is bound.
+    [[nodiscard]] bool isValid() const;
+
+    /// The validity guard: a view of a bound key. An unbound key is reset again and the call
+    /// raises InvalidRegistryException (empty message, no context).
+    [[nodiscard]] View guard();
+    /// The same guard without taking copies, for operations that touch nothing else.
+    void check();
+
+    /// The names as they are now (empty when not bound), read under the mutex.
+    [[nodiscard]] String section() const;
+    [[nodiscard]] String entry() const;
+
+    [[nodiscard]] vos::OMutex& mutex() const { return *mutex_; }
+    [[nodiscard]] const std::shared_ptr<vos::OMutex>& sharedMutex() const { return mutex_; }
+
+private:
+    /// The failing end of the guard: resets and raises InvalidRegistryException.
+    [[noreturn]] void fail();
+    /// Whether the fields make a bound key; the caller holds the mutex.
+    [[nodiscard]] bool isBoundLocked() const;
+
+    const std::shared_ptr<vos::OMutex> mutex_;
+    const int nameCount_;
+    XSimpleRegistryRef registry_;
+    ProfileCache* cache_ = nullptr;
+    String section_;
+    String entry_;
+};

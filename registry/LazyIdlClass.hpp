@@ -1,0 +1,27 @@
+// LazyIdlClass holds the class description of one class for the life of the process and builds
+// it at its first use. Each class keeps one as a function-local static; the runtime's global
+// mutex guards the build, so concurrent first uses build it once.
+#pragma once
+
+#include "component/runtime/Reference.hpp"
+#include "component/runtime/Sequence.hpp"
+
+class LazyIdlClass {
+public:
+    using Builder = XIdlClassRef (*)();
+
+    LazyIdlClass() = default;
+    LazyIdlClass(const LazyIdlClass&) = delete;
+    LazyIdlClass& operator=(const LazyIdlClass&) = delete;
+
+    /// The description, built with build under the global mutex if it is not built yet. When
+    /// build throws, the exception passes, the mutex is released and the next call tries again.
+    [[nodiscard]] const XIdlClassRef& get(Builder build);
+
+    /// A new one-element sequence holding a copy of description (the getIdlClasses answer).
+    [[nodiscard]] static Sequence<XIdlClassRef> asSequence(const XIdlClassRef& description);
+
+private:
+    XIdlClassRef description_;
+    bool built_ = false;
+};

@@ -1,0 +1,202 @@
+#include "registry/RootKey.hpp"
+
+#include "component/runtime/OGuard.hpp"
+#include "component/runtime/TextConversion.hpp"
+#include "profile/ProfileCache.hpp"
+#include "registry/EntryAccess.hpp"
+#include "registry/LazyIdlClass.hpp"
+#include "registry/NameList.hpp"
+#include "registry/SectionKey.hpp"
+#include "registry/ServiceNames.hpp"
+
+#include <utility>
+
+namespace {
+
+constexpr const char* ImplementationName = "com.dorvik.quellon.comp.extensions.RootKey";
+constexpr const char* ServiceName = "com.dorvik.quellon.config.RootKey";
+
+/// The name split at the root, from the interface's Unicode form.
+KeyName splitName(const rtl::OUString& name) {
+    return RootKey::impl_getKeyInformation(OUStringToString(name));
+}
+
+} // namespace
+
+RootKey::RootKey(std::shared_ptr<vos::OMutex> mutex)
+    : RegistryKeyBase(std::move(mutex), 0) {}
+
+RootKey::~RootKey() = default;
+
+XRegistryKeyRef RootKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
+                                     const XSimpleRegistryRef& registry, ProfileCache* cache) {
+    vos::OGuard guard(*mutex);
+    auto* key = new RootKey(mutex);
+    XRegistryKeyRef reference(static_cast<XRegistryKey*>(key));
+    key->impl_initializeKey(registry, cache);
+    return reference;
+}
+
+KeyName RootKey::impl_getKeyInformation(const String& name) {
+    return KeyName::atRoot(name);
+}
+
+rtl::OUString RootKey::getImplementationName() {
+    return getImplementationName_Static();
+}
+
+bool RootKey::supportsService(const rtl::OUString& serviceName) {
+    return ServiceNames::contains(getSupportedServiceNames(), serviceName);
+}
+
+Sequence<rtl::OUString> RootKey::getSupportedServiceNames() {
+    return getSupportedServiceNames_Static();
+}
+
+rtl::OUString RootKey::getImplementationName_Static() {
+    return rtl::OUString::createFromAscii(ImplementationName);
+}
+
+Sequence<rtl::OUString> RootKey::getSupportedServiceNames_Static() {
+    return ServiceNames::single(ServiceName);
+}
+
+const XIdlClassRef& RootKey::getIdlClass_Static() {
+    static LazyIdlClass description;
+    return description.get([] { return impl_describeKey("RootKey"); });
+}
+
+Sequence<XIdlClassRef> RootKey::getIdlClasses() {
+    return LazyIdlClass::asSequence(getIdlClass_Static());
+}
+
+XRegistryKeyRef RootKey::createKey(const rtl::OUString& name) {
+    const KeyBinding::View view = impl_guard();
+    const KeyName parts = splitName(name);
+    vos::OGuard guard(impl_binding().mutex());
+    if (impl_isReadOnly(view)) {
+        return XRegistryKeyRef();
+    }
+    switch (parts.level) {
+    case KeyName::Level::Section:
+        return impl_createSection(view, parts.section);
+    case KeyName::Level::Entry:
+    case KeyName::Level::Value:
+        return EntryAccess(impl_binding().sharedMutex(), view)
+            .create(parts.section, parts.entry, parts.value);
+    case KeyName::Level::None:
+        break;
+    }
+    return XRegistryKeyRef();
+}
+
+void RootKey::deleteKey(const rtl::OUString& name) {
+    const KeyBinding::View view = impl_guard();
+    const KeyName parts = splitName(name);
+    if (impl_isReadOnly(view)) {
+        return;
+    }
+    switch (parts.level) {
+    case KeyName::Level::Section:
+        impl_deleteSection(view, parts.section);
+        break;
+    case KeyName::Level::Entry:
+    case KeyName::Level::Value:
+        EntryAccess(impl_binding().sharedMutex(), view).remove(parts.section, parts.entry);
+        break;
+    case KeyName::Level::None:
+        break;
+    }
+}
+
+XRegistryKeyRef RootKey::openKey(const rtl::OUString& name) {
+    const KeyBinding::View view = impl_guard();
+    const KeyName parts = splitName(name);
+    switch (parts.level) {
+    case KeyName::Level::Section:
+        return impl_openSection(view, parts.section);
+    case KeyName::Level::Entry:
+    case KeyName::Level::Value:
+        return EntryAccess(impl_binding().sharedMutex(), view).open(parts.section, parts.entry);
+    case KeyName::Level::None:
+        break;
+    }
+    return XRegistryKeyRef();
+}
+
+Sequence<XRegistryKeyRef> RootKey::openKeys() {
+    const KeyBinding::View view = impl_guard();
+    const NameList names = NameList::sections(*view.cache, impl_binding().mutex());
+    Sequence<XRegistryKeyRef> keys(XRegistryKey_getReflection(), names.count());
+    std::size_t index = 0;
+    names.forEach(
+        [&](std::string_view name) { keys[index++] = impl_openSection(view, String(name)); });
+    return keys;
+}
+
+rtl::OUString RootKey::getKeyName() {
+    return rtl::OUString();
+}
+
+Sequence<rtl::OUString> RootKey::getKeyNames() {
+    const KeyBinding::View view = impl_guard();
+    const NameList names = NameList::sections(*view.cache, impl_binding().mutex());
+    Sequence<rtl::OUString> result(OUString_getReflection(), names.count());
+    std::size_t index = 0;
+    names.forEach([&](std::string_view name) { result[index++] = StringToOUString(String(name)); });
+    return result;
+}
+
+rtl::OUString RootKey::getResolvedName(const rtl::OUString& name) {
+    const KeyBinding::View view = impl_guard();
+    const KeyName parts = splitName(name);
+    switch (parts.level) {
+    case KeyName::Level::Section:
+        return impl_existSection(view, parts.section) ? StringToOUString(parts.section)
+                                                      : rtl::OUString();
+    case KeyName::Level::Entry:
+    case KeyName::Level::Value:
+        return EntryAccess(impl_binding().sharedMutex(), view).exists(parts.section, parts.entry)
+                   ? StringToOUString(parts.section + "/" + parts.entry)
+                   : rtl::OUString();
+    case KeyName::Level::None:
+        break;
+    }
+    return rtl::OUString();
+}
+
+bool RootKey::impl_existSection(const KeyBinding::View& view, const String& section) const {
+    if (!KeyName::isUsable(section)) {
+        return false;
+    }
+    vos::OGuard guard(impl_binding().mutex());
+    return view.cache->hasSection(section.GetBuffer());
+}
+
+XRegistryKeyRef RootKey::impl_openSection(const KeyBinding::View& view,
+                                          const String& section) const {
+    vos::OGuard guard(impl_binding().mutex());
+    return impl_existSection(view, section) ? impl_createSection(view, section) : XRegistryKeyRef();
+}
+
+XRegistryKeyRef RootKey::impl_createSection(const KeyBinding::View& view,
+                                            const String& section) const {
+    if (!KeyName::isUsable(section)) {
+        return XRegistryKeyRef();
+    }
+    return SectionKey::impl_create(impl_binding().sharedMutex(), view.registry, view.cache,
+                                   section);
+}
+
+void RootKey::impl_deleteSection(const KeyBinding::View& view, const String& section) const {
+    if (!impl_existSection(view, section)) {
+        return;
+    }
+    const NameList names = NameList::entries(*view.cache, impl_binding().mutex(), section);
+    const EntryAccess entries(impl_binding().sharedMutex(), view);
+    names.forEach([&](std::string_view name) {
+        if (!name.empty()) {
+            entries.remove(section, String(name));
+        }
+    });
+}

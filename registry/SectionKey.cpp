@@ -1,0 +1,135 @@
+#include "registry/SectionKey.hpp"
+
+#include "component/runtime/OGuard.hpp"
+#include "component/runtime/TextConversion.hpp"
+#include "registry/EntryAccess.hpp"
+#include "registry/LazyIdlClass.hpp"
+#include "registry/NameList.hpp"
+#include "registry/ServiceNames.hpp"
+
+#include <utility>
+
+namespace {
+
+constexpr const char* ImplementationName = "com.dorvik.quellon.comp.extensions.SectionKey";
+constexpr const char* ServiceName = "com.dorvik.quellon.config.SectionKey";
+
+/// The name split at a section key, from the interface's Unicode form.
+KeyName splitName(const rtl::OUString& name) {
+    return SectionKey::impl_getKeyInformation(OUStringToString(name));
+}
+
+} // namespace
+
+SectionKey::SectionKey(std::shared_ptr<vos::OMutex> mutex)
+    : RegistryKeyBase(std::move(mutex), 1) {}
+
+SectionKey::~SectionKey() = default;
+
+XRegistryKeyRef SectionKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
+                                        const XSimpleRegistryRef& registry, ProfileCache* cache,
+                                        const String& section) {
+    vos::OGuard guard(*mutex);
+    auto* key = new SectionKey(mutex);
+    XRegistryKeyRef reference(static_cast<XRegistryKey*>(key));
+    key->impl_initializeKey(registry, cache, section);
+    return reference;
+}
+
+KeyName SectionKey::impl_getKeyInformation(const String& name) {
+    return KeyName::inSection(name);
+}
+
+rtl::OUString SectionKey::getImplementationName() {
+    return getImplementationName_Static();
+}
+
+bool SectionKey::supportsService(const rtl::OUString& serviceName) {
+    return ServiceNames::contains(getSupportedServiceNames(), serviceName);
+}
+
+Sequence<rtl::OUString> SectionKey::getSupportedServiceNames() {
+    return getSupportedServiceNames_Static();
+}
+
+rtl::OUString SectionKey::getImplementationName_Static() {
+    return rtl::OUString::createFromAscii(ImplementationName);
+}
+
+Sequence<rtl::OUString> SectionKey::getSupportedServiceNames_Static() {
+    return ServiceNames::single(ServiceName);
+}
+
+const XIdlClassRef& SectionKey::getIdlClass_Static() {
+    static LazyIdlClass description;
+    return description.get([] { return impl_describeKey("SectionKey"); });
+}
+
+Sequence<XIdlClassRef> SectionKey::getIdlClasses() {
+    return LazyIdlClass::asSequence(getIdlClass_Static());
+}
+
+XRegistryKeyRef SectionKey::createKey(const rtl::OUString& name) {
+    const KeyBinding::View view = impl_guard();
+    const KeyName parts = splitName(name);
+    const EntryAccess entries(impl_binding().sharedMutex(), view);
+    vos::OGuard guard(impl_binding().mutex());
+    if (impl_isReadOnly(view) || parts.level == KeyName::Level::None) {
+        return XRegistryKeyRef();
+    }
+    return entries.create(view.section, parts.entry, parts.value);
+}
+
+void SectionKey::deleteKey(const rtl::OUString& name) {
+    const KeyBinding::View view = impl_guard();
+    const KeyName parts = splitName(name);
+    const EntryAccess entries(impl_binding().sharedMutex(), view);
+    vos::OGuard guard(impl_binding().mutex());
+    if (impl_isReadOnly(view) || parts.level == KeyName::Level::None) {
+        return;
+    }
+    entries.remove(view.section, parts.entry);
+}
+
+XRegistryKeyRef SectionKey::openKey(const rtl::OUString& name) {
+    const KeyBinding::View view = impl_guard();
+    const KeyName parts = splitName(name);
+    if (parts.level == KeyName::Level::None) {
+        return XRegistryKeyRef();
+    }
+    return EntryAccess(impl_binding().sharedMutex(), view).open(view.section, parts.entry);
+}
+
+Sequence<XRegistryKeyRef> SectionKey::openKeys() {
+    const KeyBinding::View view = impl_guard();
+    const NameList names = NameList::entries(*view.cache, impl_binding().mutex(), view.section);
+    const EntryAccess entries(impl_binding().sharedMutex(), view);
+    Sequence<XRegistryKeyRef> keys(XRegistryKey_getReflection(), names.count());
+    std::size_t index = 0;
+    names.forEach(
+        [&](std::string_view name) { keys[index++] = entries.open(view.section, String(name)); });
+    return keys;
+}
+
+rtl::OUString SectionKey::getKeyName() {
+    return StringToOUString(impl_binding().section());
+}
+
+Sequence<rtl::OUString> SectionKey::getKeyNames() {
+    const KeyBinding::View view = impl_guard();
+    const NameList names = NameList::entries(*view.cache, impl_binding().mutex(), view.section);
+    Sequence<rtl::OUString> result(OUString_getReflection(), names.count());
+    std::size_t index = 0;
+    names.forEach([&](std::string_view name) { result[index++] = StringToOUString(String(name)); });
+    return result;
+}
+
+rtl::OUString SectionKey::getResolvedName(const rtl::OUString& name) {
+    const KeyBinding::View view = impl_guard();
+    const KeyName parts = splitName(name);
+    const EntryAccess entries(impl_binding().sharedMutex(), view);
+    if (parts.level == KeyName::Level::None || !entries.exists(view.section, parts.entry)) {
+        return rtl::OUString();
+    }
+    return StringToOUString(view.section + "/" + parts.entry);
+}
