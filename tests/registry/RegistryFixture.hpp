@@ -1,0 +1,124 @@
+// RegistryFixture gives one test a fresh directory with a profile file in it and a simple
+// registry opened on that file, plus the conversions and descriptions the registry tests share.
+// Each test owns its own; no locking.
+#pragma once
+
+#include "component/runtime/InvalidRegistryException.hpp"
+#include "component/runtime/InvalidValueException.hpp"
+#include "component/runtime/TextConversion.hpp"
+#include "component/runtime/XMultiServiceFactory.hpp"
+#include "component/runtime/XRegistryKey.hpp"
+#include "component/runtime/XSimpleRegistry.hpp"
+#include "registry/INIManager.hpp"
+#include "tests/runtime/ScratchDirectory.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+/// The interface string of UTF-8 text.
+inline rtl::OUString ou(const std::string& text) {
+    return StringToOUString(String(text));
+}
+
+/// The UTF-8 text of an interface string.
+inline std::string utf8(const rtl::OUString& text) {
+    return OUStringToString(text).str();
+}
+
+/// "key <name>" for a key, "none" for an empty reference.
+inline std::string describe(const XRegistryKeyRef& key) {
+    return key.is() ? "key " + utf8(key->getKeyName()) : "none";
+}
+
+/// The names joined by ','.
+inline std::string join(const Sequence<rtl::OUString>& names) {
+    std::string joined;
+    for (const auto& name : names) {
+        joined += (joined.empty() ? "" : ",") + utf8(name);
+    }
+    return joined;
+}
+
+/// The keys' names joined by ',' ("none" for an empty element).
+inline std::string join(const Sequence<XRegistryKeyRef>& keys) {
+    std::string joined;
+    for (const auto& key : keys) {
+        joined += (joined.empty() ? "" : ",") + (key.is() ? utf8(key->getKeyName()) : "none");
+    }
+    return joined;
+}
+
+/// The profile as the registry shows it: "Section[entry=value,...]" for every listed section that
+/// has entries, separated by blanks.
+inline std::string dump(XRegistryKey& root) {
+    std::string text;
+    for (const auto& section : root.openKeys()) {
+        std::string entries;
+        for (const auto& entry : section->openKeys()) {
+            entries += (entries.empty() ? "" : ",") + utf8(entry->getKeyName()) + "=" +
+                       utf8(entry->getStringValue());
+        }
+        if (!entries.empty()) {
+            text += (text.empty() ? "" : " ") + utf8(section->getKeyName()) + "[" + entries + "]";
+        }
+    }
+    return text;
+}
+
+/// What call answered, or the name of the registry exception it raised.
+inline std::string outcome(const std::function<std::string()>& call) {
+    try {
+        return call();
+    } catch (const InvalidRegistryException& e) {
+        return e.Message.isEmpty() && !e.Context.is() ? "InvalidRegistry" : "InvalidRegistry+";
+    } catch (const InvalidValueException& e) {
+        return e.Message.isEmpty() && !e.Context.is() ? "InvalidValue" : "InvalidValue+";
+    }
+}
+
+class RegistryFixture {
+public:
+    /// The profile every registry test starts from unless it writes its own.
+    static constexpr const char* Sample = "[Sec]\nEnt=val\nNum=5\n[Other]\nX=1\n";
+
+    explicit RegistryFixture(const std::string& content = Sample)
+        : profile_(directory_.path() / "test.ini") {
+        write(profile_, content);
+    }
+
+    [[nodiscard]] const std::filesystem::path& directory() const { return directory_.path(); }
+    [[nodiscard]] const std::filesystem::path& profile() const { return profile_; }
+
+    /// A new registry (an INIManager with no service manager), not open.
+    [[nodiscard]] static XSimpleRegistryRef makeRegistry() {
+        return XSimpleRegistryRef(new INIManager(XMultiServiceFactoryRef()));
+    }
+
+    /// A new registry opened on path (the fixture's profile by default).
+    [[nodiscard]] XSimpleRegistryRef open(bool readOnly = false, bool create = false) const {
+        return openAt(profile_, readOnly, create);
+    }
+    [[nodiscard]] static XSimpleRegistryRef openAt(const std::filesystem::path& path,
+                                                   bool readOnly = false, bool create = false) {
+        XSimpleRegistryRef registry = makeRegistry();
+        registry->open(ou(path.string()), readOnly, create);
+        return registry;
+    }
+
+    static void write(const std::filesystem::path& path, const std::string& content) {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    [[nodiscard]] static std::string read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+
+private:
+    ScratchDirectory directory_{"quellon-registry-"};
+    std::filesystem::path profile_;
+};
