@@ -1,0 +1,138 @@
+#include "config/VariableSubstitution.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+using Variable = VariableSubstitution::Variable;
+
+struct Row {
+    std::string_view match;
+    Variable variable;
+};
+
+// The rows are in the order of the enumeration, which is the order of the tests. Every match
+// text ends in the closing parenthesis, so no name is taken for another that begins the same
+// way; the longest has 11 bytes.
+constexpr Row Rows[] = {
+    {"inst)", Variable::Inst},
+    {"user)", Variable::User},
+    {"prog)", Variable::Prog},
+    {"insturl)", Variable::InstUrl},
+    {"userurl)", Variable::UserUrl},
+    {"progurl)", Variable::ProgUrl},
+    {"path)", Variable::Path},
+    {"lang)", Variable::Lang},
+    {"langid)", Variable::LangId},
+    {"syslangid)", Variable::SysLangId},
+    {"bmkdirurl)", Variable::BookmarkDirUrl},
+    {"workdirurl)", Variable::WorkDirUrl},
+    {"expldirurl)", Variable::ExplorerDirUrl},
+    {"vlang)", Variable::VLang},
+};
+
+/// Whether row i names the variable numbered i, for every variable.
+constexpr bool rowsFollowEnumeration() {
+    for (std::size_t i = 0; i < std::size(Rows); ++i) {
+        if (static_cast<std::size_t>(Rows[i].variable) != i) {
+            return false;
+        }
+    }
+    return std::size(Rows) == static_cast<std::size_t>(Variable::VLang) + 1;
+}
+static_assert(rowsFollowEnumeration(), "one row per variable, in the order of the enumeration");
+
+constexpr std::size_t LongestMatch = 11;
+constexpr std::string_view Opening = "$(";
+
+/// The ASCII lower-case form of c.
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+VariableSubstitution::VariableSubstitution(const String& text, unsigned level)
+    : pending_(text.str().rbegin(), text.str().rend())
+    , pendingLevels_(text.Len(), static_cast<std::uint8_t>(std::min(level, MaxDepth + 1))) {
+    done_.reserve(text.Len());
+}
+
+void VariableSubstitution::run(const ValueSource& source) {
+    while (!pending_.empty()) {
+        if (!atOpening()) {
+            advance(1);
+            continue;
+        }
+        const std::optional<Variable> variable = match(nameAfterOpening());
+        if (!variable || !replace(*variable, source)) {
+            advance(Opening.size());
+        }
+    }
+}
+
+std::optional<Variable> VariableSubstitution::match(std::string_view lowerName) {
+    for (const Row& row : Rows) {
+        if (lowerName.starts_with(row.match)) {
+            return row.variable;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t VariableSubstitution::spanOf(Variable variable) {
+    return Opening.size() + Rows[static_cast<std::size_t>(variable)].match.size();
+}
+
+bool VariableSubstitution::atOpening() const {
+    const std::size_t n = pending_.size();
+    return n >= 2 && pending_[n - 1] == Opening[0] && pending_[n - 2] == Opening[1];
+}
+
+std::string VariableSubstitution::nameAfterOpening() const {
+    std::string name;
+    const std::size_t available = pending_.size() - Opening.size();
+    for (std::size_t i = 0; i < std::min(available, LongestMatch); ++i) {
+        name += asciiLower(pending_[available - 1 - i]);
+    }
+    return name;
+}
+
+void VariableSubstitution::advance(std::size_t count) {
+    count = std::min(count, pending_.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        done_ += pending_.back();
+        pending_.pop_back();
+        pendingLevels_.pop_back();
+    }
+}
+
+unsigned VariableSubstitution::deepestLevel(std::size_t count) const {
+    const auto end = pendingLevels_.end();
+    return *std::max_element(end - static_cast<std::ptrdiff_t>(count), end);
+}
+
+bool VariableSubstitution::replace(Variable variable, const ValueSource& source) {
+    const std::size_t span = spanOf(variable);
+    const unsigned level = deepestLevel(span) + 1;
+    if (level > MaxDepth) {
+        reachedBound_ = true;
+        return false;
+    }
+    const Lookup lookup = source(variable, level);
+    reachedBound_ = reachedBound_ || lookup.reachedBound;
+    if (!lookup.value) {
+        return false;
+    }
+    const std::string& value = lookup.value->str();
+    if (done_.size() + pending_.size() - span + value.size() > MaxLength) {
+        reachedBound_ = true;
+        return false;
+    }
+    pending_.resize(pending_.size() - span);
+    pendingLevels_.resize(pendingLevels_.size() - span);
+    pending_.append(value.rbegin(), value.rend());
+    pendingLevels_.resize(pendingLevels_.size() + value.size(), static_cast<std::uint8_t>(level));
+    return true;
+}
