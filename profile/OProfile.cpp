@@ -7,6 +7,8 @@
 #include "profile/ProfileLock.hpp"
 #include "profile/ProfileSyntax.hpp"
 
+#include "component/runtime/UserProfileLocator.hpp"
+
 #include <cstring>
 #include <optional>
 #include <unistd.h>
@@ -243,6 +245,11 @@ bool OProfile::readValue(const char* section, const char* entry, String& value) 
 bool OProfile::hasSection(const char* section) {
     const auto name = nameOf(section);
     return document_ && name && document_->hasSection(*name);
+}
+
+bool OProfile::getProfileName(char* buffer, std::uint32_t size, const char* baseName,
+                              const char* location) {
+    return UserProfileLocator::locate(buffer, size, baseName, location);
 }
 
 bool OProfile::change(const char* section, const char* entry, const char* value) {

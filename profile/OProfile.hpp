@@ -125,6 +125,12 @@ public:
     /// True when a section of that name (ASCII case ignored) exists.
     virtual bool hasSection(const char* section);
 
+    /// Finds the user's own profile of baseName for the product that location names, as
+    /// UserProfileLocator::locate does: true with its full path in buffer, or false with the
+    /// empty text there.
+    static bool getProfileName(char* buffer, std::uint32_t size, const char* baseName,
+                               const char* location);
+
 private:
     /// Applies a change to the model and records it for the merge; false when refused.
     bool change(const char* section, const char* entry, const char* value);
