@@ -1,10 +1,13 @@
 // Probe is the test object of the runtime tests: a listener (XPropertyChangeListener, so also
-// XEventListener) on OWeakObject that counts the live probes and records what it was told. An
-// optional hook runs inside every call it receives, so a test can act during a delivery.
+// XEventListener) on OWeakObject that counts the live probes and writes what it is told into an
+// optional journal. An optional hook runs inside every call it receives, so a test can act during
+// a delivery. NoProbeLeft, as a test's first member, checks at the test's end that none is alive.
 #pragma once
 
 #include "component/runtime/OWeakObject.hpp"
 #include "component/runtime/XPropertyChangeListener.hpp"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
@@ -13,8 +16,9 @@
 
 class Probe : public XPropertyChangeListener, public usr::OWeakObject {
 public:
-    explicit Probe(std::string name = "")
-        : name_(std::move(name)) {
+    explicit Probe(std::string name = "", std::vector<std::string>* journal = nullptr)
+        : name_(std::move(name))
+        , journal_(journal) {
         live().fetch_add(1);
     }
 
@@ -28,13 +32,15 @@ public:
         return usr::OWeakObject::queryInterface(uik, out);
     }
 
-    void disposing(const EventObject&) override { record("disposing"); }
+    void disposing(const EventObject& event) override {
+        lastSource_ = event.Source;
+        record("disposing");
+    }
     void propertyChange(const PropertyChangeEvent&) override { record("change"); }
 
-    /// Runs inside each later call, after the call is recorded.
-    void setHook(std::function<void(Probe&)> hook) { hook_ = std::move(hook); }
-    [[nodiscard]] const std::vector<std::string>& calls() const { return calls_; }
-    [[nodiscard]] const std::string& name() const { return name_; }
+    /// Runs inside each later call, after the call is journaled; what names the call.
+    void setHook(std::function<void(const std::string& what)> hook) { hook_ = std::move(hook); }
+    [[nodiscard]] const XInterfaceRef& lastSource() const { return lastSource_; }
 
     /// The number of probes alive in the process.
     static std::atomic<int>& live() {
@@ -47,19 +53,32 @@ protected:
 
 private:
     void record(const std::string& what) {
-        calls_.push_back(what);
+        if (journal_) {
+            journal_->push_back(name_ + ":" + what);
+        }
         if (hook_) {
-            hook_(*this);
+            hook_(what);
         }
     }
 
     std::string name_;
-    std::vector<std::string> calls_;
-    std::function<void(Probe&)> hook_;
+    std::vector<std::string>* journal_;
+    std::function<void(const std::string&)> hook_;
+    XInterfaceRef lastSource_;
 };
 
-/// A new probe as a listener reference.
-inline Reference<XPropertyChangeListener> makeProbe(Probe*& raw, std::string name = "") {
-    raw = new Probe(std::move(name));
-    return Reference<XPropertyChangeListener>(raw);
+using ProbeRef = Reference<XPropertyChangeListener>;
+
+/// A new probe, held by the returned reference; raw points to it for inspection.
+inline ProbeRef makeProbe(Probe*& raw, std::string name = "",
+                          std::vector<std::string>* journal = nullptr) {
+    raw = new Probe(std::move(name), journal);
+    return ProbeRef(raw);
 }
+
+struct NoProbeLeft {
+    NoProbeLeft() = default;
+    NoProbeLeft(const NoProbeLeft&) = delete;
+    NoProbeLeft& operator=(const NoProbeLeft&) = delete;
+    ~NoProbeLeft() { EXPECT_EQ(Probe::live().load(), 0) << "a probe outlived its test"; }
+};

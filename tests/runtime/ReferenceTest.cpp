@@ -9,7 +9,7 @@ namespace {
 
 class ReferenceTest : public testing::Test {
 protected:
-    void TearDown() override { EXPECT_EQ(Probe::live().load(), 0) << "a probe outlived its test"; }
+    NoProbeLeft noProbeLeft_;
 };
 
 TEST_F(ReferenceTest, CopiesCountAndTheLastEndDeletes) {
@@ -73,6 +73,29 @@ TEST_F(ReferenceTest, WeakObjectAnswersTheRuntimeInterfaces) {
     EXPECT_EQ(raw->getImplementation(usr::OWeakObject_getReflection()),
               static_cast<usr::OWeakObject*>(raw));
     EXPECT_EQ(raw->getImplementation(XServiceInfo_getReflection()), nullptr);
+}
+
+/// An object whose destructor hands out and drops a reference to itself, as a destructor that
+/// notifies others might.
+class SelfReferencingOnEnd : public usr::OWeakObject {
+public:
+    explicit SelfReferencingOnEnd(int& ends)
+        : ends_(ends) {}
+
+protected:
+    ~SelfReferencingOnEnd() override {
+        const XInterfaceRef self(static_cast<XWeak*>(this));
+        ++ends_;
+    }
+
+private:
+    int& ends_;
+};
+
+TEST(ObjectLifetime, ReferenceMadeDuringDestructionDoesNotEndTheObjectTwice) {
+    int ends = 0;
+    { const XInterfaceRef object(static_cast<XWeak*>(new SelfReferencingOnEnd(ends))); }
+    EXPECT_EQ(ends, 1);
 }
 
 } // namespace

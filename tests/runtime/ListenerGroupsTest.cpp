@@ -1,0 +1,111 @@
+#include "component/runtime/OInterfaceIteratorHelper.hpp"
+#include "component/runtime/OMultiTypeInterfaceContainerHelper.hpp"
+#include "component/runtime/OMutex.hpp"
+#include "component/runtime/OPropertyListenerContainerHelper.hpp"
+#include "component/runtime/XModifyListener.hpp"
+#include "tests/runtime/Probe.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+/// An event source that is not a listener.
+class Plain : public usr::OWeakObject {};
+
+rtl::OUString name(const char* text) {
+    return rtl::OUString::createFromAscii(text);
+}
+
+class PropertyListenerContainerTest : public testing::Test {
+protected:
+    NoProbeLeft noProbeLeft_;
+    Journal journal_;
+    vos::OMutex mutex_;
+    usr::OPropertyListenerContainerHelper container_{mutex_};
+};
+
+TEST_F(PropertyListenerContainerTest, GroupsExistOnlyOnceSomethingWasFiledUnderTheirName) {
+    Probe* raw = nullptr;
+    const ProbeRef probe = makeProbe(raw, "p", &journal_);
+    EXPECT_EQ(container_.getContainer(name("Directories")), nullptr);
+    EXPECT_EQ(container_.removeInterface(name("Directories"), probe), 0U);
+    EXPECT_EQ(container_.getContainer(name("Directories")), nullptr) << "removal makes no group";
+
+    EXPECT_EQ(container_.addInterface(name("Directories"), probe), 1U);
+    usr::OInterfaceContainerHelper* group = container_.getContainer(name("Directories"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->getLength(), 1U);
+    EXPECT_EQ(container_.getContainer(name("directories")), nullptr) << "names compare exactly";
+    EXPECT_EQ(container_.addInterface(name("Directories"), probe), 2U);
+    EXPECT_EQ(container_.removeInterface(name("Directories"), probe), 1U);
+}
+
+TEST_F(PropertyListenerContainerTest, GroupPointerStaysValidThroughRemovalAndDisposal) {
+    Probe* first = nullptr;
+    Probe* second = nullptr;
+    const ProbeRef a = makeProbe(first, "a", &journal_);
+    const ProbeRef b = makeProbe(second, "b", &journal_);
+    container_.addInterface(name("S"), a);
+    container_.addInterface(name("S/e"), b);
+    usr::OInterfaceContainerHelper* group = container_.getContainer(name("S"));
+    container_.removeInterface(name("S"), a);
+    EXPECT_EQ(container_.getContainer(name("S")), group);
+
+    const XInterfaceRef source(static_cast<XWeak*>(new Plain));
+    container_.addInterface(name("S"), a);
+    container_.disposeAndClear(EventObject{source});
+
+    EXPECT_EQ(journal_, (Journal{"a:disposing", "b:disposing"}));
+    EXPECT_EQ(first->lastSource(), source);
+    EXPECT_EQ(container_.getContainer(name("S")), group) << "disposal empties, never frees";
+    EXPECT_EQ(group->getLength(), 0U);
+    EXPECT_EQ(container_.getContainer(name("S/e"))->getLength(), 0U);
+    container_.addInterface(name("S"), b);
+    EXPECT_EQ(group->getLength(), 1U) << "registration works after disposal";
+}
+
+TEST_F(PropertyListenerContainerTest, ListenerDisposingTheWholeContainerDuringADelivery) {
+    Probe* first = nullptr;
+    Probe* second = nullptr;
+    const ProbeRef a = makeProbe(first, "a", &journal_);
+    const ProbeRef b = makeProbe(second, "b", &journal_);
+    container_.addInterface(name("S"), a);
+    container_.addInterface(name("S"), b);
+    first->setHook([&](const std::string& what) {
+        if (what == "change") {
+            container_.disposeAndClear(EventObject{});
+        }
+    });
+    usr::OInterfaceIteratorHelper iterator(*container_.getContainer(name("S")));
+    while (iterator.hasMoreElements()) {
+        static_cast<XPropertyChangeListener*>(iterator.next())
+            ->propertyChange(PropertyChangeEvent{});
+    }
+    EXPECT_EQ(journal_, (Journal{"a:change", "a:disposing", "b:disposing"}));
+}
+
+TEST(MultiTypeInterfaceContainerTest, GroupsAreKeptApartByIdentifier) {
+    NoProbeLeft noProbeLeft;
+    Journal journal;
+    vos::OMutex mutex;
+    usr::OMultiTypeInterfaceContainerHelper container(mutex);
+    Probe* raw = nullptr;
+    const ProbeRef probe = makeProbe(raw, "p", &journal);
+
+    container.addInterface(XModifyListener_getSmartUik(), probe);
+    EXPECT_EQ(container.getContainer(XPropertyChangeListener_getSmartUik()), nullptr);
+    usr::OInterfaceContainerHelper* group = container.getContainer(XModifyListener_getSmartUik());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->getLength(), 1U);
+    container.disposeAndClear(EventObject{});
+    EXPECT_EQ(journal, Journal{"p:disposing"});
+    EXPECT_EQ(container.getContainer(XModifyListener_getSmartUik()), group);
+    EXPECT_EQ(group->getLength(), 0U);
+}
+
+} // namespace
