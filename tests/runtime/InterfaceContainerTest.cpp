@@ -65,7 +65,9 @@ struct DuringDelivery {
     Journal next;
 };
 
-void PrintTo(const DuringDelivery& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const DuringDelivery& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class DeliveryChanges : public InterfaceContainerTest,
                         public testing::WithParamInterface<DuringDelivery> {

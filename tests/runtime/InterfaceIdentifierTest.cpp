@@ -1,0 +1,47 @@
+#include "component/runtime/XComponent.hpp"
+#include "component/runtime/XConfigManager.hpp"
+#include "component/runtime/XEventListener.hpp"
+#include "component/runtime/XIdlClass.hpp"
+#include "component/runtime/XModifyBroadcaster.hpp"
+#include "component/runtime/XModifyListener.hpp"
+#include "component/runtime/XMultiServiceFactory.hpp"
+#include "component/runtime/XPropertyChangeListener.hpp"
+#include "component/runtime/XRegistryKey.hpp"
+#include "component/runtime/XServiceInfo.hpp"
+#include "component/runtime/XSimpleRegistry.hpp"
+#include "component/runtime/XSingleServiceFactory.hpp"
+#include "component/runtime/XWeak.hpp"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+namespace {
+
+TEST(InterfaceIdentifiersTest, FixedNumbersAndDistinctIdentifiers) {
+    EXPECT_EQ(XEventListener_getSmartUik().value, 12U);
+    EXPECT_EQ(XServiceInfo_getSmartUik().value, 80U);
+    EXPECT_EQ(XRegistryKey_getSmartUik().value, 416U);
+    EXPECT_EQ(XSimpleRegistry_getSmartUik().value, 417U);
+    const Uik all[] = {Usr_XInterface_getSmartUik(),
+                       XWeak_getSmartUik(),
+                       XIdlClass_getSmartUik(),
+                       XComponent_getSmartUik(),
+                       XMultiServiceFactory_getSmartUik(),
+                       XSingleServiceFactory_getSmartUik(),
+                       XEventListener_getSmartUik(),
+                       XPropertyChangeListener_getSmartUik(),
+                       XModifyListener_getSmartUik(),
+                       XModifyBroadcaster_getSmartUik(),
+                       XServiceInfo_getSmartUik(),
+                       XRegistryKey_getSmartUik(),
+                       XSimpleRegistry_getSmartUik(),
+                       XConfigManager_getSmartUik()};
+    for (std::size_t i = 0; i < std::size(all); ++i) {
+        for (std::size_t j = i + 1; j < std::size(all); ++j) {
+            EXPECT_NE(all[i], all[j]) << i << " and " << j;
+        }
+    }
+}
+
+} // namespace
