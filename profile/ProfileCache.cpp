@@ -99,6 +99,9 @@ std::uint32_t ProfileCache::readIdent(const char* section, const char* entry, st
 }
 
 bool ProfileCache::writeString(const char* section, const char* entry, const char* value) {
+    if (!value) {
+        return false;
+    }
     String oldValue;
     const bool existed = readValue(section, entry, oldValue);
     const String newValue(value);

@@ -22,7 +22,8 @@
 
 // The password entry, section "INet" and entry "MailPassword" (exact letter case), is held only
 // in memory and never written to the file: a copy found in the file is taken into memory and
-// deleted from the file when the profile is opened and whenever the entry is read. The entry
+// deleted from the file when the profile is opened and whenever the entry is read (a read-only
+// profile keeps its copy, and is never written). The entry
 // always reads as existing (an unset password reads as an empty text, never as the default) and
 // the password lives as long as the cache, across close and later opens, until it is removed or
 // a newly opened file brings a copy of its own. Other spellings name an ordinary entry.
@@ -67,7 +68,8 @@ public:
     std::uint32_t readIdent(const char* section, const char* entry, std::uint32_t firstId,
                             const char* const* texts, std::uint32_t defaultId) override;
     /// Writes the text (the password into memory only) and sends the create or change event.
-    /// False, with no event, for a text or name the file cannot hold or a failed write.
+    /// False, with no event, for a null text, a text or name the file cannot hold, or a failed
+    /// write.
     bool writeString(const char* section, const char* entry, const char* value) override;
     bool writeBool(const char* section, const char* entry, bool value) override;
     bool writeIdent(const char* section, const char* entry, std::uint32_t firstId,

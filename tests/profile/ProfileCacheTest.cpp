@@ -349,6 +349,26 @@ TEST_F(ProfileCacheTest, NothingIsAnnouncedWhileNoProfileIsOpen) {
     EXPECT_TRUE(modify->events.empty());
 }
 
+TEST_F(ProfileCacheTest, ReadOnlyProfileAnnouncesNothingAndStaysUntouched) {
+    const std::string content =
+        "[INet]\r\nMailPassword=filesecret\r\n[Directories]\r\nExplorer=old";
+    writeFile(content);
+    ASSERT_TRUE(cache->open(profilePath().c_str(), vos::OProfile::TOption_ReadOnly));
+    const HeldChange listener;
+    const HeldModify modify;
+    listen("Directories", listener);
+    cache->impl_addModifyListener(modify.ref);
+
+    EXPECT_EQ(read("INet", "MailPassword"), "filesecret");
+    EXPECT_FALSE(cache->writeString("Directories", "Explorer", "new"));
+    EXPECT_FALSE(cache->writeString("Directories", "Bookmark-Dir", "new"));
+    EXPECT_FALSE(cache->removeEntry("Directories", "Explorer"));
+    EXPECT_TRUE(listener->events.empty());
+    EXPECT_TRUE(modify->events.empty());
+    cache->close();
+    EXPECT_EQ(fileBytes(), content);
+}
+
 TEST_F(ProfileCacheTest, ValuesAreReadAndAnnouncedWhole) {
     openProfile();
     const HeldChange listener;
@@ -438,7 +458,7 @@ TEST_F(ProfileCacheTest, RemovalMatchesNamesIgnoringCaseAndIgnoresStrangers) {
     cache->impl_removePropertyChangeListener(wide("Directories"), stranger.ref);
     cache->impl_removePropertyChangeListener(wide("No such name"), kept.ref);
     cache->impl_removeModifyListener(strangerModify.ref);
-    ASSERT_TRUE(cache->writeString("Directories", "Explorer", "x"));
+    ASSERT_TRUE(cache->writeString("DIRECTORIES", "Explorer", "x"));
     EXPECT_TRUE(removed->events.empty());
     EXPECT_EQ(kept->events.size(), 1U);
     EXPECT_EQ(modify->events.size(), 1U);
@@ -644,6 +664,8 @@ TEST_F(ProfileCacheTest, PasswordChangesAndRemovalAreAnnounced) {
 
     EXPECT_TRUE(cache->writeString("INet", "MailPassword", "second"));
     EXPECT_TRUE(cache->writeString("INet", "MailPassword", "second"));
+    EXPECT_FALSE(cache->writeString("INet", "MailPassword", nullptr));
+    EXPECT_EQ(read("INet", "MailPassword"), "second");
     EXPECT_TRUE(cache->removeEntry("INet", "MailPassword"));
     EXPECT_EQ(read("INet", "MailPassword"), "");
     EXPECT_FALSE(cache->removeEntry("INet", "MailPassword"));
