@@ -1,9 +1,13 @@
 // What a class derived from INIManager relies on: the internal operations, the listener
 // forwarding to the profile cache, and a listener that calls back into the registry.
 #include "tests/registry/RegistryFixture.hpp"
-#include "tests/runtime/Probe.hpp"
+
+#include "component/runtime/OWeakObject.hpp"
+#include "component/runtime/XPropertyChangeListener.hpp"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -29,6 +33,38 @@ public:
     using INIManager::impl_setDefaults;
 
     int closes = 0;
+};
+
+/// A property change listener that records what it hears and runs a hook inside each call.
+class Listener : public XPropertyChangeListener, public usr::OWeakObject {
+public:
+    explicit Listener(std::function<void()> hook)
+        : hook_(std::move(hook)) {
+        ++live;
+    }
+
+    USR_FORWARD_TO_OWEAKOBJECT
+    bool queryInterface(Uik uik, XInterfaceRef& out) override {
+        if (uik == XPropertyChangeListener_getSmartUik() || uik == XEventListener_getSmartUik()) {
+            out = static_cast<XPropertyChangeListener*>(this);
+            return true;
+        }
+        return usr::OWeakObject::queryInterface(uik, out);
+    }
+    void propertyChange(const PropertyChangeEvent& event) override {
+        calls.push_back(utf8(event.PropertyName));
+        hook_();
+    }
+    void disposing(const EventObject&) override { calls.push_back("disposing"); }
+
+    std::vector<std::string> calls;
+    static inline int live = 0;
+
+protected:
+    ~Listener() override { --live; }
+
+private:
+    std::function<void()> hook_;
 };
 
 struct Derived {
@@ -75,23 +111,22 @@ TEST(INIManagerDerived, ListenersHearKeyWritesAndMayCallBack) {
     const XRegistryKeyRef entry = root->openKey(u"Sec/Ent");
     std::string seenInside;
     {
-        Probe* probe = nullptr;
-        const XPropertyChangeListenerRef listener = makeProbe(probe);
         // The listener reads through the registry on the thread that is being notified.
-        probe->setHook([&](Probe&) { seenInside = utf8(entry->getStringValue()); });
+        auto* probe = new Listener([&] { seenInside = utf8(entry->getStringValue()); });
+        const XPropertyChangeListenerRef listener(probe);
         derived.raw->impl_addPropertyChangeListener(u"Sec/Ent", listener);
 
         entry->setStringValue(u"changed");
         root->deleteKey(u"Sec/Num");
-        EXPECT_EQ(probe->calls().size(), 1U) << "only the entry it registered for";
+        EXPECT_EQ(probe->calls, std::vector<std::string>{"Sec/Ent"})
+            << "only the entry it registered for";
         EXPECT_EQ(seenInside, "changed");
 
         derived.raw->impl_disposing(EventObject{});
-        EXPECT_EQ(probe->calls().back(), "disposing");
         entry->setStringValue(u"unheard");
-        EXPECT_EQ(probe->calls().size(), 2U);
+        EXPECT_EQ(probe->calls, (std::vector<std::string>{"Sec/Ent", "disposing"}));
     }
-    EXPECT_EQ(Probe::live().load(), 0);
+    EXPECT_EQ(Listener::live, 0);
 }
 
 } // namespace
