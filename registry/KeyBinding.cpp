@@ -34,7 +34,6 @@ void KeyBinding::reset() {
     {
         vos::OGuard guard(*mutex_);
         released = std::move(registry_);
-        registry_.clear();
         cache_ = nullptr;
         section_ = String();
         entry_ = String();
