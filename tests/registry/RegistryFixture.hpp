@@ -1,6 +1,6 @@
-// RegistryFixture gives one test a fresh directory with a profile file in it and a simple
-// registry opened on that file, plus the conversions and descriptions the registry tests share.
-// Each test owns its own; no locking.
+// RegistryFixture gives one test a fresh temporary directory (removed with the fixture) with a
+// profile file in it, and opens registries on it; the conversions and descriptions that the
+// registry tests share come with it. Each test owns its own; no locking.
 #pragma once
 
 #include "component/runtime/InvalidRegistryException.hpp"
@@ -10,12 +10,13 @@
 #include "component/runtime/XRegistryKey.hpp"
 #include "component/runtime/XSimpleRegistry.hpp"
 #include "registry/INIManager.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 /// The interface string of UTF-8 text.
@@ -84,12 +85,24 @@ public:
     /// The profile every registry test starts from unless it writes its own.
     static constexpr const char* Sample = "[Sec]\nEnt=val\nNum=5\n[Other]\nX=1\n";
 
-    explicit RegistryFixture(const std::string& content = Sample)
-        : profile_(directory_.path() / "test.ini") {
+    explicit RegistryFixture(const std::string& content = Sample) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quellon-registry-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary directory");
+        }
+        directory_ = pattern;
+        profile_ = directory_ / "test.ini";
         write(profile_, content);
     }
+    ~RegistryFixture() {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    RegistryFixture(const RegistryFixture&) = delete;
+    RegistryFixture& operator=(const RegistryFixture&) = delete;
 
-    [[nodiscard]] const std::filesystem::path& directory() const { return directory_.path(); }
+    [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }
     [[nodiscard]] const std::filesystem::path& profile() const { return profile_; }
 
     /// A new registry (an INIManager with no service manager), not open.
@@ -119,6 +132,6 @@ public:
     }
 
 private:
-    ScratchDirectory directory_{"quellon-registry-"};
+    std::filesystem::path directory_;
     std::filesystem::path profile_;
 };
