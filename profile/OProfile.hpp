@@ -18,7 +18,7 @@
 //   removed; if it then begins and ends with '"', that one pair is removed. Of a repeated entry
 //   the first is read and written; the others stay in the file untouched.
 // - Blank lines, comment lines (first non-blank ";" or "#"), entries before the first header,
-//   lines holding a NUL byte, entry lines whose name could not be written (see below) and every
+//   entry lines holding a NUL byte or a name that could not be written (see below) and every
 //   other line are kept as they stand and take no part in lookups.
 //
 // Writing

@@ -80,11 +80,7 @@ void ProfileDocument::parse() {
 void ProfileDocument::addLine(std::size_t start, std::size_t length, Ending ending) {
     lines_.push_back(
         Line{start, Passive, ending, 0, static_cast<std::uint32_t>(length), NameIndex::None});
-    const std::string_view text(text_.get() + start, length);
-    if (containsNul_ && text.find('\0') != std::string_view::npos) {
-        return;
-    }
-    const std::string_view trimmed = ProfileSyntax::trim(text);
+    const std::string_view trimmed = ProfileSyntax::trim({text_.get() + start, length});
     if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') {
         return;
     }
@@ -93,7 +89,8 @@ void ProfileDocument::addLine(std::size_t start, std::size_t length, Ending endi
         return;
     }
     std::string_view name;
-    if (current_ != NameIndex::None && ProfileSyntax::parseEntryName(trimmed, name)) {
+    if (current_ != NameIndex::None && ProfileSyntax::parseEntryName(trimmed, name) &&
+        !(containsNul_ && trimmed.find('\0') != std::string_view::npos)) {
         addEntry(name);
     }
 }

@@ -1,0 +1,88 @@
+// ProfileTest is the fixture of the profile component's tests: a fresh temporary directory per
+// test, removed with everything in it at the end, and helpers to put raw bytes into files there
+// and read them back.
+#pragma once
+
+#include "profile/OProfile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "oprofile-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::permissions(directory_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(directory_, ignored);
+    }
+
+    /// The path of name inside the test's directory.
+    [[nodiscard]] std::string pathOf(const std::string& name) const {
+        return (directory_ / name).string();
+    }
+    /// Makes the file at path hold exactly bytes.
+    static void writeFile(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    /// The bytes of the file at path; empty when it cannot be read.
+    [[nodiscard]] static std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    /// The names of the files in the test's directory, sorted, joined by "|".
+    [[nodiscard]] std::string listDirectory() const {
+        std::vector<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(directory_)) {
+            names.push_back(item.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        std::string joined;
+        for (const std::string& name : names) {
+            joined += (joined.empty() ? "" : "|") + name;
+        }
+        return joined;
+    }
+    /// The whole value of the entry as the profile reads it, or "<missing>".
+    [[nodiscard]] static std::string valueOf(vos::OProfile& profile, const std::string& section,
+                                             const std::string& entry) {
+        String value;
+        return profile.readValue(section.c_str(), entry.c_str(), value) ? value.str() : "<missing>";
+    }
+    /// The list that getSections or getSectionEntries produces, joined by "|".
+    template <typename List>
+    [[nodiscard]] static std::string joinList(List list) {
+        std::vector<char> buffer(list(nullptr, 0));
+        const std::uint32_t used = list(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+        std::string joined;
+        for (std::uint32_t at = 0; at + 1 < used; at += std::strlen(buffer.data() + at) + 1) {
+            joined += (joined.empty() ? "" : "|") + std::string(buffer.data() + at);
+        }
+        return joined;
+    }
+    [[nodiscard]] static std::string sectionsOf(vos::OProfile& profile) {
+        return joinList([&](char* buffer, std::uint32_t size) {
+            return profile.getSections(nullptr, buffer, size);
+        });
+    }
+    [[nodiscard]] static std::string entriesOf(vos::OProfile& profile, const std::string& section) {
+        return joinList([&](char* buffer, std::uint32_t size) {
+            return profile.getSectionEntries(section.c_str(), buffer, size);
+        });
+    }
+
+    std::filesystem::path directory_;
+};
