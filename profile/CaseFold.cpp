@@ -18,49 +18,60 @@ std::uint64_t lowerWord(std::uint64_t word) {
     return word | (upper >> 2);
 }
 
-/// A strong 64-bit finaliser: every input bit affects every output bit.
-std::uint64_t mix(std::uint64_t value) {
-    value ^= value >> 33;
-    value *= 0xFF51AFD7ED558CCDULL;
-    value ^= value >> 33;
-    value *= 0xC4CEB9FE1A85EC53ULL;
-    value ^= value >> 33;
-    return value;
+/// The eight bytes at start as one word.
+std::uint64_t loadWord(const char* start) {
+    std::uint64_t word;
+    std::memcpy(&word, start, sizeof word);
+    return word;
 }
 
-/// Up to eight bytes of text from start, zero-padded, as one word.
-std::uint64_t loadWord(const char* start, std::size_t count) {
+/// The last count (1 to 7) bytes of text, which is size bytes long, zero-padded as one word.
+std::uint64_t loadTail(const char* text, std::size_t size, std::size_t count) {
+    if (size >= 8) {
+        // One load of the last eight bytes, shifted: cheaper than assembling the bytes.
+        return loadWord(text + size - 8) >> (8 * (8 - count));
+    }
     std::uint64_t word = 0;
-    std::memcpy(&word, start, count < 8 ? count : 8);
+    for (std::size_t i = 0; i < count; ++i) {
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[size - count + i]))
+                << (8 * i);
+    }
     return word;
+}
+
+/// Folds one word of text into the hash state.
+std::uint64_t step(std::uint64_t state, std::uint64_t word) {
+    state = (state ^ lowerWord(word)) * 0x9FB21C651E98DF25ULL;
+    return state ^ (state >> 29);
 }
 
 } // namespace
 
-std::uint64_t CaseFold::hash(std::string_view text) {
-    std::uint64_t state = 0x9E3779B97F4A7C15ULL ^ text.size();
-    for (std::size_t at = 0; at < text.size(); at += 8) {
-        const std::uint64_t word = lowerWord(loadWord(text.data() + at, text.size() - at));
-        state = (state ^ word) * 0x9FB21C651E98DF25ULL;
-        state ^= state >> 29;
+std::uint64_t CaseFold::hash(std::string_view text, std::uint64_t seed) {
+    std::uint64_t state = (0x9E3779B97F4A7C15ULL * (seed + 1)) ^ text.size();
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        state = step(state, loadWord(text.data() + at));
     }
-    return mix(state);
+    if (at < text.size()) {
+        state = step(state, loadTail(text.data(), text.size(), text.size() - at));
+    }
+    // One more multiplication carries every bit into the high half.
+    return (state ^ (state >> 32)) * 0xD6E8FEB86659FD93ULL;
 }
 
 bool CaseFold::equal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && lower(a[i]) != lower(b[i])) {
+    std::size_t at = 0;
+    for (; at + 8 <= a.size(); at += 8) {
+        if (lowerWord(loadWord(a.data() + at)) != lowerWord(loadWord(b.data() + at))) {
             return false;
         }
     }
-    return true;
-}
-
-std::uint64_t CaseFold::combine(std::uint64_t hash, std::uint64_t number) {
-    return mix(hash ^ (number * 0x9E3779B97F4A7C15ULL));
+    return at == a.size() || lowerWord(loadTail(a.data(), a.size(), a.size() - at)) ==
+                                 lowerWord(loadTail(b.data(), b.size(), b.size() - at));
 }
 
 } // namespace vos

@@ -15,12 +15,11 @@ public:
     [[nodiscard]] static char lower(char c) {
         return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
     }
-    /// A 64-bit hash of text that is equal for texts differing only in ASCII letter case.
-    [[nodiscard]] static std::uint64_t hash(std::string_view text);
+    /// A 64-bit hash of text, equal for texts that differ only in ASCII letter case; a different
+    /// seed (a section's index, say) gives an unrelated hash. The high 32 bits are the best mixed.
+    [[nodiscard]] static std::uint64_t hash(std::string_view text, std::uint64_t seed = 0);
     /// Whole-text equality ignoring ASCII letter case.
     [[nodiscard]] static bool equal(std::string_view a, std::string_view b);
-    /// Combines a hash with a small number (a section's index) into a new hash.
-    [[nodiscard]] static std::uint64_t combine(std::uint64_t hash, std::uint64_t number);
 };
 
 } // namespace vos

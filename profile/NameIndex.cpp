@@ -1,15 +1,17 @@
 #include "profile/NameIndex.hpp"
 
-#include <bit>
-
 namespace vos {
 
 void NameIndex::insert(std::uint64_t hash, std::uint32_t value) {
+    makeRoom();
+    place(Slot{tagOf(hash), value});
+    ++count_;
+}
+
+void NameIndex::makeRoom() {
     if ((count_ + 1) * 2 > slots_.size()) {
         rehash(slots_.empty() ? 16 : slots_.size() * 2);
     }
-    place(Slot{tagOf(hash), value});
-    ++count_;
 }
 
 void NameIndex::erase(std::uint64_t hash, std::uint32_t value) {
@@ -36,13 +38,6 @@ void NameIndex::erase(std::uint64_t hash, std::uint32_t value) {
     }
     slots_[hole].value = None;
     --count_;
-}
-
-void NameIndex::reserve(std::size_t count) {
-    const std::size_t capacity = std::bit_ceil(count * 2 < 16 ? std::size_t{16} : count * 2);
-    if (capacity > slots_.size()) {
-        rehash(capacity);
-    }
 }
 
 void NameIndex::place(Slot slot) {

@@ -31,12 +31,27 @@ public:
         return None;
     }
 
+    /// Like find(), but when no value matches, stores value under hash and answers None: one
+    /// probe where find() and insert() would take two.
+    template <typename Accept>
+    std::uint32_t findOrInsert(std::uint64_t hash, std::uint32_t value, Accept accepts) {
+        makeRoom();
+        const std::uint32_t tag = tagOf(hash);
+        std::size_t at = tag & mask();
+        for (; slots_[at].value != None; at = (at + 1) & mask()) {
+            if (slots_[at].tag == tag && accepts(slots_[at].value)) {
+                return slots_[at].value;
+            }
+        }
+        slots_[at] = Slot{tag, value};
+        ++count_;
+        return None;
+    }
+
     /// Stores value under hash; the caller makes sure no equal key is stored yet.
     void insert(std::uint64_t hash, std::uint32_t value);
     /// Removes the value stored under hash; nothing when it is not stored.
     void erase(std::uint64_t hash, std::uint32_t value);
-    /// Makes room for count values without growing again.
-    void reserve(std::size_t count);
 
 private:
     struct Slot {
@@ -48,6 +63,8 @@ private:
         return static_cast<std::uint32_t>(hash >> 32);
     }
     [[nodiscard]] std::size_t mask() const { return slots_.size() - 1; }
+    /// Grows the table when one more value would fill more than half of it.
+    void makeRoom();
     /// Puts a slot into the table, which has room for it.
     void place(Slot slot);
     /// Rebuilds the table with capacity slots (a power of two).

@@ -20,13 +20,20 @@ namespace {
 constexpr std::string_view trueTexts[] = {"true", "1", "yes", "on"};
 constexpr std::string_view falseTexts[] = {"false", "0", "no", "off"};
 
-/// A name argument with the blanks around it removed; nothing for a null or unstorable name.
-std::optional<std::string_view> nameOf(const char* name) {
+/// A name argument to look up, with the blanks around it removed; nothing for null. A name that
+/// no line can hold needs no test here: it is simply never found.
+std::optional<std::string_view> lookupName(const char* name) {
     if (name == nullptr) {
         return std::nullopt;
     }
-    const std::string_view trimmed = ProfileSyntax::trim(name);
-    if (!ProfileSyntax::isStorableName(trimmed)) {
+    return ProfileSyntax::trim(name);
+}
+
+/// A name argument to write, with the blanks around it removed; nothing for a null name or one
+/// that no line can hold.
+std::optional<std::string_view> storableName(const char* name) {
+    const auto trimmed = lookupName(name);
+    if (!trimmed || !ProfileSyntax::isStorableName(*trimmed)) {
         return std::nullopt;
     }
     return trimmed;
@@ -135,14 +142,13 @@ void OProfile::close() {
 
 bool OProfile::readString(const char* section, const char* entry, char* buffer, std::uint32_t size,
                           const char* defaultText) {
-    String value;
-    const bool found = readValue(section, entry, value);
-    if (found || document_ == nullptr || defaultText == nullptr) {
-        copyOut(value.view(), buffer, size);
+    const auto value = find(section, entry);
+    if (value) {
+        copyOut(*value, buffer, size);
     } else {
-        copyOut(defaultText, buffer, size);
+        copyOut(document_ && defaultText ? defaultText : "", buffer, size);
     }
-    return found;
+    return value.has_value();
 }
 
 bool OProfile::readBool(const char* section, const char* entry, bool defaultValue) {
@@ -192,8 +198,8 @@ bool OProfile::writeIdent(const char* section, const char* entry, std::uint32_t 
 }
 
 bool OProfile::removeEntry(const char* section, const char* entry) {
-    const auto sectionName = nameOf(section);
-    const auto entryName = nameOf(entry);
+    const auto sectionName = storableName(section);
+    const auto entryName = storableName(entry);
     if (!changes_ || !sectionName || !entryName || !document_->remove(*sectionName, *entryName)) {
         return false;
     }
@@ -205,7 +211,7 @@ std::uint32_t OProfile::getSectionEntries(const char* section, char* buffer, std
     if (!document_) {
         return noList(buffer, size);
     }
-    const std::string_view name = nameOf(section).value_or(std::string_view());
+    const std::string_view name = lookupName(section).value_or(std::string_view());
     const auto forEach = [&](auto visit) { document_->forEachEntry(name, visit); };
     return listNames(forEach, buffer, size);
 }
@@ -229,21 +235,13 @@ bool OProfile::flush() {
 }
 
 bool OProfile::readValue(const char* section, const char* entry, String& value) {
-    value = String();
-    const auto sectionName = nameOf(section);
-    const auto entryName = nameOf(entry);
-    if (!document_ || !sectionName || !entryName) {
-        return false;
-    }
-    const auto found = document_->value(*sectionName, *entryName);
-    if (found) {
-        value = String(*found);
-    }
+    const auto found = find(section, entry);
+    value = found ? String(*found) : String();
     return found.has_value();
 }
 
 bool OProfile::hasSection(const char* section) {
-    const auto name = nameOf(section);
+    const auto name = lookupName(section);
     return document_ && name && document_->hasSection(*name);
 }
 
@@ -252,9 +250,18 @@ bool OProfile::getProfileName(char* buffer, std::uint32_t size, const char* base
     return UserProfileLocator::locate(buffer, size, baseName, location);
 }
 
+std::optional<std::string_view> OProfile::find(const char* section, const char* entry) const {
+    const auto sectionName = lookupName(section);
+    const auto entryName = lookupName(entry);
+    if (!document_ || !sectionName || !entryName) {
+        return std::nullopt;
+    }
+    return document_->value(*sectionName, *entryName);
+}
+
 bool OProfile::change(const char* section, const char* entry, const char* value) {
-    const auto sectionName = nameOf(section);
-    const auto entryName = nameOf(entry);
+    const auto sectionName = storableName(section);
+    const auto entryName = storableName(entry);
     if (!changes_ || !sectionName || !entryName || !ProfileSyntax::isStorableValue(value)) {
         return false;
     }

@@ -64,6 +64,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace vos {
 
@@ -132,6 +134,9 @@ public:
                                const char* location);
 
 private:
+    /// The value of the entry, viewed in the model until its next change; nothing when missing.
+    [[nodiscard]] std::optional<std::string_view> find(const char* section,
+                                                       const char* entry) const;
     /// Applies a change to the model and records it for the merge; false when refused.
     bool change(const char* section, const char* entry, const char* value);
     /// Saves the model (when it changed) under the file lock, merging first if the file moved on.

@@ -40,7 +40,7 @@ void ProfileDocument::parse() {
     }
     const bool containsCr = std::memchr(text, '\r', size_) != nullptr;
     containsNul_ = std::memchr(text, '\0', size_) != nullptr;
-    lines_.reserve(size_ / 64 + 1);
+    lines_.reserve(size_ / 128 + 1);
     bool endingKnown = false;
     // lf is the next LF at or after the line start, so that lines ended by a lone CR do not
     // search for it again.
@@ -64,6 +64,9 @@ void ProfileDocument::parse() {
         }
         addLine(at, end - at, ending);
         at = end + endingBytes[ending].size();
+    }
+    if (lines_.capacity() > lines_.size() + lines_.size() / 4) {
+        lines_.shrink_to_fit();
     }
     next_.resize(lines_.size());
     for (std::uint32_t line = 0; line < lines_.size(); ++line) {
@@ -104,11 +107,7 @@ void ProfileDocument::addHeader(std::string_view trimmed) {
     const auto line = static_cast<std::uint32_t>(lines_.size() - 1);
     current_ = findSection(name);
     if (current_ == NameIndex::None) {
-        current_ = static_cast<std::uint32_t>(sections_.size());
-        const Span span{static_cast<std::uint64_t>(name.data() - text_.get()), 0,
-                        static_cast<std::uint32_t>(name.size())};
-        sections_.push_back(Section{span, line, {}});
-        sectionIndex_.insert(CaseFold::hash(name), current_);
+        current_ = addSection(name, line);
     }
     lines_[line].kind = Header;
     lines_[line].section = current_;
@@ -116,26 +115,28 @@ void ProfileDocument::addHeader(std::string_view trimmed) {
 
 void ProfileDocument::addEntry(std::string_view name) {
     const auto line = static_cast<std::uint32_t>(lines_.size() - 1);
-    lines_[line].section = current_;
-    if (findEntry(current_, name) == NameIndex::None) {
-        lines_[line].kind = Entry;
-        entryIndex_.insert(entryHash(current_, name), line);
-    } else {
-        lines_[line].kind = Shadowed;
-    }
-    Section& section = sections_[current_];
-    section.entries.push_back(line);
-    section.anchor = line;
+    const std::uint32_t section = current_;
+    lines_[line].section = section;
+    const std::uint32_t first =
+        entryIndex_.findOrInsert(entryHash(section, name), line, [&](std::uint32_t other) {
+            return lines_[other].section == section &&
+                   ProfileSyntax::matchEntry(lineText(other), name) != std::string_view::npos;
+        });
+    lines_[line].kind = first == NameIndex::None ? Entry : Shadowed;
+    Section& record = sections_[section];
+    record.entries.push_back(line);
+    record.anchor = line;
 }
 
 std::optional<std::string_view> ProfileDocument::value(std::string_view section,
                                                        std::string_view entry) const {
     const std::uint32_t id = findSection(section);
-    const std::uint32_t line = id == NameIndex::None ? id : findEntry(id, entry);
+    std::size_t valueStart = 0;
+    const std::uint32_t line = id == NameIndex::None ? id : findEntry(id, entry, valueStart);
     if (line == NameIndex::None) {
         return std::nullopt;
     }
-    return ProfileSyntax::entryValue(lineText(line));
+    return ProfileSyntax::decodeValue(lineText(line).substr(valueStart));
 }
 
 bool ProfileDocument::hasSection(std::string_view section) const {
@@ -227,9 +228,12 @@ std::string_view ProfileDocument::lineText(std::uint32_t line) const {
     return {base + record.offset, record.length};
 }
 
-std::string_view ProfileDocument::spanText(Span span) const {
-    const char* base = span.added ? added_.data() : text_.get();
-    return {base + span.offset, span.length};
+std::uint32_t ProfileDocument::addSection(std::string_view name, std::uint32_t line) {
+    const auto id = static_cast<std::uint32_t>(sections_.size());
+    sections_.push_back(Section{sectionNames_.size(), name.size(), line, {}});
+    sectionNames_ += name;
+    sectionIndex_.insert(CaseFold::hash(name), id);
+    return id;
 }
 
 std::string_view ProfileDocument::entryNameOf(std::uint32_t line) const {
@@ -238,18 +242,28 @@ std::string_view ProfileDocument::entryNameOf(std::uint32_t line) const {
 
 std::uint32_t ProfileDocument::findSection(std::string_view name) const {
     return sectionIndex_.find(CaseFold::hash(name), [&](std::uint32_t id) {
-        return CaseFold::equal(spanText(sections_[id].name), name);
+        return CaseFold::equal(sectionName(sections_[id]), name);
     });
 }
 
 std::uint32_t ProfileDocument::findEntry(std::uint32_t section, std::string_view name) const {
+    std::size_t valueStart = 0;
+    return findEntry(section, name, valueStart);
+}
+
+std::uint32_t ProfileDocument::findEntry(std::uint32_t section, std::string_view name,
+                                         std::size_t& valueStart) const {
     return entryIndex_.find(entryHash(section, name), [&](std::uint32_t line) {
-        return lines_[line].section == section && CaseFold::equal(entryNameOf(line), name);
+        if (lines_[line].section != section) {
+            return false;
+        }
+        valueStart = ProfileSyntax::matchEntry(lineText(line), name);
+        return valueStart != std::string_view::npos;
     });
 }
 
 std::uint64_t ProfileDocument::entryHash(std::uint32_t section, std::string_view name) {
-    return CaseFold::combine(CaseFold::hash(name), section);
+    return CaseFold::hash(name, section + 1);
 }
 
 void ProfileDocument::replaceText(std::uint32_t line, const std::string& text) {
@@ -286,11 +300,7 @@ std::uint32_t ProfileDocument::insertLine(std::uint32_t after, const std::string
 
 std::uint32_t ProfileDocument::appendSection(std::string_view name) {
     const auto id = static_cast<std::uint32_t>(sections_.size());
-    const std::uint32_t line = insertLine(tail_, "[" + std::string(name) + "]", Header, id);
-    const Span span{lines_[line].offset + 1, 1, static_cast<std::uint32_t>(name.size())};
-    sections_.push_back(Section{span, line, {}});
-    sectionIndex_.insert(CaseFold::hash(name), id);
-    return id;
+    return addSection(name, insertLine(tail_, "[" + std::string(name) + "]", Header, id));
 }
 
 void ProfileDocument::appendEntry(std::uint32_t section, std::string_view name,

@@ -38,7 +38,7 @@ public:
     template <typename Visit>
     void forEachSection(Visit visit) const {
         for (const Section& section : sections_) {
-            visit(spanText(section.name));
+            visit(sectionName(section));
         }
     }
     /// Calls visit(name) for each entry of the section, in file order; nothing when missing.
@@ -77,15 +77,11 @@ private:
         std::uint32_t length;
         std::uint32_t section;
     };
-    /// A piece of text in the original bytes or in added_.
-    struct Span {
-        std::uint64_t offset : 63;
-        std::uint64_t added : 1;
-        std::uint32_t length;
-    };
-    /// A section: its name, the line after which a new entry goes, and its entry lines.
+    /// A section: its name (in sectionNames_, where lookups find it without touching the
+    /// text), the line after which a new entry goes, and its entry lines.
     struct Section {
-        Span name;
+        std::size_t nameOffset;
+        std::size_t nameLength;
         std::uint32_t anchor;
         std::vector<std::uint32_t> entries;
     };
@@ -99,10 +95,17 @@ private:
     void addEntry(std::string_view name);
 
     [[nodiscard]] std::string_view lineText(std::uint32_t line) const;
-    [[nodiscard]] std::string_view spanText(Span span) const;
+    [[nodiscard]] std::string_view sectionName(const Section& section) const {
+        return std::string_view(sectionNames_).substr(section.nameOffset, section.nameLength);
+    }
+    /// Adds a section of that name whose header is line; returns its index.
+    std::uint32_t addSection(std::string_view name, std::uint32_t line);
     [[nodiscard]] std::string_view entryNameOf(std::uint32_t line) const;
     [[nodiscard]] std::uint32_t findSection(std::string_view name) const;
     [[nodiscard]] std::uint32_t findEntry(std::uint32_t section, std::string_view name) const;
+    /// The line of the entry in section, or None; valueStart is then the offset of its value.
+    [[nodiscard]] std::uint32_t findEntry(std::uint32_t section, std::string_view name,
+                                          std::size_t& valueStart) const;
     [[nodiscard]] static std::uint64_t entryHash(std::uint32_t section, std::string_view name);
 
     /// Stores text as the new text of line, which keeps its line ending.
@@ -123,6 +126,7 @@ private:
     std::uint32_t head_ = NameIndex::None;
     std::uint32_t tail_ = NameIndex::None;
     std::vector<Section> sections_;
+    std::string sectionNames_;
     NameIndex sectionIndex_;
     NameIndex entryIndex_;
     Ending newline_ = Lf;

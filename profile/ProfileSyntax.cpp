@@ -1,5 +1,9 @@
 #include "profile/ProfileSyntax.hpp"
 
+#include "profile/CaseFold.hpp"
+
+#include <array>
+
 namespace vos {
 
 namespace {
@@ -9,9 +13,23 @@ bool isQuoted(std::string_view text) {
     return text.size() >= 2 && text.front() == '"' && text.back() == '"';
 }
 
-/// True when text holds none of the bytes that end a line.
-bool isSingleLine(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+/// True when c ends a line or cannot be passed in a NUL-terminated text.
+constexpr bool breaksLine(char c) {
+    return c == '\r' || c == '\n' || c == '\0';
+}
+
+/// For each byte, whether it may stand anywhere in a name.
+constexpr auto nameBytes = [] {
+    std::array<bool, 256> fits{};
+    for (int c = 0; c < 256; ++c) {
+        fits[c] = !breaksLine(static_cast<char>(c)) && c != '=' && c != '[' && c != ']';
+    }
+    return fits;
+}();
+
+/// True when c may stand anywhere in a name.
+bool fitsName(char c) {
+    return nameBytes[static_cast<unsigned char>(c)];
 }
 
 /// True when nothing but blanks and possibly a comment follows a header's "]".
@@ -57,7 +75,26 @@ std::string_view ProfileSyntax::entryName(std::string_view line) {
 }
 
 std::string_view ProfileSyntax::entryValue(std::string_view line) {
-    const std::string_view value = trim(line.substr(line.find('=') + 1));
+    return decodeValue(line.substr(line.find('=') + 1));
+}
+
+std::size_t ProfileSyntax::matchEntry(std::string_view line, std::string_view name) {
+    std::size_t at = 0;
+    while (at < line.size() && isBlank(line[at])) {
+        ++at;
+    }
+    if (line.size() - at < name.size() || !CaseFold::equal(line.substr(at, name.size()), name)) {
+        return std::string_view::npos;
+    }
+    at += name.size();
+    while (at < line.size() && isBlank(line[at])) {
+        ++at;
+    }
+    return at < line.size() && line[at] == '=' ? at + 1 : std::string_view::npos;
+}
+
+std::string_view ProfileSyntax::decodeValue(std::string_view rest) {
+    const std::string_view value = trim(rest);
     return isQuoted(value) ? value.substr(1, value.size() - 2) : value;
 }
 
@@ -70,12 +107,24 @@ std::size_t ProfileSyntax::valueStart(std::string_view line) {
 }
 
 bool ProfileSyntax::isStorableName(std::string_view name) {
-    return !name.empty() && name.front() != ';' && name.front() != '#' && isSingleLine(name) &&
-           name.find_first_of("=[]") == std::string_view::npos;
+    if (name.empty() || name.front() == ';' || name.front() == '#') {
+        return false;
+    }
+    for (const char c : name) {
+        if (!fitsName(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ProfileSyntax::isStorableValue(std::string_view value) {
-    return isSingleLine(value);
+    for (const char c : value) {
+        if (breaksLine(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ProfileSyntax::appendValue(std::string& out, std::string_view value) {

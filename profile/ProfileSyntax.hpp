@@ -30,6 +30,11 @@ public:
     [[nodiscard]] static std::string_view entryName(std::string_view line);
     /// The value of an entry line: after the first "=", trimmed, one pair of quotes removed.
     [[nodiscard]] static std::string_view entryValue(std::string_view line);
+    /// When the entry line holds the entry name (trimmed, storable; ASCII case ignored): the
+    /// offset just after its "="; otherwise std::string_view::npos.
+    [[nodiscard]] static std::size_t matchEntry(std::string_view line, std::string_view name);
+    /// The value of an entry line whose text after the "=" is rest.
+    [[nodiscard]] static std::string_view decodeValue(std::string_view rest);
     /// Length of the part of an entry line that a new value keeps: up to the "=" and the
     /// blanks after it.
     [[nodiscard]] static std::size_t valueStart(std::string_view line);
