@@ -1,0 +1,311 @@
+#include "config/ConfigManager.hpp"
+
+#include "component/runtime/DirEntry.hpp"
+#include "component/runtime/OGuard.hpp"
+#include "component/runtime/ResMgr.hpp"
+#include "component/runtime/StandardClass.hpp"
+#include "component/runtime/SystemLanguage.hpp"
+#include "component/runtime/TextConversion.hpp"
+#include "component/runtime/XComponent.hpp"
+#include "component/runtime/XRegistryKey.hpp"
+#include "config/DisposalListener.hpp"
+#include "config/LanguageNames.hpp"
+#include "config/ProgramDirectories.hpp"
+#include "registry/LazyIdlClass.hpp"
+#include "registry/ServiceNames.hpp"
+
+#include <cstdlib>
+
+namespace {
+
+using Variable = VariableSubstitution::Variable;
+
+constexpr const char* ImplementationName = "com.dorvik.quellon.comp.extensions.ConfigManager";
+constexpr const char* ServiceName = "com.dorvik.quellon.config.ConfigManager";
+
+/// Longest rendering of a path.
+constexpr std::size_t LongestPath = 0xFFF7;
+
+/// The file URL of the host path, or none when none can be made (an empty path names nothing).
+std::optional<String> urlOf(const String& path) {
+    String url = DirEntry(path).GetFull(FSYS_STYLE_URL, false, LongestPath);
+    if (url.IsEmpty()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+/// The file URL of a directory of the static variables, whose empty text stands for the root.
+std::optional<String> urlOfDirectory(const std::optional<String>& directory) {
+    if (!directory) {
+        return std::nullopt;
+    }
+    return urlOf(directory->IsEmpty() ? DirEntry::GetAccessDelimiter(FSYS_STYLE_HOST) : *directory);
+}
+
+/// The directory that holds the file at location, in host style.
+String directoryOf(const rtl::OUString& location) {
+    return DirEntry(OUStringToString(location))
+        .GetPath()
+        .GetFull(FSYS_STYLE_HOST, false, LongestPath);
+}
+
+/// The environment variable "path" (exactly so spelt), or the empty text when it is unset.
+String pathVariable() {
+    const char* value = std::getenv("path");
+    return String(value ? value : "");
+}
+
+/// The found value of a lookup, or nothing.
+VariableSubstitution::Lookup found(std::optional<String> value) {
+    return {std::move(value), false};
+}
+
+} // namespace
+
+ConfigManager::ConfigManager(const XMultiServiceFactoryRef& serviceManager)
+    : INIManager(serviceManager)
+    , configMutex_(impl_getMutex()) {
+    impl_setDefaults();
+    impl_setConfigManagerReference(static_cast<XConfigManager*>(this));
+    const XComponentRef component(serviceManager, USR_QUERY);
+    if (component.is()) {
+        registration_ = new DisposalListener(*this);
+        component->addEventListener(registration_);
+    }
+}
+
+ConfigManager::~ConfigManager() {
+    impl_unregister();
+}
+
+bool ConfigManager::queryInterface(Uik type, XInterfaceRef& out) {
+    if (type == XConfigManager::getSmartUik()) {
+        out = static_cast<XConfigManager*>(this);
+        return true;
+    }
+    if (type == XModifyBroadcaster::getSmartUik()) {
+        out = static_cast<XModifyBroadcaster*>(this);
+        return true;
+    }
+    if (type == XEventListener::getSmartUik()) {
+        out = static_cast<XEventListener*>(this);
+        return true;
+    }
+    return INIManager::queryInterface(type, out);
+}
+
+void ConfigManager::addPropertyChangeListener(const rtl::OUString& keyName,
+                                              const XPropertyChangeListenerRef& listener) {
+    impl_addPropertyChangeListener(keyName, listener);
+}
+
+void ConfigManager::removePropertyChangeListener(const rtl::OUString& keyName,
+                                                 const XPropertyChangeListenerRef& listener) {
+    impl_removePropertyChangeListener(keyName, listener);
+}
+
+void ConfigManager::addModifyListener(const XModifyListenerRef& listener) {
+    impl_addModifyListener(listener);
+}
+
+void ConfigManager::removeModifyListener(const XModifyListenerRef& listener) {
+    impl_removeModifyListener(listener);
+}
+
+rtl::OUString ConfigManager::substituteVariables(const rtl::OUString& text) {
+    if (!isValid()) {
+        return text;
+    }
+    VariableSubstitution substitution(OUStringToString(text), 0);
+    substitution.run(impl_source());
+    return StringToOUString(substitution.result());
+}
+
+void ConfigManager::flush() {
+    vos::OGuard guard(configMutex_);
+    if (isValid()) {
+        impl_flush();
+    }
+}
+
+void ConfigManager::open(const rtl::OUString& url, bool readOnly, bool create) {
+    vos::OGuard guard(configMutex_);
+    INIManager::open(url, readOnly, create);
+    if (!isValid()) {
+        return;
+    }
+    impl_initStaticVariables();
+    userPath_ = directoryOf(url);
+    hasUserPath_ = 1;
+}
+
+void ConfigManager::close() {
+    vos::OGuard guard(configMutex_);
+    INIManager::close();
+    impl_setDefaults();
+}
+
+void ConfigManager::destroy() {
+    vos::OGuard guard(configMutex_);
+    INIManager::destroy();
+    impl_setDefaults();
+}
+
+void ConfigManager::disposing(const EventObject&) {
+    impl_unregister();
+    impl_disposing(EventObject{XInterfaceRef(static_cast<XConfigManager*>(this))});
+    close();
+}
+
+rtl::OUString ConfigManager::getImplementationName() {
+    return getImplementationName_Static();
+}
+
+Sequence<rtl::OUString> ConfigManager::getSupportedServiceNames() {
+    return getSupportedServiceNames_Static();
+}
+
+Sequence<XIdlClassRef> ConfigManager::getIdlClasses() {
+    return LazyIdlClass::asSequence(getIdlClass_Static());
+}
+
+rtl::OUString ConfigManager::getImplementationName_Static() {
+    return rtl::OUString::createFromAscii(ImplementationName);
+}
+
+Sequence<rtl::OUString> ConfigManager::getSupportedServiceNames_Static() {
+    return ServiceNames::single(ServiceName);
+}
+
+const XIdlClassRef& ConfigManager::getIdlClass_Static() {
+    static LazyIdlClass description;
+    return description.get([] {
+        return usr::createStandardClass(
+            rtl::OUString::createFromAscii("ConfigManager"), INIManager::getIdlClass_Static(),
+            {XConfigManager_getReflection(), XEventListener_getReflection(),
+             XModifyBroadcaster_getReflection()});
+    });
+}
+
+void ConfigManager::impl_setDefaults() {
+    vos::OGuard guard(configMutex_);
+    instPath_ = String();
+    progPath_ = String();
+    userPath_ = String();
+    languageId_ = NoLanguage;
+    hasInstPath_ = 0;
+    hasProgPath_ = 0;
+    hasUserPath_ = 0;
+    hasLanguage_ = 0;
+}
+
+void ConfigManager::impl_initStaticVariables() {
+    const std::optional<ProgramDirectories> directories = ProgramDirectories::ofRunningExecutable();
+    {
+        vos::OGuard guard(configMutex_);
+        progPath_ = directories ? directories->program() : String();
+        instPath_ = directories ? directories->installation() : String();
+        hasProgPath_ = directories ? 1 : 0;
+        hasInstPath_ = directories ? 1 : 0;
+    }
+    XRegistryKeyRef language;
+    if (XRegistryKeyRef root = getRootKey(); root.is()) {
+        language = root->openKey(rtl::OUString::createFromAscii("User/Language"));
+        root->closeKey();
+    }
+    vos::OGuard guard(configMutex_);
+    languageId_ =
+        language.is() ? OUStringToString(language->getStringValue()).ToUInt16() : NoLanguage;
+    hasLanguage_ = language.is() ? 1 : 0;
+}
+
+VariableSubstitution::ValueSource ConfigManager::impl_source() {
+    return [this](Variable variable, unsigned level) { return impl_lookUp(variable, level); };
+}
+
+VariableSubstitution::Lookup ConfigManager::impl_lookUp(Variable variable, unsigned level) {
+    switch (variable) {
+    case Variable::Inst:
+        return found(impl_known(instPath_, hasInstPath_));
+    case Variable::User:
+        return found(impl_known(userPath_, hasUserPath_));
+    case Variable::Prog:
+        return found(impl_known(progPath_, hasProgPath_));
+    case Variable::InstUrl:
+        return found(urlOfDirectory(impl_known(instPath_, hasInstPath_)));
+    case Variable::UserUrl:
+        return found(urlOfDirectory(impl_known(userPath_, hasUserPath_)));
+    case Variable::ProgUrl:
+        return found(urlOfDirectory(impl_known(progPath_, hasProgPath_)));
+    case Variable::Path: {
+        vos::OGuard guard(configMutex_);
+        return found(pathVariable());
+    }
+    case Variable::Lang:
+    case Variable::LangId:
+    case Variable::VLang:
+        return found(impl_language(variable));
+    case Variable::SysLangId:
+        return found(String::CreateFromNumber(GetSystemLanguage(SystemLanguage::UseDefault)));
+    case Variable::BookmarkDirUrl:
+        return impl_lookUpDirectory("Directories/Bookmark-Dir", level);
+    case Variable::WorkDirUrl:
+        return impl_lookUpDirectory("Directories/Work-Path", level);
+    case Variable::ExplorerDirUrl:
+        return impl_lookUpDirectory("Directories/Explorer", level);
+    }
+    return {};
+}
+
+VariableSubstitution::Lookup ConfigManager::impl_lookUpDirectory(const char* entryPath,
+                                                                 unsigned level) {
+    XRegistryKeyRef entry;
+    if (XRegistryKeyRef root = getRootKey(); root.is()) {
+        entry = root->openKey(rtl::OUString::createFromAscii(entryPath));
+        root->closeKey();
+    }
+    if (!entry.is()) {
+        return {};
+    }
+    VariableSubstitution nested(OUStringToString(entry->getStringValue()), level);
+    nested.run(impl_source());
+    entry->closeKey();
+    if (nested.reachedBound()) {
+        return {std::nullopt, true};
+    }
+    return found(urlOf(nested.result()));
+}
+
+std::optional<String> ConfigManager::impl_known(const String& value, const std::uint8_t& known) {
+    vos::OGuard guard(configMutex_);
+    if (known != 1) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<String> ConfigManager::impl_language(Variable variable) {
+    vos::OGuard guard(configMutex_);
+    if (hasLanguage_ != 1) {
+        return std::nullopt;
+    }
+    switch (variable) {
+    case Variable::Lang:
+        return ResMgr::GetLang(languageId_, 0);
+    case Variable::VLang:
+        return String(LanguageNames::nameOf(languageId_));
+    default:
+        return String::CreateFromNumber(languageId_);
+    }
+}
+
+void ConfigManager::impl_unregister() {
+    if (!registration_.is()) {
+        return;
+    }
+    const XComponentRef component(impl_getFactoryReference(), USR_QUERY);
+    if (component.is()) {
+        component->removeEventListener(registration_);
+    }
+}

@@ -1,0 +1,151 @@
+// ConfigManager is the configuration manager service: a simple registry over one profile file
+// (INIManager) that also resolves $(name) variables in texts, passes listener registrations on to
+// its profile cache and writes pending changes on request. Clients own it by counted references.
+// Its lock configMutex is the registry's own mutex, so the variables, the registry part and every
+// key share one re-entrant lock and no two of them can wait for each other in opposite orders.
+//
+// The static variables. After each successful open the manager works out, and until the next
+// close it keeps: the program directory (the one that holds the running executable) and the
+// installation directory (its parent), both without a trailing delimiter and unknown when the
+// executable's path cannot be had; the user directory (the one that holds the opened profile);
+// and the language identifier of the profile's entry User/Language (decimal), unknown when the
+// entry is missing. Construction, close, destroy and the close before a reopen reset them: paths
+// empty, language 0x3FF, all unknown. A value counts as known only when its flag holds exactly 1.
+// open, close and destroy hold configMutex for their whole run, so no other thread sees a profile
+// open whose variables are not yet worked out.
+//
+// substituteVariables. With no profile open the text comes back unchanged. Otherwise it is
+// converted to the system character set and its variables are replaced as VariableSubstitution
+// describes (names without regard to letter case; each inserted value is scanned in turn;
+// nesting at most VariableSubstitution::MaxDepth = 8 levels and results at most
+// VariableSubstitution::MaxLength = 65536 bytes, a variable that would pass either bound staying
+// as it is); what cannot be resolved stays unchanged. The variables and their values:
+//   $(inst), $(prog), $(user)            the installation, program and user directory (host path)
+//   $(insturl), $(progurl), $(userurl)   the same as file URLs (an empty directory text, the root,
+//                                        is file:///)
+//   $(path)                              the environment variable "path", exactly so spelt (the
+//                                        empty text when unset; always replaced)
+//   $(lang)                              ResMgr::GetLang of the language at priority 0, a BCP 47
+//                                        tag such as de-DE; a neutral identifier is first replaced
+//                                        by the system's language, and the manager keeps it
+//   $(langid)                            the language identifier in decimal
+//   $(syslangid)                         GetSystemLanguage() in decimal (always replaced)
+//   $(bmkdirurl), $(workdirurl),         the entries Directories/Bookmark-Dir, Work-Path and
+//   $(expldirurl)                        Explorer, resolved in turn one level deeper, as file URLs;
+//                                        unresolved when the entry is missing, when its resolution
+//                                        met a bound (so a cycle of entries stays unresolved), or
+//                                        when no URL can be made of it
+//   $(vlang)                             LanguageNames::nameOf the language ("german" for 1031)
+// The language variables need a known language, the directory variables a known directory.
+// Each value is read under configMutex; the directory entries are read through keys. Exceptions
+// of the keys pass to the caller.
+//
+// Lifetime. The manager registers at its service manager's XComponent (when it has one) not
+// itself but a DisposalListener that holds it weakly, and removes it again in disposing or when
+// it ends: a released manager ends at once, writing its profile, and a service manager disposed
+// later reaches nobody. When the service manager is disposed while the manager lives, disposing
+// removes the registration, tells every listener that the manager goes away and closes the
+// profile.
+#pragma once
+
+#include "component/runtime/EventObject.hpp"
+#include "component/runtime/OMutex.hpp"
+#include "component/runtime/OUString.hpp"
+#include "component/runtime/Reference.hpp"
+#include "component/runtime/Sequence.hpp"
+#include "component/runtime/String.hpp"
+#include "component/runtime/XConfigManager.hpp"
+#include "component/runtime/XEventListener.hpp"
+#include "component/runtime/XModifyBroadcaster.hpp"
+#include "config/VariableSubstitution.hpp"
+#include "registry/INIManager.hpp"
+
+#include <cstdint>
+#include <optional>
+
+class ConfigManager : public XConfigManager,
+                      public XModifyBroadcaster,
+                      public XEventListener,
+                      public INIManager {
+public:
+    /// The language identifier that means "no language set".
+    static constexpr std::uint16_t NoLanguage = 0x3FF;
+
+    /// A closed manager, registered (weakly) at serviceManager's XComponent when it has one.
+    explicit ConfigManager(const XMultiServiceFactoryRef& serviceManager);
+
+    // Usr_XInterface, answered once for every interface base: queryInterface answers
+    // XConfigManager with the primary interface, XModifyBroadcaster and XEventListener with
+    // their bases, then asks the INIManager part.
+    USR_FORWARD_TO_OWEAKOBJECT
+    bool queryInterface(Uik type, XInterfaceRef& out) override;
+
+    // XConfigManager
+    void addPropertyChangeListener(const rtl::OUString& keyName,
+                                   const XPropertyChangeListenerRef& listener) override;
+    void removePropertyChangeListener(const rtl::OUString& keyName,
+                                      const XPropertyChangeListenerRef& listener) override;
+    /// See the head of this file.
+    rtl::OUString substituteVariables(const rtl::OUString& text) override;
+    /// Writes the profile's pending changes when a profile is open; otherwise nothing.
+    void flush() override;
+
+    // XSimpleRegistry: as INIManager's, and each also sets (open) or resets the static variables.
+    void open(const rtl::OUString& url, bool readOnly, bool create) override;
+    void close() override;
+    void destroy() override;
+
+    // XModifyBroadcaster
+    void addModifyListener(const XModifyListenerRef& listener) override;
+    void removeModifyListener(const XModifyListenerRef& listener) override;
+
+    /// The service manager goes away (the event is not used): removes the registration there,
+    /// tells every listener that this manager goes away and drops them, then closes the profile
+    /// through the virtual close.
+    void disposing(const EventObject& event) override;
+
+    // XServiceInfo and the class description "ConfigManager" (superclass INIManager's).
+    rtl::OUString getImplementationName() override;
+    Sequence<rtl::OUString> getSupportedServiceNames() override;
+    Sequence<XIdlClassRef> getIdlClasses() override;
+    [[nodiscard]] static rtl::OUString getImplementationName_Static();
+    [[nodiscard]] static Sequence<rtl::OUString> getSupportedServiceNames_Static();
+    [[nodiscard]] static const XIdlClassRef& getIdlClass_Static();
+
+protected:
+    /// Removes the registration at the service manager; the INIManager part closes the profile.
+    ~ConfigManager() override;
+
+    /// Resets the static variables, under configMutex.
+    void impl_setDefaults();
+    /// Works out the program and installation directories and reads the language entry.
+    void impl_initStaticVariables();
+
+private:
+    /// The value of one variable whose bytes will lie at level.
+    [[nodiscard]] VariableSubstitution::Lookup impl_lookUp(VariableSubstitution::Variable variable,
+                                                           unsigned level);
+    /// The entry at entryPath, resolved at level, as a file URL.
+    [[nodiscard]] VariableSubstitution::Lookup impl_lookUpDirectory(const char* entryPath,
+                                                                    unsigned level);
+    /// The source that gives impl_lookUp's values to a substitution.
+    [[nodiscard]] VariableSubstitution::ValueSource impl_source();
+    /// value, read under configMutex, when known holds 1; otherwise none.
+    [[nodiscard]] std::optional<String> impl_known(const String& value, const std::uint8_t& known);
+    /// The language variable's text, read under configMutex, when the language is known.
+    [[nodiscard]] std::optional<String> impl_language(VariableSubstitution::Variable variable);
+    /// Removes the registration at the service manager, when there is one.
+    void impl_unregister();
+
+    vos::OMutex& configMutex_;
+    String instPath_;
+    String progPath_;
+    String userPath_;
+    std::uint16_t languageId_ = NoLanguage;
+    std::uint8_t hasInstPath_ = 0;
+    std::uint8_t hasProgPath_ = 0;
+    std::uint8_t hasUserPath_ = 0;
+    std::uint8_t hasLanguage_ = 0;
+    // The listener registered at the service manager; set by the constructor, never changed.
+    XEventListenerRef registration_;
+};

@@ -1,0 +1,45 @@
+// SpecialConfigManager is the configuration manager of the user's own profile: its constructor
+// finds that profile (base name "vantle" of the product "Ambrelo 5.2", see
+// vos::OProfile::getProfileName) and opens it for reading and writing, and it stays open until
+// the service manager is disposed or the object ends. Clients own it by counted references; it
+// adds no state, so ConfigManager's lock guards it.
+#pragma once
+
+#include "component/runtime/OUString.hpp"
+#include "component/runtime/Sequence.hpp"
+#include "config/ConfigManager.hpp"
+
+#include <cstdint>
+
+class SpecialConfigManager : public ConfigManager {
+public:
+    /// Size of the buffer that receives the profile's path.
+    static constexpr std::uint32_t ProfilePathSize = 1024;
+    /// Base name of the user's profile.
+    static constexpr const char* ProfileBaseName = "vantle";
+    /// The product whose profile it is, in the location notation of the profile-name lookup.
+    static constexpr const char* ProfileLocation = "?#\"Ambrelo 5.2\"";
+
+    /// Opens the user's profile, which must exist. Raises InvalidRegistryException when the
+    /// lookup finds no profile (nothing is opened then) or the profile cannot be opened; no
+    /// registration at serviceManager is left behind.
+    explicit SpecialConfigManager(const XMultiServiceFactoryRef& serviceManager);
+
+    /// No effect: the profile found at construction stays open.
+    void open(const rtl::OUString& url, bool readOnly, bool create) override;
+    /// No effect.
+    void close() override;
+    /// No effect: the profile is neither closed nor deleted.
+    void destroy() override;
+    /// ConfigManager's disposing, then closes the profile.
+    void disposing(const EventObject& event) override;
+
+    // XServiceInfo; the class description is ConfigManager's.
+    rtl::OUString getImplementationName() override;
+    Sequence<rtl::OUString> getSupportedServiceNames() override;
+    [[nodiscard]] static rtl::OUString getImplementationName_Static();
+    [[nodiscard]] static Sequence<rtl::OUString> getSupportedServiceNames_Static();
+
+protected:
+    ~SpecialConfigManager() override;
+};
