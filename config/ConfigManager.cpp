@@ -35,12 +35,9 @@ std::optional<String> urlOf(const String& path) {
     return url;
 }
 
-/// The file URL of a directory of the static variables, whose empty text stands for the root.
+/// The file URL of a known directory of the static variables.
 std::optional<String> urlOfDirectory(const std::optional<String>& directory) {
-    if (!directory) {
-        return std::nullopt;
-    }
-    return urlOf(directory->IsEmpty() ? DirEntry::GetAccessDelimiter(FSYS_STYLE_HOST) : *directory);
+    return directory ? ProgramDirectories::urlOf(*directory) : std::nullopt;
 }
 
 /// The directory that holds the file at location, in host style.

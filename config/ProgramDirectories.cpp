@@ -39,6 +39,16 @@ std::optional<ProgramDirectories> ProgramDirectories::ofRunningExecutable() {
     return ofExecutable(String(buffer));
 }
 
+std::optional<String> ProgramDirectories::urlOf(const String& directory) {
+    const String root = DirEntry::GetAccessDelimiter(FSYS_STYLE_HOST);
+    String url = DirEntry(directory.IsEmpty() ? root : directory)
+                     .GetFull(FSYS_STYLE_URL, false, LongestPath);
+    if (url.IsEmpty()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
 String ProgramDirectories::withoutTrailingDelimiter(String text) {
     const char delimiter = DirEntry::GetAccessDelimiter(FSYS_STYLE_HOST)[0];
     const std::size_t length = text.Len();

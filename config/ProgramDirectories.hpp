@@ -16,6 +16,11 @@ public:
     /// The directories of the running executable, or none when its path cannot be had.
     [[nodiscard]] static std::optional<ProgramDirectories> ofRunningExecutable();
 
+    /// The file URL of a directory written without a trailing delimiter, as this class gives
+    /// them, so that the empty text stands for the root; none when no URL can be made (one
+    /// would be longer than 0xFFF7 bytes).
+    [[nodiscard]] static std::optional<String> urlOf(const String& directory);
+
     /// text without its last byte when that byte is the host path delimiter (one only).
     [[nodiscard]] static String withoutTrailingDelimiter(String text);
 

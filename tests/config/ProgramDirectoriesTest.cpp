@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -66,5 +67,35 @@ const DelimiterCase DelimiterCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TrailingDelimiterTest, ::testing::ValuesIn(DelimiterCases));
+
+struct UrlCase {
+    std::string directory;
+    std::string url;
+    const char* reason;
+};
+
+class DirectoryUrlTest : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(DirectoryUrlTest, IsAFileUrl) {
+    const UrlCase& c = GetParam();
+    const std::optional<String> url = ProgramDirectories::urlOf(String(c.directory));
+    ASSERT_TRUE(url.has_value()) << c.reason;
+    EXPECT_EQ(url->str(), c.url) << c.reason;
+}
+
+const UrlCase UrlCases[] = {
+    {"", "file:///", "the empty text stands for the root"},
+    {"/", "file:///", ""},
+    {"/opt/app", "file:///opt/app", ""},
+    {"/opt/app/", "file:///opt/app", "no trailing delimiter"},
+    {"/dir with blank/100%/#1", "file:///dir%20with%20blank/100%25/%231", "reserved bytes encoded"},
+    {"/\xc3\xa9t\xc3\xa9", "file:///%C3%A9t%C3%A9", "non-ASCII bytes encoded"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DirectoryUrlTest, ::testing::ValuesIn(UrlCases));
+
+TEST(DirectoryUrlTest, NoUrlBeyondTheLongestRendering) {
+    EXPECT_FALSE(ProgramDirectories::urlOf(String("/" + std::string(0xFFF7, 'a'))).has_value());
+}
 
 } // namespace
