@@ -27,8 +27,13 @@ String userProfile() {
 } // namespace
 
 SpecialConfigManager::SpecialConfigManager(const XMultiServiceFactoryRef& serviceManager)
-    : ConfigManager(serviceManager) {
-    ConfigManager::open(StringToOUString(userProfile()), false, false);
+    : ConfigManager(serviceManager) {}
+
+Reference<SpecialConfigManager>
+SpecialConfigManager::create(const XMultiServiceFactoryRef& serviceManager) {
+    Reference<SpecialConfigManager> manager(new SpecialConfigManager(serviceManager));
+    manager->ConfigManager::open(StringToOUString(userProfile()), false, false);
+    return manager;
 }
 
 SpecialConfigManager::~SpecialConfigManager() = default;

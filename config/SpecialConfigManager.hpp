@@ -1,5 +1,5 @@
-// SpecialConfigManager is the configuration manager of the user's own profile: its constructor
-// finds that profile (base name "vantle" of the product "Ambrelo 5.2", see
+// SpecialConfigManager is the configuration manager of the user's own profile: create() finds
+// that profile (base name "vantle" of the product "Ambrelo 5.2", see
 // vos::OProfile::getProfileName) and opens it for reading and writing, and it stays open until
 // the service manager is disposed or the object ends. Clients own it by counted references; it
 // adds no state, so ConfigManager's lock guards it.
@@ -20,10 +20,13 @@ public:
     /// The product whose profile it is, in the location notation of the profile-name lookup.
     static constexpr const char* ProfileLocation = "?#\"Ambrelo 5.2\"";
 
-    /// Opens the user's profile, which must exist. Raises InvalidRegistryException when the
-    /// lookup finds no profile (nothing is opened then) or the profile cannot be opened; no
-    /// registration at serviceManager is left behind.
-    explicit SpecialConfigManager(const XMultiServiceFactoryRef& serviceManager);
+    /// A new manager with the user's profile open for reading and writing; the profile must
+    /// exist. Raises InvalidRegistryException when the lookup finds no profile (nothing is opened
+    /// then) or the profile cannot be opened; the new object has then ended again and left no
+    /// registration at serviceManager. The profile is opened once the object is held by a
+    /// reference, since opening makes and drops references to it.
+    [[nodiscard]] static Reference<SpecialConfigManager>
+    create(const XMultiServiceFactoryRef& serviceManager);
 
     /// No effect: the profile found at construction stays open.
     void open(const rtl::OUString& url, bool readOnly, bool create) override;
@@ -42,4 +45,8 @@ public:
 
 protected:
     ~SpecialConfigManager() override;
+
+private:
+    /// A closed manager, registered at serviceManager like a ConfigManager.
+    explicit SpecialConfigManager(const XMultiServiceFactoryRef& serviceManager);
 };
