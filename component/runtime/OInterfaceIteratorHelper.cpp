@@ -1,5 +1,7 @@
 #include "component/runtime/OInterfaceIteratorHelper.hpp"
 
+#include <utility>
+
 namespace usr {
 
 OInterfaceIteratorHelper::OInterfaceIteratorHelper(OInterfaceContainerHelper& container)
@@ -15,12 +17,17 @@ void OInterfaceIteratorHelper::skipRemoved() {
 }
 
 bool OInterfaceIteratorHelper::hasMoreElements() {
-    skipRemoved();
-    return position_ < entries_->size();
+    if (!held_) {
+        skipRemoved();
+    }
+    held_ = position_ < entries_->size();
+    return held_;
 }
 
 Usr_XInterface* OInterfaceIteratorHelper::next() {
-    skipRemoved();
+    if (!std::exchange(held_, false)) {
+        skipRemoved();
+    }
     if (position_ >= entries_->size()) {
         return nullptr;
     }

@@ -20,10 +20,12 @@ public:
     OInterfaceIteratorHelper& operator=(const OInterfaceIteratorHelper&) = delete;
     ~OInterfaceIteratorHelper();
 
-    /// True while a listener that has not been removed is left.
+    /// True while a listener that has not been removed is left. A true answer holds that
+    /// listener for the following next(), even when another thread removes it in between.
     [[nodiscard]] bool hasMoreElements();
-    /// The next listener that has not been removed, as the pointer it was added with (so a
-    /// listener added as X can be turned back with static_cast<X*>), or null when none is left.
+    /// The listener found by the last true hasMoreElements(), or else the next one that has not
+    /// been removed, as the pointer it was added with (so a listener added as X can be turned
+    /// back with static_cast<X*>); null when none is left.
     [[nodiscard]] Usr_XInterface* next();
 
 private:
@@ -31,6 +33,7 @@ private:
 
     std::shared_ptr<const OInterfaceContainerHelper::Entries> entries_;
     std::size_t position_ = 0;
+    bool held_ = false; // position_ names the listener that hasMoreElements() promised
 };
 
 } // namespace usr

@@ -158,6 +158,17 @@ TEST_F(InterfaceContainerTest, RemovedListenerEndsOnlyWhenTheDeliveryLetsGo) {
     EXPECT_EQ(Probe::live().load(), 2) << "b ends when the delivery lets it go";
 }
 
+TEST_F(InterfaceContainerTest, ListenerPromisedByHasMoreElementsIsHandedOutAfterItsRemoval) {
+    // Another thread may remove the listener between the two calls of a delivery loop; the loop
+    // must still get the listener it was promised, never a null pointer.
+    usr::OInterfaceIteratorHelper iterator(*group_);
+    ASSERT_TRUE(iterator.hasMoreElements());
+    group_->removeInterface(refs_[0]);
+    EXPECT_EQ(iterator.next(), refs_[0].get());
+    ASSERT_TRUE(iterator.hasMoreElements());
+    EXPECT_EQ(iterator.next(), refs_[1].get());
+}
+
 TEST_F(InterfaceContainerTest, ListenerDestroyingTheContainerDuringDeliveryIsSafe) {
     probes_[1]->setHook([&](const std::string& what) {
         if (what == "change") {
