@@ -1,0 +1,37 @@
+# What `cmake --install` puts into the prefix: the runtime and the component library, the headers
+# a host needs, qconfig, the CMake package (find_package(Quellon) with the imported targets
+# Quellon::runtime, Quellon::component and Quellon::qconfig) and the pkg-config file quellon.pc.
+include(CMakePackageConfigHelpers)
+
+set(quellon_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Quellon)
+set(quellon_header_dir ${CMAKE_INSTALL_INCLUDEDIR}/quellon)
+
+set_target_properties(quellon_runtime PROPERTIES EXPORT_NAME runtime)
+set_target_properties(quellon_config PROPERTIES EXPORT_NAME component)
+install(TARGETS quellon_runtime quellon_config qconfig EXPORT QuellonTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+file(GLOB quellon_runtime_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/component/runtime/*.hpp)
+install(FILES ${quellon_runtime_headers} DESTINATION ${quellon_header_dir}/component/runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/component/ComponentEntry.hpp
+              ${PROJECT_SOURCE_DIR}/component/VersionInfo.hpp
+        DESTINATION ${quellon_header_dir}/component)
+
+install(EXPORT QuellonTargets NAMESPACE Quellon:: DESTINATION ${quellon_package_dir})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/QuellonConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/QuellonConfig.cmake
+                              INSTALL_DESTINATION ${quellon_package_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuellonConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/QuellonConfig.cmake
+              ${PROJECT_BINARY_DIR}/QuellonConfigVersion.cmake
+        DESTINATION ${quellon_package_dir})
+
+# The pkg-config file finds the prefix from its own place, so the installation can be moved.
+set(quellon_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH QUELLON_PC_PREFIX_FROM_HERE ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
+     ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" QUELLON_PC_PREFIX_FROM_HERE "${QUELLON_PC_PREFIX_FROM_HERE}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/quellon.pc.in ${PROJECT_BINARY_DIR}/quellon.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/quellon.pc DESTINATION ${quellon_pkgconfig_dir})

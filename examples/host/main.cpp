@@ -1,0 +1,60 @@
+// A small host of the Quellon component library: it loads the library at run time, asks it for a
+// ConfigManager factory, opens (and creates) the profile named on the command line, writes one
+// entry, reads it back with its variables resolved, and flushes the file.
+#include "component/ComponentEntry.hpp"
+#include "component/runtime/TextConversion.hpp"
+#include "component/runtime/XConfigManager.hpp"
+#include "component/runtime/XRegistryKey.hpp"
+#include "component/runtime/XSimpleRegistry.hpp"
+#include "component/runtime/XSingleServiceFactory.hpp"
+
+#include <dlfcn.h>
+#include <iostream>
+
+#ifndef QUELLON_COMPONENT
+#error "QUELLON_COMPONENT must name the component library file"
+#endif
+
+namespace {
+
+/// Writes Directories/Work-Path to the profile and prints it resolved; false on a mismatch.
+bool useProfile(const XInterfaceRef& manager, const char* profile) {
+    const XSimpleRegistryRef registry(manager, USR_QUERY);
+    const XConfigManagerRef config(manager, USR_QUERY);
+    registry->open(StringToOUString(profile), false, true);
+
+    const XRegistryKeyRef root = registry->getRootKey();
+    root->createKey(u"Directories/Work-Path")->setStringValue(u"$(user)/work");
+    const rtl::OUString stored = root->openKey(u"Directories/Work-Path")->getStringValue();
+    const rtl::OUString resolved = config->substituteVariables(stored);
+    std::cout << OUStringToString(resolved).str() << '\n';
+    config->flush();
+    return stored == rtl::OUString(u"$(user)/work") && resolved != stored;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: quellon_host PROFILE\n";
+        return 2;
+    }
+    void* library = dlopen(QUELLON_COMPONENT, RTLD_NOW);
+    if (library == nullptr) {
+        std::cerr << "quellon_host: " << dlerror() << '\n';
+        return 1;
+    }
+    auto getFactory = reinterpret_cast<exService_getSmartFactory_Function>(
+        dlsym(library, "exService_getSmartFactory"));
+
+    // No service manager of its own: the objects then simply end with their last reference.
+    XInterfaceRef factory;
+    getFactory("com.dorvik.quellon.comp.extensions.ConfigManager", XMultiServiceFactoryRef(),
+               factory);
+    const XSingleServiceFactoryRef configFactory(factory, USR_QUERY);
+    if (!configFactory.is()) {
+        std::cerr << "quellon_host: no ConfigManager in " << QUELLON_COMPONENT << '\n';
+        return 1;
+    }
+    return useProfile(configFactory->createInstance(), argv[1]) ? 0 : 1;
+}

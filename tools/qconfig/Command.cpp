@@ -1,0 +1,144 @@
+#include "tools/qconfig/Command.hpp"
+
+#include "tools/qconfig/CommandFailure.hpp"
+
+#include <array>
+#include <cstddef>
+
+namespace qconfig {
+
+namespace {
+
+/// How a command is spelled and how many arguments it takes.
+struct CommandSpec {
+    const char* name;
+    Command::Kind kind;
+    std::size_t fewest;
+    std::size_t most;
+    /// Whether the last argument of a batch line is the rest of the line.
+    bool restOfLine;
+};
+
+constexpr std::array<CommandSpec, 9> specs{{
+    {"get", Command::Kind::Get, 1, 1, false},
+    {"resolve", Command::Kind::Resolve, 1, 1, false},
+    {"set", Command::Kind::Set, 2, 2, true},
+    {"delete", Command::Kind::Delete, 1, 1, false},
+    {"list", Command::Kind::List, 0, 1, false},
+    {"subst", Command::Kind::Subst, 1, 1, true},
+    {"services", Command::Kind::Services, 0, 0, false},
+    {"batch", Command::Kind::Batch, 0, 0, false},
+    {"flush", Command::Kind::Flush, 0, 0, false},
+}};
+
+constexpr const char* blanks = " \t";
+
+/// The spec of the command called name; throws a usage failure when there is none.
+const CommandSpec& findSpec(const std::string& name) {
+    for (const CommandSpec& spec : specs) {
+        if (name == spec.name) {
+            return spec;
+        }
+    }
+    throw CommandFailure(ExitStatus::Usage, "unknown command '" + name + "'");
+}
+
+/// The usage of a command for the message about a wrong number of arguments.
+std::string usageOf(const CommandSpec& spec) {
+    switch (spec.kind) {
+    case Command::Kind::Get:
+    case Command::Kind::Resolve:
+    case Command::Kind::Delete:
+        return std::string(spec.name) + " KEY";
+    case Command::Kind::Set:
+        return "set KEY VALUE";
+    case Command::Kind::List:
+        return "list [SECTION]";
+    case Command::Kind::Subst:
+        return "subst TEXT";
+    default:
+        return std::string(spec.name);
+    }
+}
+
+/// Throws a usage failure when the command may not stand where it was given.
+void checkPlace(const CommandSpec& spec, bool inBatch) {
+    const bool batchOnly = spec.kind == Command::Kind::Flush;
+    const bool topOnly = spec.kind == Command::Kind::Services || spec.kind == Command::Kind::Batch;
+    if (inBatch && topOnly) {
+        throw CommandFailure(ExitStatus::Usage,
+                             std::string("'") + spec.name + "' cannot be used inside a batch");
+    }
+    if (!inBatch && batchOnly) {
+        throw CommandFailure(ExitStatus::Usage,
+                             std::string("'") + spec.name + "' is a command of batch only");
+    }
+}
+
+/// Position of the first character at or after start that is not a blank, or npos.
+std::size_t skipBlanks(const std::string& line, std::size_t start) {
+    return start >= line.size() ? std::string::npos : line.find_first_not_of(blanks, start);
+}
+
+/// The next word of line from position at (moved past it), or "" at the end of the line.
+std::string nextWord(const std::string& line, std::size_t& at) {
+    at = skipBlanks(line, at);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t end = line.find_first_of(blanks, at);
+    std::string word = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end;
+    return word;
+}
+
+/// The line without one trailing CR, so that batch files with CRLF line ends work.
+std::string withoutCarriageReturn(const std::string& line) {
+    if (!line.empty() && line.back() == '\r') {
+        return line.substr(0, line.size() - 1);
+    }
+    return line;
+}
+
+} // namespace
+
+Command Command::fromWords(const std::vector<std::string>& words, bool inBatch) {
+    if (words.empty()) {
+        throw CommandFailure(ExitStatus::Usage, "no command given");
+    }
+    const CommandSpec& spec = findSpec(words.front());
+    checkPlace(spec, inBatch);
+    std::vector<std::string> arguments(words.begin() + 1, words.end());
+    if (arguments.size() < spec.fewest || arguments.size() > spec.most) {
+        throw CommandFailure(ExitStatus::Usage, "usage: " + usageOf(spec));
+    }
+    return Command(spec.kind, spec.name, std::move(arguments));
+}
+
+Command Command::fromBatchLine(const std::string& rawLine) {
+    const std::string line = withoutCarriageReturn(rawLine);
+    std::size_t at = 0;
+    std::vector<std::string> words{nextWord(line, at)};
+    const CommandSpec& spec = findSpec(words.front());
+    while (true) {
+        if (spec.restOfLine && words.size() == spec.most) {
+            const std::size_t start = skipBlanks(line, at);
+            words.push_back(start == std::string::npos ? std::string() : line.substr(start));
+            break;
+        }
+        std::string word = nextWord(line, at);
+        if (word.empty()) {
+            break;
+        }
+        words.push_back(std::move(word));
+    }
+    return fromWords(words, true);
+}
+
+bool Command::isBlankBatchLine(const std::string& rawLine) {
+    const std::string line = withoutCarriageReturn(rawLine);
+    const std::size_t first = line.find_first_not_of(blanks);
+    return first == std::string::npos || line[first] == '#';
+}
+
+} // namespace qconfig

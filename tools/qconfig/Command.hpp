@@ -1,0 +1,47 @@
+// Command is one qconfig command with its arguments, taken from the command line or from one line
+// of a batch. It checks the number of arguments; what the arguments mean is the runner's business.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qconfig {
+
+class Command {
+public:
+    enum class Kind { Get, Resolve, Set, Delete, List, Subst, Services, Batch, Flush };
+
+    /// The command named by words[0] with the rest as its arguments; throws a usage
+    /// CommandFailure for an unknown name, a wrong number of arguments, or a command that is
+    /// not allowed where it stands (services and batch in a batch, flush outside one).
+    [[nodiscard]] static Command fromWords(const std::vector<std::string>& words, bool inBatch);
+
+    /// The command of one batch line: words separated by blanks, except that the value of set
+    /// and the text of subst are the rest of the line as it stands, possibly empty. A trailing
+    /// CR is dropped.
+    [[nodiscard]] static Command fromBatchLine(const std::string& line);
+
+    /// Whether a batch line holds no command: blank, or a comment beginning with '#'.
+    [[nodiscard]] static bool isBlankBatchLine(const std::string& line);
+
+    [[nodiscard]] Kind kind() const { return kind_; }
+    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] const std::vector<std::string>& arguments() const { return arguments_; }
+    [[nodiscard]] const std::string& argument(std::size_t index) const {
+        return arguments_.at(index);
+    }
+    /// Whether the command works on a profile (everything but services).
+    [[nodiscard]] bool needsProfile() const { return kind_ != Kind::Services; }
+
+private:
+    Command(Kind kind, std::string name, std::vector<std::string> arguments)
+        : kind_(kind)
+        , name_(std::move(name))
+        , arguments_(std::move(arguments)) {}
+
+    Kind kind_;
+    std::string name_;
+    std::vector<std::string> arguments_;
+};
+
+} // namespace qconfig

@@ -1,0 +1,72 @@
+#include "tools/qconfig/EventReporter.hpp"
+
+#include "component/runtime/OGuard.hpp"
+#include "component/runtime/TextConversion.hpp"
+#include "component/runtime/XServiceInfo.hpp"
+
+namespace qconfig {
+
+namespace {
+
+/// The 8-bit form of text.
+std::string bytes(const rtl::OUString& text) {
+    return OUStringToString(text).str();
+}
+
+/// The value in double quotes.
+std::string quoted(const UsrAny& value) {
+    return "\"" + bytes(value.getString()) + "\"";
+}
+
+/// What happened to the entry, told by which of the two values the event carries.
+std::string describeChange(const PropertyChangeEvent& event) {
+    const std::string name = bytes(event.PropertyName);
+    if (event.OldValue.isVoid()) {
+        return "created " + name + " = " + quoted(event.NewValue);
+    }
+    if (event.NewValue.isVoid()) {
+        return "removed " + name + " (was " + quoted(event.OldValue) + ")";
+    }
+    return "changed " + name + " from " + quoted(event.OldValue) + " to " + quoted(event.NewValue);
+}
+
+/// The implementation name of the event's source, or "none".
+std::string sourceName(const EventObject& event) {
+    const XServiceInfoRef info(event.Source, USR_QUERY);
+    return info.is() ? bytes(info->getImplementationName()) : std::string("none");
+}
+
+} // namespace
+
+Reference<EventReporter> EventReporter::create(std::ostream& stream) {
+    return Reference<EventReporter>(new EventReporter(stream));
+}
+
+bool EventReporter::queryInterface(Uik uik, XInterfaceRef& out) {
+    if (uik == XPropertyChangeListener::getSmartUik() || uik == XEventListener::getSmartUik()) {
+        out = static_cast<XPropertyChangeListener*>(this);
+        return true;
+    }
+    if (uik == XModifyListener::getSmartUik()) {
+        out = static_cast<XModifyListener*>(this);
+        return true;
+    }
+    return OWeakObject::queryInterface(uik, out);
+}
+
+void EventReporter::propertyChange(const PropertyChangeEvent& event) {
+    report("event: " + describeChange(event));
+}
+
+void EventReporter::modified(const EventObject& event) {
+    report("event: modified, a watched directory entry changed (source " + sourceName(event) + ")");
+}
+
+void EventReporter::disposing(const EventObject&) {}
+
+void EventReporter::report(const std::string& line) {
+    vos::OGuard guard(mutex_);
+    stream_ << "qconfig: " << line << '\n' << std::flush;
+}
+
+} // namespace qconfig

@@ -1,0 +1,52 @@
+// EventReporter is the listener behind --events: it writes one line to its stream for every
+// property change event (entry created, changed or removed) and every modify event (a watched
+// directory entry changed) that it receives. Events arrive on the writing thread; the stream is
+// written under the reporter's mutex. Owned by counted references; the stream must outlive it.
+#pragma once
+
+#include "component/runtime/OMutex.hpp"
+#include "component/runtime/OWeakObject.hpp"
+#include "component/runtime/XModifyListener.hpp"
+#include "component/runtime/XPropertyChangeListener.hpp"
+
+#include <ostream>
+
+namespace qconfig {
+
+class EventReporter : public XPropertyChangeListener,
+                      public XModifyListener,
+                      public usr::OWeakObject {
+public:
+    [[nodiscard]] static Reference<EventReporter> create(std::ostream& stream);
+
+    USR_FORWARD_TO_OWEAKOBJECT
+    bool queryInterface(Uik uik, XInterfaceRef& out) override;
+
+    /// "event: created NAME = VALUE", "event: changed NAME from OLD to NEW" or
+    /// "event: removed NAME (was OLD)", values in double quotes.
+    void propertyChange(const PropertyChangeEvent& event) override;
+    /// "event: modified, a watched directory entry changed (source NAME)".
+    void modified(const EventObject& event) override;
+    /// Nothing is written: the end of the source is not a change.
+    void disposing(const EventObject& event) override;
+
+    [[nodiscard]] XPropertyChangeListenerRef asPropertyChangeListener() {
+        return XPropertyChangeListenerRef(static_cast<XPropertyChangeListener*>(this));
+    }
+    [[nodiscard]] XModifyListenerRef asModifyListener() {
+        return XModifyListenerRef(static_cast<XModifyListener*>(this));
+    }
+
+private:
+    explicit EventReporter(std::ostream& stream)
+        : stream_(stream) {}
+    ~EventReporter() override = default;
+
+    /// Writes line and a newline to the stream under the mutex.
+    void report(const std::string& line);
+
+    std::ostream& stream_;
+    vos::OMutex mutex_;
+};
+
+} // namespace qconfig
