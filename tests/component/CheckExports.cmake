@@ -1,0 +1,23 @@
+# Fails unless the dynamic symbol table of LIBRARY defines exactly the four entry points of the
+# component (the linker's own markers aside). Arguments: NM (the nm program), LIBRARY.
+set(expected GetVersionInfo exService_getFactory exService_getSmartFactory exService_writeRegEntry)
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} RESULT_VARIABLE status
+                OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${LIBRARY}: ${errors}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(found "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ ]+)$")
+        set(symbol ${CMAKE_MATCH_1})
+        string(REGEX REPLACE "@.*$" "" symbol "${symbol}")
+        if(NOT symbol MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+            list(APPEND found ${symbol})
+        endif()
+    endif()
+endforeach()
+list(SORT found)
+if(NOT found STREQUAL expected)
+    message(FATAL_ERROR "${LIBRARY} exports '${found}', expected exactly '${expected}'")
+endif()

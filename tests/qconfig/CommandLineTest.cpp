@@ -1,0 +1,130 @@
+// qconfig's command line and batch lines taken apart.
+#include "tools/qconfig/CommandLine.hpp"
+#include "tools/qconfig/CommandFailure.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qconfig::Command;
+using qconfig::CommandFailure;
+using qconfig::CommandLine;
+
+/// Parses the words as qconfig's arguments (the program name is added).
+CommandLine parse(std::vector<std::string> words) {
+    words.insert(words.begin(), "qconfig");
+    std::vector<const char*> argv;
+    for (const auto& word : words) {
+        argv.push_back(word.c_str());
+    }
+    return CommandLine::parse(static_cast<int>(argv.size()), argv.data());
+}
+
+struct GoodLine {
+    std::vector<std::string> words;
+    std::optional<std::string> file;
+    std::optional<std::string> library;
+    std::string command;
+    std::vector<std::string> arguments;
+};
+
+class GoodCommandLine : public testing::TestWithParam<GoodLine> {};
+
+TEST_P(GoodCommandLine, GivesOptionsAndCommand) {
+    const GoodLine& c = GetParam();
+    const CommandLine line = parse(c.words);
+    EXPECT_EQ(line.file(), c.file);
+    EXPECT_EQ(line.library(), c.library);
+    ASSERT_TRUE(line.command().has_value());
+    EXPECT_EQ(line.command()->name(), c.command);
+    EXPECT_EQ(line.command()->arguments(), c.arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, GoodCommandLine,
+    testing::Values(
+        GoodLine{{"get", "S/E"}, std::nullopt, std::nullopt, "get", {"S/E"}},
+        GoodLine{{"-f", "a.ini", "get", "S/E"}, "a.ini", std::nullopt, "get", {"S/E"}},
+        GoodLine{{"-fa.ini", "list"}, "a.ini", std::nullopt, "list", {}},
+        GoodLine{{"--file=a.ini", "list", "S"}, "a.ini", std::nullopt, "list", {"S"}},
+        GoodLine{
+            {"--file", "a.ini", "--library", "x.so", "services"}, "a.ini", "x.so", "services", {}},
+        // Everything after the command is an argument, even when it looks like an option.
+        GoodLine{{"-f", "a.ini", "set", "S/E", "-f"}, "a.ini", std::nullopt, "set", {"S/E", "-f"}},
+        GoodLine{{"--", "subst", "--help"}, std::nullopt, std::nullopt, "subst", {"--help"}}));
+
+struct BadLine {
+    std::vector<std::string> words;
+    const char* message;
+};
+
+class BadCommandLine : public testing::TestWithParam<BadLine> {};
+
+TEST_P(BadCommandLine, IsAUsageError) {
+    try {
+        (void)parse(GetParam().words);
+        FAIL() << "accepted";
+    } catch (const CommandFailure& failure) {
+        EXPECT_EQ(failure.status(), qconfig::ExitStatus::Usage);
+        EXPECT_NE(std::string(failure.what()).find(GetParam().message), std::string::npos)
+            << failure.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BadCommandLine,
+    testing::Values(BadLine{{}, "no command"}, BadLine{{"-f"}, "needs an argument"},
+                    BadLine{{"--file="}, "needs a profile"},
+                    BadLine{{"--bogus", "list"}, "--bogus"},
+                    BadLine{{"frobnicate"}, "unknown command"}, BadLine{{"get"}, "get KEY"},
+                    BadLine{{"get", "a", "b"}, "get KEY"}, BadLine{{"set", "S/E"}, "set KEY VALUE"},
+                    BadLine{{"list", "a", "b"}, "list [SECTION]"}, BadLine{{"flush"}, "batch only"},
+                    BadLine{{"services", "x"}, "services"},
+                    BadLine{{"--create", "list"}, "--create needs --file"},
+                    BadLine{{"-f", "a", "--create", "--read-only", "list"}, "exclude"}));
+
+TEST(CommandLine, HelpAndVersionNeedNoCommand) {
+    EXPECT_TRUE(parse({"--help"}).help());
+    EXPECT_TRUE(parse({"-h"}).help());
+    EXPECT_TRUE(parse({"--version"}).version());
+    EXPECT_FALSE(parse({"--version"}).command().has_value());
+}
+
+struct BatchCase {
+    std::string line;
+    std::string command;
+    std::vector<std::string> arguments;
+};
+
+class BatchLine : public testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchLine, SplitsIntoCommand) {
+    const Command command = Command::fromBatchLine(GetParam().line);
+    EXPECT_EQ(command.name(), GetParam().command);
+    EXPECT_EQ(command.arguments(), GetParam().arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BatchLine,
+    testing::Values(BatchCase{"get S/E", "get", {"S/E"}}, BatchCase{"  get\tS/E  ", "get", {"S/E"}},
+                    BatchCase{"set S/E two  words ", "set", {"S/E", "two  words "}},
+                    BatchCase{"set S/E", "set", {"S/E", ""}},
+                    BatchCase{"set S/E a=b/c", "set", {"S/E", "a=b/c"}},
+                    BatchCase{"subst $(user)  and $(prog)", "subst", {"$(user)  and $(prog)"}},
+                    BatchCase{"list\r", "list", {}}, BatchCase{"flush", "flush", {}}));
+
+TEST(BatchLine, RefusesWhatABatchCannotRun) {
+    for (const char* line : {"services", "batch", "get", "get a b", "nonsense"}) {
+        EXPECT_THROW((void)Command::fromBatchLine(line), CommandFailure) << line;
+    }
+    EXPECT_TRUE(Command::isBlankBatchLine("   \t"));
+    EXPECT_TRUE(Command::isBlankBatchLine("  # a comment"));
+    EXPECT_TRUE(Command::isBlankBatchLine("\r"));
+    EXPECT_FALSE(Command::isBlankBatchLine("get S/E # not a comment"));
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// qconfig's host objects: its in-memory registry and its service manager over the built component
+// library.
+#include "tools/qconfig/ComponentLibrary.hpp"
+#include "tools/qconfig/HostServiceManager.hpp"
+#include "tools/qconfig/MemoryRegistryKey.hpp"
+
+#include "tests/runtime/ScratchDirectory.hpp"
+
+#include "component/runtime/InvalidRegistryException.hpp"
+#include "component/runtime/InvalidValueException.hpp"
+#include "component/runtime/RuntimeException.hpp"
+#include "component/runtime/TextConversion.hpp"
+#include "component/runtime/XConfigManager.hpp"
+#include "component/runtime/XServiceInfo.hpp"
+#include "component/runtime/XSimpleRegistry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using qconfig::HostServiceManager;
+using qconfig::MemoryRegistryKey;
+
+std::string text(const rtl::OUString& value) {
+    return OUStringToString(value).str();
+}
+
+struct NameCase {
+    const char* name;
+    /// The full name of the key that createKey makes, or "" when it refuses the name.
+    const char* created;
+    /// What getResolvedName answers afterwards.
+    const char* resolved;
+};
+
+class MemoryRegistryNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(MemoryRegistryNames, CreateThenResolve) {
+    const NameCase& c = GetParam();
+    const XRegistryKeyRef root = MemoryRegistryKey::createRegistry();
+    const XRegistryKeyRef made = root->createKey(rtl::OUString::createFromAscii(c.name));
+    EXPECT_EQ(made.is() ? text(made->getKeyName()) : "", c.created) << c.name;
+    EXPECT_EQ(text(root->getResolvedName(rtl::OUString::createFromAscii(c.name))), c.resolved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MemoryRegistryNames,
+                         testing::Values(NameCase{"a", "/a", "/a"},
+                                         NameCase{"/a/b/c", "/a/b/c", "/a/b/c"},
+                                         NameCase{"a/b", "/a/b", "/a/b"}, NameCase{"", "", "/"},
+                                         NameCase{"/", "", "/"}, NameCase{"a//b", "", ""},
+                                         NameCase{"a/", "", ""}, NameCase{"//a", "", ""}));
+
+TEST(MemoryRegistry, KeysHoldNoValuesAndDeletedKeysEnd) {
+    const XRegistryKeyRef root = MemoryRegistryKey::createRegistry();
+    const XRegistryKeyRef leaf = root->createKey(u"a/b");
+    EXPECT_EQ(leaf->getValueType(), RegistryValueType::NOT_DEFINED);
+    EXPECT_THROW(leaf->setStringValue(u"x"), InvalidValueException);
+    EXPECT_THROW((void)leaf->getStringValue(), InvalidValueException);
+
+    root->deleteKey(u"a");
+    EXPECT_FALSE(leaf->isValid()) << "a key below a deleted one ends with it";
+    EXPECT_THROW((void)leaf->openKeys(), InvalidRegistryException);
+    EXPECT_EQ(root->getKeyNames().getLen(), 0u);
+    root->closeKey();
+    EXPECT_FALSE(root->isValid());
+    EXPECT_THROW((void)root->createKey(u"x"), InvalidRegistryException);
+}
+
+/// A service manager over the built component library, and a profile in a fresh directory.
+class HostServiceManagerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(profile) << "[User]\nLanguage=1033\n";
+        manager = HostServiceManager::create(library);
+    }
+    void TearDown() override { manager->dispose(); }
+
+    /// A ConfigManager of the manager with the profile open.
+    XSimpleRegistryRef openConfigManager() {
+        const XSimpleRegistryRef registry(
+            manager->createInstance(u"com.dorvik.quellon.config.ConfigManager"), USR_QUERY);
+        EXPECT_TRUE(registry.is());
+        registry->open(StringToOUString(String(profile.string())), false, false);
+        return registry;
+    }
+
+    qconfig::ComponentLibrary library{QUELLON_COMPONENT_FILE};
+    ScratchDirectory scratch;
+    std::filesystem::path profile = scratch.path() / "host.ini";
+    Reference<HostServiceManager> manager;
+};
+
+TEST_F(HostServiceManagerTest, MakesServicesByTheirRegisteredNames) {
+    const Sequence<rtl::OUString> names = manager->getAvailableServiceNames();
+    ASSERT_EQ(names.getLen(), 3u);
+    EXPECT_EQ(text(names[0]), "com.dorvik.quellon.config.INIManager");
+    EXPECT_EQ(text(names[2]), "com.dorvik.quellon.config.SpecialConfigManager");
+
+    const XServiceInfoRef info(manager->createInstance(u"com.dorvik.quellon.config.INIManager"),
+                               USR_QUERY);
+    ASSERT_TRUE(info.is());
+    EXPECT_EQ(text(info->getImplementationName()), "com.dorvik.quellon.comp.extensions.INIManager");
+    EXPECT_FALSE(manager->createInstance(u"com.dorvik.quellon.comp.extensions.INIManager").is())
+        << "implementation names are not service names";
+}
+
+TEST_F(HostServiceManagerTest, DisposalClosesAndFlushesItsConfigManagers) {
+    const XSimpleRegistryRef registry = openConfigManager();
+    registry->getRootKey()->createKey(u"User/Name")->setStringValue(u"Ada");
+    manager->dispose();
+    EXPECT_FALSE(registry->isValid()) << "the manager was told of the disposal";
+    std::stringstream written;
+    written << std::ifstream(profile).rdbuf();
+    EXPECT_NE(written.str().find("Name=Ada"), std::string::npos) << written.str();
+    EXPECT_THROW((void)manager->createInstance(u"com.dorvik.quellon.config.INIManager"),
+                 RuntimeException);
+    manager->dispose();
+}
+
+} // namespace

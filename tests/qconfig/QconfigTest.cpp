@@ -1,0 +1,369 @@
+// qconfig end to end: the built program run as a separate process on profiles in a fresh
+// directory, with the user's profile looked up below that directory.
+#include "tests/runtime/ScratchDirectory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::filesystem::path& path) {
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+constexpr const char* sampleProfile = "; sample\n"
+                                      "[User]\n"
+                                      "Name=Ada\n"
+                                      "Language=1031\n"
+                                      "\n"
+                                      "[Directories]\n"
+                                      "Work-Path=$(user)/work\n"
+                                      "\n"
+                                      "[Quoted]\n"
+                                      "Padded=\"  two blanks  \"\n"
+                                      "Empty=\n";
+
+/// qconfig run in a fresh directory: the user's profile is looked up below it (XDG_CONFIG_HOME),
+/// and profile() is a copy of the sample profile there.
+class Qconfig : public testing::Test {
+protected:
+    void SetUp() override { writeFile(profilePath, sampleProfile); }
+
+    /// Runs qconfig with args and input on standard input; stdout may be redirected to a file.
+    Outcome run(std::vector<std::string> args, const std::string& input = "",
+                const char* stdoutFile = nullptr) {
+        const auto in = scratch.path() / "stdin";
+        const auto out = scratch.path() / "stdout";
+        const auto err = scratch.path() / "stderr";
+        writeFile(in, input);
+        args.insert(args.begin(), QCONFIG_PROGRAM);
+        std::vector<char*> argv;
+        for (auto& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+
+        std::vector<std::string> environment = childEnvironment();
+        std::vector<char*> envp;
+        for (auto& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutFile ? stdoutFile : out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t child = 0;
+        const int spawned =
+            posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << std::strerror(spawned);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << "qconfig did not exit normally";
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, stdoutFile ? "" : readFile(out),
+                readFile(err)};
+    }
+
+    /// run() on the sample profile: "--file PROFILE" comes first.
+    Outcome onProfile(std::vector<std::string> args, const std::string& input = "") {
+        args.insert(args.begin(), {"--file", profilePath.string()});
+        return run(std::move(args), input);
+    }
+
+    /// The environment of the child: this one, with the user's configuration below scratch.
+    std::vector<std::string> childEnvironment() const {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind("XDG_CONFIG_HOME=", 0) != 0 && text.rfind("HOME=", 0) != 0) {
+                environment.push_back(text);
+            }
+        }
+        environment.push_back("XDG_CONFIG_HOME=" + configHome().string());
+        environment.push_back("HOME=" + (scratch.path() / "home").string());
+        return environment;
+    }
+
+    std::filesystem::path configHome() const { return scratch.path() / "config"; }
+    std::filesystem::path userProfile() const {
+        return configHome() / "Ambrelo 5.2" / "vantle.ini";
+    }
+    std::string directory() const { return scratch.path().string(); }
+    std::string profileText() const { return readFile(profilePath); }
+
+    ScratchDirectory scratch;
+    std::filesystem::path profilePath = scratch.path() / "sample.ini";
+};
+
+/// Whether text holds part.
+testing::AssertionResult holds(const std::string& text, const std::string& part) {
+    if (text.find(part) != std::string::npos) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "'" << text << "' lacks '" << part << "'";
+}
+
+struct ReadCase {
+    std::vector<std::string> args;
+    int status;
+    /// Standard output; "@" stands for the profile's directory.
+    std::string out;
+    /// A part of standard error, or "" for an empty standard error.
+    std::string err;
+};
+
+class QconfigReads : public Qconfig, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(QconfigReads, StatusOutputAndMessage) {
+    const ReadCase& c = GetParam();
+    const Outcome outcome = onProfile(c.args);
+    std::string expected = c.out;
+    for (std::size_t at = expected.find('@'); at != std::string::npos; at = expected.find('@')) {
+        expected.replace(at, 1, directory());
+    }
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_EQ(outcome.out, expected);
+    if (c.err.empty()) {
+        EXPECT_EQ(outcome.err, "");
+    } else {
+        EXPECT_TRUE(holds(outcome.err, c.err));
+        EXPECT_EQ(outcome.err.rfind("qconfig: ", 0), 0u) << outcome.err;
+    }
+    EXPECT_EQ(profileText(), sampleProfile) << "reading changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, QconfigReads,
+    testing::Values(
+        ReadCase{{"get", "User/Name"}, 0, "Ada\n", ""},
+        ReadCase{{"get", "user/NAME"}, 0, "Ada\n", ""},
+        ReadCase{{"get", "Quoted/Padded"}, 0, "  two blanks  \n", ""},
+        ReadCase{{"get", "Quoted/Empty"}, 0, "\n", ""},
+        ReadCase{{"get", "Directories/Work-Path"}, 0, "$(user)/work\n", ""},
+        ReadCase{{"get", "User/Missing"}, 1, "", "no entry 'Missing' in section 'User'"},
+        ReadCase{{"get", "Nowhere/Name"}, 1, "", "no section 'Nowhere'"},
+        ReadCase{{"get", "User"}, 2, "", "not a key of the form SECTION/ENTRY"},
+        ReadCase{{"get", "/Name"}, 2, "", "SECTION/ENTRY"},
+        ReadCase{{"get", "User/"}, 2, "", "SECTION/ENTRY"},
+        ReadCase{{"get", "User/Name/x"}, 2, "", "SECTION/ENTRY"},
+        ReadCase{{"resolve", "Directories/Work-Path"}, 0, "@/work\n", ""},
+        ReadCase{{"resolve", "User/Missing"}, 1, "", "no entry"},
+        ReadCase{
+            {"subst", "$(user)|$(langid)|$(vlang)|$(nosuch)"}, 0, "@|1031|german|$(nosuch)\n", ""},
+        ReadCase{{"list"}, 0, "User\nDirectories\nQuoted\n", ""},
+        ReadCase{{"list", "User"}, 0, "Name=Ada\nLanguage=1031\n", ""},
+        ReadCase{{"list", "Nowhere"}, 1, "", "no section 'Nowhere'"},
+        ReadCase{{"list", "a/b"}, 2, "", "SECTION"},
+        ReadCase{{"frobnicate"}, 2, "", "unknown command 'frobnicate'"},
+        ReadCase{{}, 2, "", "no command given"}, ReadCase{{"flush"}, 2, "", "batch only"},
+        ReadCase{{"--bogus", "list"}, 2, "", "unknown option '--bogus'"},
+        ReadCase{{"delete", "User/Missing"}, 1, "", "no entry"},
+        ReadCase{{"delete", "Nowhere"}, 1, "", "no section"},
+        ReadCase{{"--read-only", "set", "User/Name", "Grace"}, 3, "", "opened read-only"},
+        ReadCase{{"--read-only", "delete", "User"}, 3, "", "opened read-only"},
+        ReadCase{{"set", "User/Name", "two\nlines"}, 3, "", "a value cannot hold a line break"},
+        ReadCase{{"set", "User/a=b", "x"}, 3, "", "holds '=', '[' or ']'"},
+        ReadCase{{"set", "User/;x", "x"}, 3, "", "begins with ';' or '#'"}));
+
+TEST_F(Qconfig, FailuresNameTheFile) {
+    const Outcome refused = onProfile({"set", "User/Name", "a\rb"});
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_TRUE(holds(refused.err, profilePath.string()));
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << "one line";
+}
+
+TEST_F(Qconfig, SetWritesExactlyTheValue) {
+    const std::string longValue(3000, 'v');
+    for (const std::string& value :
+         {std::string("Grace"), std::string("  padded  "), std::string("\"quoted\""),
+          std::string("a/b/c"), std::string("-5"), std::string("x=y"), std::string(), longValue}) {
+        const Outcome set = onProfile({"set", "User/Name", value});
+        EXPECT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(set.out, "");
+        EXPECT_EQ(onProfile({"get", "User/Name"}).out, value + "\n") << value;
+    }
+    EXPECT_TRUE(holds(profileText(), "; sample\n[User]\n")) << "the rest of the file stays";
+    EXPECT_TRUE(holds(profileText(), "Language=1031\n"));
+}
+
+TEST_F(Qconfig, SetCreatesEntriesAndSections) {
+    EXPECT_EQ(onProfile({"set", "User/Initials", "AL"}).status, 0);
+    EXPECT_EQ(onProfile({"set", "Window/Maximized", "true"}).status, 0);
+    EXPECT_EQ(onProfile({"list"}).out, "User\nDirectories\nQuoted\nWindow\n");
+    EXPECT_EQ(onProfile({"list", "User"}).out, "Name=Ada\nLanguage=1031\nInitials=AL\n");
+    EXPECT_TRUE(holds(profileText(), "[Window]\nMaximized=true\n"));
+}
+
+TEST_F(Qconfig, EventsShowEveryChange) {
+    const Outcome changed = onProfile({"--events", "set", "Directories/Work-Path", "/srv/work"});
+    EXPECT_EQ(changed.status, 0);
+    EXPECT_EQ(changed.out, "");
+    EXPECT_TRUE(holds(changed.err, "event: changed Directories/Work-Path from \"$(user)/work\" to "
+                                   "\"/srv/work\""));
+    EXPECT_TRUE(holds(changed.err, "event: modified"));
+    EXPECT_TRUE(holds(changed.err, "com.dorvik.quellon.comp.extensions.ConfigManager"));
+
+    const Outcome created = onProfile({"--events", "set", "User/Initials", "AL"});
+    EXPECT_TRUE(holds(created.err, "event: created User/Initials = \"AL\""));
+    EXPECT_FALSE(holds(created.err, "modified")) << "not a watched entry";
+
+    const Outcome removed = onProfile({"--events", "delete", "User"});
+    EXPECT_TRUE(holds(removed.err, "event: removed User/Name (was \"Ada\")"));
+    EXPECT_TRUE(holds(removed.err, "event: removed User/Initials (was \"AL\")"));
+
+    const Outcome quiet = onProfile({"set", "User/Name", "Grace"});
+    EXPECT_EQ(quiet.err, "") << "without --events nothing is reported";
+}
+
+TEST_F(Qconfig, DeleteEntryAndSection) {
+    EXPECT_EQ(onProfile({"delete", "User/Name"}).status, 0);
+    EXPECT_EQ(onProfile({"get", "User/Name"}).status, 1);
+    EXPECT_EQ(onProfile({"get", "User/Language"}).out, "1031\n");
+    EXPECT_EQ(onProfile({"delete", "Quoted"}).status, 0);
+    EXPECT_EQ(onProfile({"get", "Quoted/Padded"}).status, 1);
+    EXPECT_FALSE(holds(profileText(), "Padded"));
+    EXPECT_TRUE(holds(profileText(), "Work-Path=$(user)/work\n"));
+}
+
+TEST_F(Qconfig, MailPasswordIsNeverStored) {
+    const Outcome set = onProfile({"set", "INet/MailPassword", "secret"});
+    EXPECT_EQ(set.status, 0);
+    EXPECT_TRUE(holds(set.err, "never stored"));
+    EXPECT_FALSE(holds(profileText(), "secret"));
+    EXPECT_EQ(onProfile({"get", "INet/MailPassword"}).out, "\n") << "a new process has none";
+}
+
+TEST_F(Qconfig, OpenFailures) {
+    const auto missing = (scratch.path() / "missing.ini").string();
+    const Outcome absent = run({"--file", missing, "list"});
+    EXPECT_EQ(absent.status, 3);
+    EXPECT_TRUE(holds(absent.err, "cannot open " + missing + ": no such file (--create"));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    const auto deep = (scratch.path() / "no" / "dir.ini").string();
+    const Outcome noDirectory = run({"--file", deep, "--create", "list"});
+    EXPECT_EQ(noDirectory.status, 3);
+    EXPECT_TRUE(holds(noDirectory.err, "no such directory " + (scratch.path() / "no").string()));
+
+    const Outcome directory = run({"--file", directory(), "list"});
+    EXPECT_EQ(directory.status, 3);
+    EXPECT_TRUE(holds(directory.err, "is a directory"));
+}
+
+TEST_F(Qconfig, CreateMakesTheProfile) {
+    const auto fresh = (scratch.path() / "fresh.ini").string();
+    EXPECT_EQ(run({"--file", fresh, "--create", "list"}).out, "");
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_EQ(run({"--file", fresh, "set", "S/E", "v"}).status, 0);
+    EXPECT_EQ(readFile(fresh), "[S]\nE=v\n");
+}
+
+TEST_F(Qconfig, UserProfileThroughXdgConfigHome) {
+    const Outcome none = run({"get", "User/Name"});
+    EXPECT_EQ(none.status, 3);
+    EXPECT_TRUE(holds(none.err, "cannot open the user's profile " + userProfile().string() +
+                                    ": no such file"));
+
+    std::filesystem::create_directories(userProfile().parent_path());
+    writeFile(userProfile(), "[User]\nName=Own\n");
+    EXPECT_EQ(run({"get", "User/Name"}).out, "Own\n");
+    EXPECT_EQ(run({"set", "User/Language", "1033"}).status, 0);
+    EXPECT_EQ(readFile(userProfile()), "[User]\nName=Own\nLanguage=1033\n");
+    EXPECT_EQ(run({"resolve", "User/Language"}).out, "1033\n");
+    EXPECT_EQ(run({"subst", "$(user)"}).out, userProfile().parent_path().string() + "\n");
+    EXPECT_EQ(run({"--read-only", "set", "User/Name", "x"}).status, 3);
+    EXPECT_EQ(run({"--create", "list"}).status, 2) << "--create needs --file";
+}
+
+TEST_F(Qconfig, BatchRunsEveryLineInOneProcess) {
+    const Outcome batch = onProfile({"batch"}, "get User/Name\n"
+                                               "set User/Name Grace Hopper\n"
+                                               "get User/Name\n"
+                                               "# a comment\n"
+                                               "\n"
+                                               "get User/Missing\n"
+                                               "bogus\n"
+                                               "flush\n"
+                                               "subst $(user) and $(langid)\r\n"
+                                               "services\n");
+    EXPECT_EQ(batch.status, 2) << "the highest status of any line";
+    EXPECT_EQ(batch.out, "Ada\nGrace Hopper\n" + directory() + " and 1031\n");
+    EXPECT_TRUE(holds(batch.err, "qconfig: line 6: no entry 'Missing'"));
+    EXPECT_TRUE(holds(batch.err, "qconfig: line 7: unknown command 'bogus'"));
+    EXPECT_TRUE(holds(batch.err, "qconfig: line 10: 'services' cannot be used inside a batch"));
+    EXPECT_TRUE(holds(profileText(), "Name=Grace Hopper\n"));
+
+    const Outcome clean = onProfile({"batch"}, "set A/B 1\nflush\nset A/C 2\n");
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_TRUE(holds(profileText(), "[A]\nB=1\nC=2\n")) << "flushed at the end";
+}
+
+TEST_F(Qconfig, ServicesAsTheLibraryRegistersThem) {
+    const Outcome services = run({"services"});
+    EXPECT_EQ(services.status, 0);
+    EXPECT_EQ(services.out, "com.dorvik.quellon.comp.extensions.INIManager\n"
+                            "    com.dorvik.quellon.config.INIManager\n"
+                            "com.dorvik.quellon.comp.extensions.ConfigManager\n"
+                            "    com.dorvik.quellon.config.ConfigManager\n"
+                            "com.dorvik.quellon.comp.extensions.SpecialConfigManager\n"
+                            "    com.dorvik.quellon.config.SpecialConfigManager\n");
+    EXPECT_EQ(services.err, "") << "no profile is needed";
+}
+
+TEST_F(Qconfig, HelpVersionAndLibrary) {
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: qconfig [OPTIONS] COMMAND [ARGS]\n", 0), 0u);
+
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("quellon_config ", 0), 0u) << version.out;
+
+    const Outcome explicitLibrary = run({"--library", QUELLON_COMPONENT_FILE, "services"});
+    EXPECT_EQ(explicitLibrary.status, 0);
+
+    const Outcome missing = run({"--library", "/nonexistent/libx.so", "services"});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_TRUE(holds(missing.err, "cannot load the component library: /nonexistent/libx.so"));
+
+    const Outcome notComponent = run({"--library", QUELLON_RUNTIME_FILE, "services"});
+    EXPECT_EQ(notComponent.status, 3);
+    EXPECT_TRUE(holds(notComponent.err, "is not a Quellon component library"));
+}
+
+TEST_F(Qconfig, OutputThatCannotBeWrittenFails) {
+    const Outcome full = run({"--file", profilePath.string(), "list"}, "", "/dev/full");
+    EXPECT_EQ(full.status, 3);
+    EXPECT_TRUE(holds(full.err, "cannot write to standard output"));
+}
+
+} // namespace
