@@ -7,7 +7,14 @@ set(copy ${WORK_DIR}/vantle.ini)
 
 # Shows and runs qconfig with the given arguments on the copy; stops the demo when it fails.
 function(qconfig)
-    string(JOIN " " shown ${ARGN})
+    set(words "")
+    foreach(word IN LISTS ARGN)
+        if(word MATCHES "[ $()]")
+            set(word "'${word}'")
+        endif()
+        list(APPEND words "${word}")
+    endforeach()
+    string(JOIN " " shown ${words})
     message("\n$ qconfig ${shown}")
     execute_process(COMMAND ${QCONFIG} ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
                     RESULT_VARIABLE status)

@@ -78,6 +78,10 @@ struct FactoryCase {
     bool oneInstance;
 };
 
+void PrintTo(const FactoryCase& c, std::ostream* os) {
+    *os << c.implementation;
+}
+
 class FactoryKinds : public EntryPoints, public testing::WithParamInterface<FactoryCase> {};
 
 TEST_P(FactoryKinds, HostFactoryMakesTheImplementation) {
@@ -124,6 +128,10 @@ struct NoFactoryCase {
     const char* why;
 };
 
+void PrintTo(const NoFactoryCase& c, std::ostream* os) {
+    *os << c.why;
+}
+
 class NoFactory : public EntryPoints, public testing::WithParamInterface<NoFactoryCase> {};
 
 TEST_P(NoFactory, HostFactoryIsNull) {
@@ -151,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoFactoryCase{"", "empty"}));
 
 TEST_F(EntryPoints, NullNameGivesNoFactory) {
+    (void)component();
     XMultiServiceFactoryIfc manager;
     XRegistryKeyIfc key;
     auto getFactory = reinterpret_cast<exService_getFactory_Function>(

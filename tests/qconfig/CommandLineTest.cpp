@@ -32,6 +32,17 @@ struct GoodLine {
     std::vector<std::string> arguments;
 };
 
+/// The words of a command line, for test names.
+void printWords(const std::vector<std::string>& words, std::ostream* os) {
+    for (const auto& word : words) {
+        *os << word << ' ';
+    }
+}
+
+void PrintTo(const GoodLine& c, std::ostream* os) {
+    printWords(c.words, os);
+}
+
 class GoodCommandLine : public testing::TestWithParam<GoodLine> {};
 
 TEST_P(GoodCommandLine, GivesOptionsAndCommand) {
@@ -61,6 +72,10 @@ struct BadLine {
     std::vector<std::string> words;
     const char* message;
 };
+
+void PrintTo(const BadLine& c, std::ostream* os) {
+    printWords(c.words, os);
+}
 
 class BadCommandLine : public testing::TestWithParam<BadLine> {};
 
@@ -99,6 +114,12 @@ struct BatchCase {
     std::string command;
     std::vector<std::string> arguments;
 };
+
+void PrintTo(const BatchCase& c, std::ostream* os) {
+    for (const char ch : c.line) {
+        *os << (ch == '\r' ? std::string("\\r") : std::string(1, ch));
+    }
+}
 
 class BatchLine : public testing::TestWithParam<BatchCase> {};
 

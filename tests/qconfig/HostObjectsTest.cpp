@@ -36,6 +36,10 @@ struct NameCase {
     const char* resolved;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << "'" << c.name << "'";
+}
+
 class MemoryRegistryNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(MemoryRegistryNames, CreateThenResolve) {

@@ -141,6 +141,16 @@ struct ReadCase {
     std::string err;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    for (const auto& arg : c.args) {
+        for (const char ch : arg) {
+            *os << (ch == '\n' ? "\\n" : ch == '\r' ? "\\r" : std::string(1, ch));
+        }
+        *os << ' ';
+    }
+    *os << "-> " << c.status;
+}
+
 class QconfigReads : public Qconfig, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(QconfigReads, StatusOutputAndMessage) {
@@ -274,9 +284,9 @@ TEST_F(Qconfig, OpenFailures) {
     EXPECT_EQ(noDirectory.status, 3);
     EXPECT_TRUE(holds(noDirectory.err, "no such directory " + (scratch.path() / "no").string()));
 
-    const Outcome directory = run({"--file", directory(), "list"});
-    EXPECT_EQ(directory.status, 3);
-    EXPECT_TRUE(holds(directory.err, "is a directory"));
+    const Outcome folder = run({"--file", directory(), "list"});
+    EXPECT_EQ(folder.status, 3);
+    EXPECT_TRUE(holds(folder.err, "is a directory"));
 }
 
 TEST_F(Qconfig, CreateMakesTheProfile) {
