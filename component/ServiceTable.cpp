@@ -25,7 +25,9 @@ XInterfaceRef ConfigManager_createInstance(const XMultiServiceFactoryRef& servic
 }
 
 XInterfaceRef SpecialConfigManager_createInstance(const XMultiServiceFactoryRef& serviceManager) {
-    return createInstance<SpecialConfigManager>(serviceManager);
+    const Reference<SpecialConfigManager> manager = SpecialConfigManager::create(serviceManager);
+    usr::OWeakObject* object = manager.get();
+    return XInterfaceRef(static_cast<Usr_XInterface*>(object));
 }
 
 const std::array<ServiceTable::Row, 3> table{{

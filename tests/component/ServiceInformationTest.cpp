@@ -110,7 +110,12 @@ const std::vector<ServiceInfoRow> rows{
     {"com.dorvik.quellon.comp.extensions.SpecialConfigManager",
      "com.dorvik.quellon.config.SpecialConfigManager",
      "ConfigManager",
-     [](Objects& o) { return o.make<SpecialConfigManager>(); },
+     [](Objects&) {
+         const Reference<SpecialConfigManager> manager =
+             SpecialConfigManager::create(XMultiServiceFactoryRef());
+         usr::OWeakObject* object = manager.get();
+         return XInterfaceRef(static_cast<Usr_XInterface*>(object));
+     },
      &SpecialConfigManager::getImplementationName_Static,
      &SpecialConfigManager::getSupportedServiceNames_Static,
      both(managerInterfaces, configInterfaces),
