@@ -52,28 +52,37 @@ std::vector<Key> loadKeys(const char* path) {
 
 LookupPlan::LookupPlan(const std::vector<Key>& keys, std::size_t existing) {
     SplitMix random(lookupSeed);
-    const std::size_t missingCount = existing / 10;
-    missing_.reserve(missingCount);
-    sections_.reserve(existing + missingCount);
-    entries_.reserve(existing + missingCount);
+    std::vector<std::pair<std::size_t, std::size_t>> offsets;
+    offsets.reserve(existing + existing / 10);
     for (std::size_t i = 0; i < existing; ++i) {
         const Key& key = keys[random.below(keys.size())];
-        sections_.push_back(key.section.c_str());
-        entries_.push_back(key.entry.c_str());
+        const std::size_t section = store(key.section);
+        offsets.emplace_back(section, store(key.entry));
         if (i % 10 != 9) {
             continue;
         }
         const Key& other = keys[random.below(keys.size())];
-        if (missing_.size() % 2 == 0) {
-            missing_.push_back(other.entry + "-Unset");
-            sections_.push_back(other.section.c_str());
-            entries_.push_back(missing_.back().c_str());
+        if (offsets.size() % 2 == 0) {
+            const std::size_t otherSection = store(other.section);
+            offsets.emplace_back(otherSection, store(other.entry + "-Unset"));
         } else {
-            missing_.push_back(other.section + "-Gone");
-            sections_.push_back(missing_.back().c_str());
-            entries_.push_back(other.entry.c_str());
+            const std::size_t otherSection = store(other.section + "-Gone");
+            offsets.emplace_back(otherSection, store(other.entry));
         }
     }
+    sections_.reserve(offsets.size());
+    entries_.reserve(offsets.size());
+    for (const auto& [section, entry] : offsets) {
+        sections_.push_back(arena_.data() + section);
+        entries_.push_back(arena_.data() + entry);
+    }
+}
+
+std::size_t LookupPlan::store(std::string_view name) {
+    const std::size_t offset = arena_.size();
+    arena_ += name;
+    arena_ += '\0';
+    return offset;
 }
 
 std::vector<Update> makeUpdates(const std::vector<Key>& keys, std::size_t count) {

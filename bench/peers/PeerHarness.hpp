@@ -39,7 +39,8 @@ struct Key {
 
 /// The reads of W2: `existing` random reads of keys of the profile with one read of a missing
 /// key after every ten, half of them in an existing section and half in a missing one. The
-/// sequence depends only on the keys and the fixed seed.
+/// sequence depends only on the keys and the fixed seed. The names are copied one after another
+/// in reading order, so that fetching them costs every library the same few cache misses.
 class LookupPlan {
 public:
     LookupPlan(const std::vector<Key>& keys, std::size_t existing);
@@ -53,7 +54,10 @@ public:
     [[nodiscard]] const char* entry(std::size_t i) const { return entries_[i]; }
 
 private:
-    std::vector<std::string> missing_;
+    /// Appends a NUL-terminated name to the arena; its offset.
+    std::size_t store(std::string_view name);
+
+    std::string arena_;
     std::vector<const char*> sections_;
     std::vector<const char*> entries_;
 };
