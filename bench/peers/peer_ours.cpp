@@ -64,8 +64,6 @@ rtl::OUString keyPath(const char* section, const char* entry) {
 /// asks it for its string value, the way a client of the registry reads an entry.
 class StackPeer {
 public:
-    static constexpr const char* name = "ours";
-
     bool load(const char* path) {
         registry_ = XSimpleRegistryRef(new INIManager(XMultiServiceFactoryRef()));
         registry_->open(rtl::OUString::createFromAscii(path), false, false);
