@@ -7,11 +7,16 @@
 #include "bench/peers/PeerHarness.hpp"
 
 #include "component/runtime/OUString.hpp"
+#include "component/runtime/TextConversion.hpp"
+#include "component/runtime/XConfigManager.hpp"
 #include "component/runtime/XMultiServiceFactory.hpp"
 #include "component/runtime/XRegistryKey.hpp"
 #include "component/runtime/XSimpleRegistry.hpp"
+#include "config/ConfigManager.hpp"
 #include "profile/ProfileCache.hpp"
 #include "registry/INIManager.hpp"
+
+#include <fstream>
 
 namespace {
 
@@ -95,11 +100,81 @@ int runStack(const char* profile, const char* keysPath) {
     peers::finish(peers::timeLookups(peer, plan));
 }
 
+/// The 1 KB text of W5: twenty variables of all fourteen kinds amid ordinary configuration text.
+std::string substitutionText() {
+    static constexpr const char* parts[] = {
+        "Documents are opened from $(user)/documents and new ones start from the templates in ",
+        "$(inst)/share/template, while the programs themselves run from $(prog). ",
+        "The online help is found at $(insturl)/help/index.html, the user's start page at ",
+        "$(userurl)/start.html and the program's own pages at $(progurl)/about.html. ",
+        "External tools are searched for along $(path) before the bundled ones. ",
+        "The interface speaks $(lang) (identifier $(langid), system language $(syslangid)), ",
+        "and the dictionaries of $(vlang) are loaded first. ",
+        "Bookmarks are kept at $(bmkdirurl), the work folder is $(workdirurl) and the explorer ",
+        "shows $(expldirurl) at start. ",
+        "Backups go to $(user)/backup, fonts come from $(inst)/share/fonts, the recent work ",
+        "list points into $(workdirurl), the tool path is $(path), messages are shown in ",
+        "$(lang) and the spelling uses the $(vlang) word lists. "};
+    std::string text;
+    for (const char* part : parts) {
+        text += part;
+    }
+    const std::string filler = "Settings that are not listed here keep their defaults. ";
+    while (text.size() < 1024) {
+        text.append(filler, 0, 1024 - text.size());
+    }
+    return text;
+}
+
+/// Number of "$(" left in text.
+std::size_t unresolved(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find("$("); at != std::string::npos; at = text.find("$(", at + 2)) {
+        ++count;
+    }
+    return count;
+}
+
+/// W5: substituteVariables on the 1 KB text, with a profile that sets the language and the three
+/// directory entries (themselves written with variables) and with the variable "path" set.
+int runSubstitute(const char* workDir) {
+    const std::string profile = std::string(workDir) + "/ours-w5.ini";
+    std::ofstream(profile) << "[User]\nLanguage=1031\n\n[Directories]\n"
+                              "Bookmark-Dir=$(user)/bookmarks\nWork-Path=$(user)/work\n"
+                              "Explorer=$(inst)/explorer\n";
+    ::setenv("path", "/usr/local/bin:/usr/bin:/bin", 1);
+    auto* manager = new ConfigManager(XMultiServiceFactoryRef());
+    const XConfigManagerRef reference(manager);
+    manager->open(rtl::OUString::createFromAscii(profile.c_str()), false, false);
+    const std::string plain = substitutionText();
+    const rtl::OUString text = StringToOUString(String(plain));
+    const std::string first = OUStringToString(reference->substituteVariables(text)).str();
+
+    constexpr long long budgetNs = 2'000'000'000LL;
+    std::size_t calls = 0;
+    std::size_t length = 0;
+    const long long start = peers::nowNs();
+    while (calls < 200'000 && (calls % 256 != 0 || peers::nowNs() - start < budgetNs)) {
+        length += reference->substituteVariables(text).getLength();
+        ++calls;
+    }
+    const long long elapsed = peers::nowNs() - start;
+    std::remove(profile.c_str());
+    peers::finish("value=" + std::to_string(static_cast<double>(elapsed) / calls) +
+                  " calls=" + std::to_string(calls) + " in_bytes=" + std::to_string(plain.size()) +
+                  " variables=" + std::to_string(unresolved(plain)) +
+                  " unresolved=" + std::to_string(unresolved(first)) +
+                  " out_units=" + std::to_string(length / calls));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string_view(argv[1]) == "stack") {
         return runStack(argv[2], argv[3]);
+    }
+    if (argc == 3 && std::string_view(argv[1]) == "substitute") {
+        return runSubstitute(argv[2]);
     }
     return peers::runPeer<OursPeer>(argc, argv);
 }
