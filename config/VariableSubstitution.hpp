@@ -79,12 +79,12 @@ public:
     /// Whether a bound left some variable unresolved.
     [[nodiscard]] bool reachedBound() const { return reachedBound_; }
 
+private:
     /// The variable whose match text begins lowerName, the lower-cased text after "$(".
     [[nodiscard]] static std::optional<Variable> match(std::string_view lowerName);
     /// The number of bytes that the variable replaces, counted from the dollar sign.
     [[nodiscard]] static std::size_t spanOf(Variable variable);
 
-private:
     /// Whether the unscanned text begins with "$(".
     [[nodiscard]] bool atOpening() const;
     /// Up to 11 bytes of the unscanned text after its "$(", lower-cased.
