@@ -54,7 +54,8 @@
 // Options and failures
 // - Option 16 (TOption_ReadWrite) opens for reading and writing and creates a missing file at
 //   once, empty; open() fails when that is impossible. Any other option opens read-only: the file
-//   must exist, every change is refused and the file is never written.
+//   must exist, every change is refused and the file is never written. A file of 4 GiB or more
+//   is not opened.
 // - While no file is open every operation fails without effect: readString() answers false with
 //   an empty buffer, readValue() false with an empty value, writes and removals false, the list
 //   operations 0 and flush() false.

@@ -11,6 +11,9 @@ namespace vos {
 
 namespace {
 
+/// The largest profile read: line lengths and counts are held in 32 bits.
+constexpr std::uint64_t maxSize = UINT32_MAX;
+
 /// The identity fields of a file's status.
 template <typename Identity>
 Identity identityOf(const struct stat& status) {
@@ -133,7 +136,8 @@ bool ProfileFile::holds(int descriptor) const {
 
 bool ProfileFile::adopt(int descriptor, std::unique_ptr<char[]>& text, std::size_t& size) {
     struct stat status {};
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) > maxSize) {
         return false;
     }
     const int held = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);

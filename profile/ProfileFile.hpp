@@ -21,7 +21,8 @@ public:
     ProfileFile& operator=(const ProfileFile&) = delete;
 
     /// Opens the regular file at the path (creating it, empty, when create is set and it is
-    /// missing) and reads it whole into text and size; false when it cannot be opened or read.
+    /// missing) and reads it whole into text and size; false when it cannot be opened or read,
+    /// or holds 4 GiB or more.
     [[nodiscard]] bool open(bool create, std::unique_ptr<char[]>& text, std::size_t& size);
     /// True when the path now names a file other than the one held, or the held file changed.
     /// A missing file counts as unchanged: there is nothing to take in.

@@ -3,6 +3,7 @@
 #include "tests/profile/ProfileTest.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -180,6 +181,16 @@ TEST_F(ProfileTest, OpenFailsWhereTheFileCannotBeReadOrMade) {
     EXPECT_FALSE(profile.open("", vos::OProfile::TOption_ReadWrite));
     EXPECT_FALSE(profile.open(nullptr, vos::OProfile::TOption_ReadWrite));
     EXPECT_EQ(listDirectory(), "") << "a failed open left a file behind";
+}
+
+TEST_F(ProfileTest, OpenRefusesAFileOfFourGibibytesOrMore) {
+    // A sparse file: no disk space is used, and open() must refuse it before reading.
+    const std::string path = pathOf("huge.ini");
+    writeFile(path, "[s]\nk=v\n");
+    ASSERT_EQ(truncate(path.c_str(), off_t{1} << 32), 0);
+    vos::OProfile profile;
+    EXPECT_FALSE(profile.open(path.c_str(), vos::OProfile::TOption_ReadOnly));
+    EXPECT_FALSE(profile.open(path.c_str(), vos::OProfile::TOption_ReadWrite));
 }
 
 TEST_F(ProfileTest, OpeningAnotherFileSavesAndClosesTheFirst) {
