@@ -2,10 +2,17 @@
 
 namespace vos {
 
-void NameIndex::insert(std::uint64_t hash, std::uint32_t value) {
+void NameIndex::insert(std::uint64_t hash, std::uint32_t value, std::uint64_t hint) {
     makeRoom();
-    place(Slot{tagOf(hash), value});
+    place(Slot{tagOf(hash), value, hint});
     ++count_;
+}
+
+void NameIndex::rehint(std::uint64_t hash, std::uint32_t value, std::uint64_t hint) {
+    const std::size_t at = slotOf(hash, value);
+    if (at != None) {
+        slots_[at].hint = hint;
+    }
 }
 
 void NameIndex::makeRoom() {
@@ -14,16 +21,22 @@ void NameIndex::makeRoom() {
     }
 }
 
-void NameIndex::erase(std::uint64_t hash, std::uint32_t value) {
+std::size_t NameIndex::slotOf(std::uint64_t hash, std::uint32_t value) const {
     if (slots_.empty()) {
-        return;
+        return None;
     }
-    std::size_t hole = tagOf(hash) & mask();
-    while (slots_[hole].value != value) {
-        if (slots_[hole].value == None) {
-            return;
+    for (std::size_t at = tagOf(hash) & mask(); slots_[at].value != None; at = (at + 1) & mask()) {
+        if (slots_[at].value == value) {
+            return at;
         }
-        hole = (hole + 1) & mask();
+    }
+    return None;
+}
+
+void NameIndex::erase(std::uint64_t hash, std::uint32_t value) {
+    std::size_t hole = slotOf(hash, value);
+    if (hole == None) {
+        return;
     }
     // Backward-shift deletion: move later members of the probe run into the hole, so that no
     // lookup stops early at it.
@@ -49,7 +62,7 @@ void NameIndex::place(Slot slot) {
 }
 
 void NameIndex::rehash(std::size_t capacity) {
-    std::vector<Slot> old(capacity, Slot{0, None});
+    std::vector<Slot> old(capacity, Slot{0, None, 0});
     old.swap(slots_);
     for (const Slot& slot : old) {
         if (slot.value != None) {

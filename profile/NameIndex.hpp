@@ -1,7 +1,8 @@
 // NameIndex is an open-addressing hash table from a name's hash to a small number (a line or a
-// section of a ProfileDocument, which owns the index). It stores no names: find() asks the caller
-// to confirm each candidate, so one table serves any kind of key. Not locked; its owner's lock
-// applies.
+// section of a ProfileDocument, which owns the index) and a hint kept next to it (where the
+// line's text lies, so that a lookup can read the text without first reading the line's record).
+// It stores no names: find() asks the caller to confirm each candidate, so one table serves any
+// kind of key. Not locked; its owner's lock applies.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ public:
 
     NameIndex() = default;
 
-    /// The first value stored under hash that matches accepts(value), or None.
+    /// The first value stored under hash that matches accepts(value, hint), or None.
     template <typename Accept>
     [[nodiscard]] std::uint32_t find(std::uint64_t hash, Accept accepts) const {
         if (slots_.empty()) {
@@ -24,32 +25,35 @@ public:
         }
         const std::uint32_t tag = tagOf(hash);
         for (std::size_t at = tag & mask(); slots_[at].value != None; at = (at + 1) & mask()) {
-            if (slots_[at].tag == tag && accepts(slots_[at].value)) {
+            if (slots_[at].tag == tag && accepts(slots_[at].value, slots_[at].hint)) {
                 return slots_[at].value;
             }
         }
         return None;
     }
 
-    /// Like find(), but when no value matches, stores value under hash and answers None: one
-    /// probe where find() and insert() would take two.
+    /// Like find(), but when no value matches, stores value and hint under hash and answers
+    /// None: one probe where find() and insert() would take two.
     template <typename Accept>
-    std::uint32_t findOrInsert(std::uint64_t hash, std::uint32_t value, Accept accepts) {
+    std::uint32_t findOrInsert(std::uint64_t hash, std::uint32_t value, std::uint64_t hint,
+                               Accept accepts) {
         makeRoom();
         const std::uint32_t tag = tagOf(hash);
         std::size_t at = tag & mask();
         for (; slots_[at].value != None; at = (at + 1) & mask()) {
-            if (slots_[at].tag == tag && accepts(slots_[at].value)) {
+            if (slots_[at].tag == tag && accepts(slots_[at].value, slots_[at].hint)) {
                 return slots_[at].value;
             }
         }
-        slots_[at] = Slot{tag, value};
+        slots_[at] = Slot{tag, value, hint};
         ++count_;
         return None;
     }
 
-    /// Stores value under hash; the caller makes sure no equal key is stored yet.
-    void insert(std::uint64_t hash, std::uint32_t value);
+    /// Stores value and hint under hash; the caller makes sure no equal key is stored yet.
+    void insert(std::uint64_t hash, std::uint32_t value, std::uint64_t hint = 0);
+    /// Replaces the hint of the value stored under hash; nothing when it is not stored.
+    void rehint(std::uint64_t hash, std::uint32_t value, std::uint64_t hint);
     /// Removes the value stored under hash; nothing when it is not stored.
     void erase(std::uint64_t hash, std::uint32_t value);
 
@@ -57,12 +61,15 @@ private:
     struct Slot {
         std::uint32_t tag;
         std::uint32_t value;
+        std::uint64_t hint;
     };
 
     [[nodiscard]] static std::uint32_t tagOf(std::uint64_t hash) {
         return static_cast<std::uint32_t>(hash >> 32);
     }
     [[nodiscard]] std::size_t mask() const { return slots_.size() - 1; }
+    /// The index of the slot that holds value under hash, or None.
+    [[nodiscard]] std::size_t slotOf(std::uint64_t hash, std::uint32_t value) const;
     /// Grows the table when one more value would fill more than half of it.
     void makeRoom();
     /// Puts a slot into the table, which has room for it.

@@ -22,8 +22,6 @@ std::size_t findByte(const char* text, std::size_t from, std::size_t to, char c)
 
 } // namespace
 
-ProfileDocument::ProfileDocument() = default;
-
 ProfileDocument::ProfileDocument(std::unique_ptr<char[]> text, std::size_t size)
     : text_(std::move(text))
     , size_(size) {
@@ -117,8 +115,8 @@ void ProfileDocument::addEntry(std::string_view name) {
     const auto line = static_cast<std::uint32_t>(lines_.size() - 1);
     const std::uint32_t section = current_;
     lines_[line].section = section;
-    const std::uint32_t first =
-        entryIndex_.findOrInsert(entryHash(section, name), line, [&](std::uint32_t other) {
+    const std::uint32_t first = entryIndex_.findOrInsert(
+        entryHash(section, name), line, textHint(line), [&](std::uint32_t other, std::uint64_t) {
             return lines_[other].section == section &&
                    ProfileSyntax::matchEntry(lineText(other), name) != std::string_view::npos;
         });
@@ -130,9 +128,11 @@ void ProfileDocument::addEntry(std::string_view name) {
 
 std::optional<std::string_view> ProfileDocument::value(std::string_view section,
                                                        std::string_view entry) const {
-    const std::uint32_t id = findSection(section);
+    const std::uint64_t sectionHash = CaseFold::hash(section);
+    const std::uint32_t id = findSection(section, sectionHash);
+    const std::uint64_t hash = CaseFold::hash(entry, sectionHash);
     std::size_t valueStart = 0;
-    const std::uint32_t line = id == NameIndex::None ? id : findEntry(id, entry, valueStart);
+    const std::uint32_t line = id == NameIndex::None ? id : findEntry(id, entry, hash, valueStart);
     if (line == NameIndex::None) {
         return std::nullopt;
     }
@@ -230,9 +230,10 @@ std::string_view ProfileDocument::lineText(std::uint32_t line) const {
 
 std::uint32_t ProfileDocument::addSection(std::string_view name, std::uint32_t line) {
     const auto id = static_cast<std::uint32_t>(sections_.size());
-    sections_.push_back(Section{sectionNames_.size(), name.size(), line, {}});
+    const std::uint64_t hash = CaseFold::hash(name);
+    sections_.push_back(Section{hash, sectionNames_.size(), name.size(), line, {}});
     sectionNames_ += name;
-    sectionIndex_.insert(CaseFold::hash(name), id);
+    sectionIndex_.insert(hash, id);
     return id;
 }
 
@@ -240,30 +241,20 @@ std::string_view ProfileDocument::entryNameOf(std::uint32_t line) const {
     return ProfileSyntax::entryName(lineText(line));
 }
 
-std::uint32_t ProfileDocument::findSection(std::string_view name) const {
-    return sectionIndex_.find(CaseFold::hash(name), [&](std::uint32_t id) {
+std::uint32_t ProfileDocument::findSection(std::string_view name, std::uint64_t hash) const {
+    return sectionIndex_.find(hash, [&](std::uint32_t id, std::uint64_t) {
         return CaseFold::equal(sectionName(sections_[id]), name);
     });
 }
 
-std::uint32_t ProfileDocument::findEntry(std::uint32_t section, std::string_view name) const {
-    std::size_t valueStart = 0;
-    return findEntry(section, name, valueStart);
-}
-
 std::uint32_t ProfileDocument::findEntry(std::uint32_t section, std::string_view name,
-                                         std::size_t& valueStart) const {
-    return entryIndex_.find(entryHash(section, name), [&](std::uint32_t line) {
-        if (lines_[line].section != section) {
-            return false;
-        }
-        valueStart = ProfileSyntax::matchEntry(lineText(line), name);
-        return valueStart != std::string_view::npos;
+                                         std::uint64_t hash, std::size_t& valueStart) const {
+    return entryIndex_.find(hash, [&](std::uint32_t line, std::uint64_t hint) {
+        // The text is read at the hinted place, so that its load need not wait for the record.
+        const Line& record = lines_[line];
+        valueStart = ProfileSyntax::matchEntry(hintedText(hint, record.length), name);
+        return valueStart != std::string_view::npos && record.section == section;
     });
-}
-
-std::uint64_t ProfileDocument::entryHash(std::uint32_t section, std::string_view name) {
-    return CaseFold::hash(name, section + 1);
 }
 
 void ProfileDocument::replaceText(std::uint32_t line, const std::string& text) {
@@ -272,6 +263,9 @@ void ProfileDocument::replaceText(std::uint32_t line, const std::string& text) {
     record.length = static_cast<std::uint32_t>(text.size());
     record.added = 1;
     added_ += text;
+    if (record.kind == Entry) {
+        entryIndex_.rehint(entryHash(record.section, entryNameOf(line)), line, textHint(line));
+    }
 }
 
 std::uint32_t ProfileDocument::insertLine(std::uint32_t after, const std::string& text, Kind kind,
@@ -312,7 +306,7 @@ void ProfileDocument::appendEntry(std::uint32_t section, std::string_view name,
     const std::uint32_t line = insertLine(record.anchor, text, Entry, section);
     record.entries.push_back(line);
     record.anchor = line;
-    entryIndex_.insert(entryHash(section, name), line);
+    entryIndex_.insert(entryHash(section, name), line, textHint(line));
 }
 
 } // namespace vos

@@ -5,6 +5,7 @@
 // trimmed and storable (see ProfileSyntax).
 #pragma once
 
+#include "profile/CaseFold.hpp"
 #include "profile/NameIndex.hpp"
 
 #include <cstdint>
@@ -18,8 +19,6 @@ namespace vos {
 
 class ProfileDocument {
 public:
-    /// An empty profile.
-    ProfileDocument();
     /// The profile held by the size bytes of text.
     ProfileDocument(std::unique_ptr<char[]> text, std::size_t size);
     ProfileDocument(const ProfileDocument&) = delete;
@@ -80,6 +79,7 @@ private:
     /// A section: its name (in sectionNames_, where lookups find it without touching the
     /// text), the line after which a new entry goes, and its entry lines.
     struct Section {
+        std::uint64_t hash; // of the name; entry hashes start from it
         std::size_t nameOffset;
         std::size_t nameLength;
         std::uint32_t anchor;
@@ -95,18 +95,38 @@ private:
     void addEntry(std::string_view name);
 
     [[nodiscard]] std::string_view lineText(std::uint32_t line) const;
+    /// Where the text of line lies, as the entry index keeps it: offset and added_ flag.
+    [[nodiscard]] std::uint64_t textHint(std::uint32_t line) const {
+        return (std::uint64_t{lines_[line].offset} << 1) | lines_[line].added;
+    }
+    /// The text of a line of the given length at the place hint names.
+    [[nodiscard]] std::string_view hintedText(std::uint64_t hint, std::uint32_t length) const {
+        return {((hint & 1) != 0 ? added_.data() : text_.get()) + (hint >> 1), length};
+    }
     [[nodiscard]] std::string_view sectionName(const Section& section) const {
         return std::string_view(sectionNames_).substr(section.nameOffset, section.nameLength);
     }
     /// Adds a section of that name whose header is line; returns its index.
     std::uint32_t addSection(std::string_view name, std::uint32_t line);
     [[nodiscard]] std::string_view entryNameOf(std::uint32_t line) const;
-    [[nodiscard]] std::uint32_t findSection(std::string_view name) const;
-    [[nodiscard]] std::uint32_t findEntry(std::uint32_t section, std::string_view name) const;
-    /// The line of the entry in section, or None; valueStart is then the offset of its value.
+    [[nodiscard]] std::uint32_t findSection(std::string_view name) const {
+        return findSection(name, CaseFold::hash(name));
+    }
+    /// The section of that name, whose hash is given, or None.
+    [[nodiscard]] std::uint32_t findSection(std::string_view name, std::uint64_t hash) const;
+    [[nodiscard]] std::uint32_t findEntry(std::uint32_t section, std::string_view name) const {
+        std::size_t valueStart = 0;
+        return findEntry(section, name, entryHash(section, name), valueStart);
+    }
+    /// The line of the entry of that name and hash in section, or None; valueStart is then the
+    /// offset of its value in the line.
     [[nodiscard]] std::uint32_t findEntry(std::uint32_t section, std::string_view name,
-                                          std::size_t& valueStart) const;
-    [[nodiscard]] static std::uint64_t entryHash(std::uint32_t section, std::string_view name);
+                                          std::uint64_t hash, std::size_t& valueStart) const;
+    /// The hash of an entry name in section. It depends on the section's name, not its index,
+    /// so that a lookup can compute it before the section is found.
+    [[nodiscard]] std::uint64_t entryHash(std::uint32_t section, std::string_view name) const {
+        return CaseFold::hash(name, sections_[section].hash);
+    }
 
     /// Stores text as the new text of line, which keeps its line ending.
     void replaceText(std::uint32_t line, const std::string& text);
