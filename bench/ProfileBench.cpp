@@ -3,7 +3,8 @@
 // baseline measured in the same run:
 // - Open: open() against reading the file and counting its lines with memchr (counter "ratio"),
 //   and the heap the profile needs at its peak and once open, against the file size.
-// - ReadString: random reads, 10% of them of missing entries (counter "per_read").
+// - ReadString: 1,000,000 random reads, 10% of them of missing entries (counter "per_read");
+//   hot:1 reads only 16 different entries, so that the figure holds no cache misses.
 // - WriteFlush: 500 random writes and flush() against one write() of the same bytes plus fsync.
 #include "profile/OProfile.hpp"
 
@@ -191,14 +192,16 @@ void ReadString(benchmark::State& state) {
         return;
     }
     // The keys lie one after another in the order they are read, as a caller's key at hand
-    // would be in its cache: the figure is the profile's own cost.
+    // would be in its cache: the figure is the profile's own cost. With the second argument 1
+    // every read asks for one of 16 entries, which shows the cost without cache misses.
     constexpr std::size_t reads = 1'000'000;
+    const std::size_t spread = state.range(1) == 1 ? 16 : profile.entries.size();
     std::mt19937_64 random(7);
     std::string keyText;
     std::vector<std::pair<std::size_t, std::size_t>> offsets;
     offsets.reserve(reads);
     for (std::size_t i = 0; i < reads; ++i) {
-        const auto& [section, entry] = profile.entries[random() % profile.entries.size()];
+        const auto& [section, entry] = profile.entries[random() % spread];
         offsets.emplace_back(keyText.size(), keyText.size() + section.size() + 1);
         keyText += section + '\0' + entry + (i % 10 == 9 ? "-missing" : "") + '\0';
     }
@@ -222,7 +225,10 @@ void ReadString(benchmark::State& state) {
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
 }
-BENCHMARK(ReadString)->Arg(1)->Arg(10)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadString)
+    ->ArgsProduct({{1, 10, 100}, {0, 1}})
+    ->ArgNames({"MB", "hot"})
+    ->Unit(benchmark::kMillisecond);
 
 /// Copies the generated profile to a scratch file for writing.
 std::string scratchCopy(const Generated& profile) {
