@@ -11,10 +11,14 @@ namespace rtl {
 class OUString {
 public:
     OUString() = default;
-    OUString(const char16_t* text) : units_(text ? text : u"") {}
-    OUString(const char16_t* text, std::size_t length) : units_(text, length) {}
-    OUString(std::u16string text) : units_(std::move(text)) {}
-    explicit OUString(std::u16string_view text) : units_(text) {}
+    OUString(const char16_t* text)
+        : units_(text ? text : u"") {}
+    OUString(const char16_t* text, std::size_t length)
+        : units_(text, length) {}
+    OUString(std::u16string text)
+        : units_(std::move(text)) {}
+    explicit OUString(std::u16string_view text)
+        : units_(text) {}
 
     /// A string of the bytes of an ASCII text, each widened to one code unit; null gives "".
     [[nodiscard]] static OUString createFromAscii(const char* text);

@@ -5,7 +5,9 @@
 
 namespace {
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 /// Parses the leading decimal digits of text, saturating at limit.
 std::uint64_t leadingNumber(std::string_view text, std::uint64_t limit) {
@@ -22,7 +24,9 @@ std::uint64_t leadingNumber(std::string_view text, std::uint64_t limit) {
 
 } // namespace
 
-String String::CreateFromNumber(std::uint64_t number) { return String(std::to_string(number)); }
+String String::CreateFromNumber(std::uint64_t number) {
+    return String(std::to_string(number));
+}
 
 std::size_t String::Search(std::string_view text, std::size_t start) const {
     const auto at = bytes_.find(text, start);

@@ -16,10 +16,14 @@ public:
     static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
 
     String() = default;
-    String(const char* text) : bytes_(text ? text : "") {}
-    String(const char* text, std::size_t length) : bytes_(text, length) {}
-    String(std::string text) : bytes_(std::move(text)) {}
-    explicit String(std::string_view text) : bytes_(text) {}
+    String(const char* text)
+        : bytes_(text ? text : "") {}
+    String(const char* text, std::size_t length)
+        : bytes_(text, length) {}
+    String(std::string text)
+        : bytes_(std::move(text)) {}
+    explicit String(std::string_view text)
+        : bytes_(text) {}
 
     /// The decimal text of a number.
     [[nodiscard]] static String CreateFromNumber(std::uint64_t number);

@@ -6,7 +6,9 @@ namespace {
 
 constexpr char32_t kEscapeBase = 0xDC00; // U+DC80..U+DCFF stand for the raw bytes 0x80..0xFF
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 /// Length of the valid UTF-8 sequence at text[at], or 0 when none starts there; stores its code
 /// point. Rejects truncated and overlong forms, surrogates and values above U+10FFFF.
@@ -72,8 +74,12 @@ void appendUtf8(std::string& out, char32_t codePoint) {
     }
 }
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 } // namespace
 
