@@ -133,7 +133,8 @@ bool OProfile::open(const char* path, TProfileOption option) {
 
 void OProfile::close() {
     if (document_) {
-        static_cast<void>(flush());
+        // Not dispatched: a derived flush may stand on members that are already gone.
+        static_cast<void>(OProfile::flush());
     }
     changes_.reset();
     file_.reset();

@@ -1,7 +1,7 @@
 // OProfile is the profile component: it holds one profile file (named [sections] of entry=value
-// lines) as an in-memory model, answers reads from it and saves changes back to the file. The
-// object has no lock of its own: its owner serialises every call; processes that share the file
-// are kept apart by an exclusive advisory lock on the file, taken for each save.
+// lines) as an in-memory model, answers reads from it and saves changes back to the file. Its
+// owner (a ProfileCache, which derives from it) serialises every call, as it has no lock of its
+// own; processes sharing the file are kept apart by an exclusive advisory lock on the file.
 //
 // File model and format
 // - open() reads the whole file into a model that keeps every line; lookups go through hash
@@ -25,7 +25,8 @@
 // - A name is refused when it is empty, holds "=", "[", "]", CR or LF, or begins with ";" or "#";
 //   a value is refused when it holds CR or LF. A refused write answers false and changes nothing.
 // - The writer quotes a value that has blanks at either end or begins and ends with '"', so every
-//   value written reads back identical. Writing the value an entry already holds changes nothing.
+//   value written reads back identical. Writing the value an entry already holds changes nothing
+//   and is no change of this profile's.
 // - A changed entry keeps its line's name spelling and the text up to the value; a new entry goes
 //   after the last entry of its section, a new section ("[name]") at the end of the file. New
 //   lines use the file's first line ending (LF when it has none); a last line without a line
@@ -48,8 +49,10 @@
 //   size, modification time; the inode read stays open, so its number cannot be reused); if it
 //   changed, it is read again and this profile's own changes since the last open or flush (the
 //   final write or removal of each entry it changed) are applied to the fresh content, which is
-//   then saved. After flush() the model holds that merged content. flush() with nothing to save
-//   still takes in a file that another process has changed.
+//   then saved, so an entry that both changed ends with the value of the later flush. After
+//   flush() the model holds that merged content. flush() with nothing to save still takes in a
+//   file that another process has changed; a file deleted meanwhile stays deleted, unless this
+//   profile has changes to save, which then make it again.
 //
 // Options and failures
 // - Option 16 (TOption_ReadWrite) opens for reading and writing and creates a missing file at
