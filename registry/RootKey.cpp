@@ -129,8 +129,10 @@ Sequence<XRegistryKeyRef> RootKey::openKeys() {
     const NameList names = NameList::sections(*view.cache, impl_binding().mutex());
     Sequence<XRegistryKeyRef> keys(XRegistryKey_getReflection(), names.count());
     std::size_t index = 0;
+    // Keys are made for the names as listed, without testing them again: a section that went
+    // meanwhile gives a key that finds nothing, never an empty element.
     names.forEach(
-        [&](std::string_view name) { keys[index++] = impl_openSection(view, String(name)); });
+        [&](std::string_view name) { keys[index++] = impl_createSection(view, String(name)); });
     return keys;
 }
 

@@ -3,6 +3,7 @@
 #include "component/runtime/OGuard.hpp"
 #include "component/runtime/TextConversion.hpp"
 #include "registry/EntryAccess.hpp"
+#include "registry/EntryKey.hpp"
 #include "registry/LazyIdlClass.hpp"
 #include "registry/NameList.hpp"
 #include "registry/ServiceNames.hpp"
@@ -103,11 +104,14 @@ XRegistryKeyRef SectionKey::openKey(const rtl::OUString& name) {
 Sequence<XRegistryKeyRef> SectionKey::openKeys() {
     const KeyBinding::View view = impl_guard();
     const NameList names = NameList::entries(*view.cache, impl_binding().mutex(), view.section);
-    const EntryAccess entries(impl_binding().sharedMutex(), view);
     Sequence<XRegistryKeyRef> keys(XRegistryKey_getReflection(), names.count());
     std::size_t index = 0;
-    names.forEach(
-        [&](std::string_view name) { keys[index++] = entries.open(view.section, String(name)); });
+    // Keys are made for the names as listed, without testing them again: an entry that another
+    // thread removed meanwhile gives a key that finds nothing, never an empty element.
+    names.forEach([&](std::string_view name) {
+        keys[index++] = EntryKey::impl_create(impl_binding().sharedMutex(), view.registry,
+                                              view.cache, view.section, String(name));
+    });
     return keys;
 }
 
