@@ -77,8 +77,17 @@ namespace {
 constexpr std::size_t megabyte = 1 << 20;
 constexpr int entriesPerSection = 25;
 
-/// A generated profile on disk and the names of its entries.
+/// A generated profile on disk and the names of its entries; the file goes with it.
 struct Generated {
+    Generated() = default;
+    Generated(const Generated&) = delete;
+    Generated& operator=(const Generated&) = delete;
+    ~Generated() {
+        if (!path.empty()) {
+            std::filesystem::remove(path);
+        }
+    }
+
     std::string path;
     std::size_t size = 0;
     std::vector<std::pair<std::string, std::string>> entries; // section, entry
@@ -94,7 +103,7 @@ std::string randomWord(std::mt19937_64& random, std::size_t length) {
     return word;
 }
 
-/// Writes a profile of about megabytes MB into the temporary directory, once per size.
+/// Writes a profile of about megabytes MB into the temporary directory, once per size and run.
 const Generated& generated(std::size_t megabytes) {
     static std::map<std::size_t, Generated> made;
     Generated& profile = made[megabytes];
