@@ -294,7 +294,10 @@ std::uint32_t ProfileDocument::insertLine(std::uint32_t after, const std::string
 
 std::uint32_t ProfileDocument::appendSection(std::string_view name) {
     const auto id = static_cast<std::uint32_t>(sections_.size());
-    return addSection(name, insertLine(tail_, "[" + std::string(name) + "]", Header, id));
+    std::string header(1, '[');
+    header += name;
+    header += ']';
+    return addSection(name, insertLine(tail_, header, Header, id));
 }
 
 void ProfileDocument::appendEntry(std::uint32_t section, std::string_view name,

@@ -15,7 +15,10 @@ std::string bytes(const rtl::OUString& text) {
 
 /// The value in double quotes.
 std::string quoted(const UsrAny& value) {
-    return "\"" + bytes(value.getString()) + "\"";
+    std::string text(1, '"');
+    text += bytes(value.getString());
+    text += '"';
+    return text;
 }
 
 /// What happened to the entry, told by which of the two values the event carries.
