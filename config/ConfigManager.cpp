@@ -266,7 +266,7 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUpDirectory(const char* ent
         return {};
     }
     VariableSubstitution nested(OUStringToString(entry->getStringValue()), level);
-    nested.run(impl_source());
+    nested.runUntilBound(impl_source());
     entry->closeKey();
     if (nested.reachedBound()) {
         return {std::nullopt, true};

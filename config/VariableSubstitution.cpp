@@ -60,7 +60,15 @@ VariableSubstitution::VariableSubstitution(const String& text, unsigned level)
 }
 
 void VariableSubstitution::run(const ValueSource& source) {
-    while (!pending_.empty()) {
+    scan(source, false);
+}
+
+void VariableSubstitution::runUntilBound(const ValueSource& source) {
+    scan(source, true);
+}
+
+void VariableSubstitution::scan(const ValueSource& source, bool stopAtBound) {
+    while (!pending_.empty() && !(stopAtBound && reachedBound_)) {
         if (!atOpening()) {
             advance(1);
             continue;

@@ -73,6 +73,10 @@ public:
     /// Resolves the whole text, asking source for each variable it meets; exceptions of the source
     /// pass to the caller.
     void run(const ValueSource& source);
+    /// Like run, but ends at the first bound met, leaving result() incomplete: for a nested
+    /// resolution whose result is discarded once it meets a bound. A text that names itself n
+    /// times would otherwise cost n to the power MaxDepth lookups before its result is dropped.
+    void runUntilBound(const ValueSource& source);
 
     /// The resolved text (after run).
     [[nodiscard]] String result() const { return String(done_); }
@@ -85,6 +89,8 @@ private:
     /// The number of bytes that the variable replaces, counted from the dollar sign.
     [[nodiscard]] static std::size_t spanOf(Variable variable);
 
+    /// Scans the text, ending early at the first bound when stopAtBound is set.
+    void scan(const ValueSource& source, bool stopAtBound);
     /// Whether the unscanned text begins with "$(".
     [[nodiscard]] bool atOpening() const;
     /// Up to 11 bytes of the unscanned text after its "$(", lower-cased.
