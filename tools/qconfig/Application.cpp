@@ -72,6 +72,9 @@ std::string openCause(const std::string& file, bool create, bool readOnly) {
     if (S_ISDIR(status.st_mode)) {
         return "it is a directory";
     }
+    if (!S_ISREG(status.st_mode)) {
+        return "it is not a regular file";
+    }
     if (access(file.c_str(), readOnly ? R_OK : R_OK | W_OK) != 0) {
         return std::strerror(errno);
     }
@@ -100,6 +103,16 @@ std::string userProfileFailure() {
                "path";
     }
     return "cannot open the user's profile " + path + ": " + openCause(path, false, false);
+}
+
+/// text on one line: each line break (names and texts from the command line may hold them) is
+/// shown as a backslash followed by n or r.
+std::string oneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    }
+    return line;
 }
 
 /// The message for an exception of the component library.
@@ -241,7 +254,7 @@ void Application::printServices(const HostServiceManager& manager) {
 }
 
 void Application::report(const std::string& message) {
-    err_ << "qconfig: " << message << '\n';
+    err_ << "qconfig: " << oneLine(message) << '\n';
 }
 
 } // namespace qconfig

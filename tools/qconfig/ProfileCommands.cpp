@@ -38,6 +38,9 @@ std::string refusalCause(const KeyArgument& key, const std::string& value) {
         return "a value cannot hold a line break";
     }
     for (const std::string* name : {&key.sectionName(), &key.entryName()}) {
+        if (name->find_first_of("\r\n") != std::string::npos) {
+            return "a name cannot hold a line break";
+        }
         if (name->find_first_of("=[]") != std::string::npos) {
             return "the name '" + *name + "' holds '=', '[' or ']'";
         }

@@ -1,0 +1,255 @@
+// qconfig against hostile use: unreadable and special files, directories given as profiles,
+// missing parents, a profile replaced while a batch has it open, line breaks in values and
+// names, huge arguments and a closed standard output. Each case must end with its documented
+// exit status and one clear line on standard error, and leave the files as they were.
+#include "tests/reliability/QconfigProcess.hpp"
+#include "tests/runtime/ScratchDirectory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* sampleProfile = "; sample\n[User]\nName=Ada\n\n[Directories]\n"
+                                      "Work-Path=$(user)/work\n";
+/// The user qconfig runs as where a test needs permission bits to count (root ignores them).
+constexpr uid_t unprivilegedUser = 65534;
+
+using Outcome = QconfigProcess::Outcome;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ostringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+/// Whether text holds part.
+testing::AssertionResult holds(const std::string& text, const std::string& part) {
+    if (text.find(part) != std::string::npos) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "'" << text << "' lacks '" << part << "'";
+}
+
+/// Whether err is one message line of qconfig.
+testing::AssertionResult isOneMessage(const std::string& err) {
+    if (err.rfind("qconfig: ", 0) == 0 && std::count(err.begin(), err.end(), '\n') == 1 &&
+        err.back() == '\n') {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "not one qconfig message line: '" << err << "'";
+}
+
+class QconfigHostile : public testing::Test {
+protected:
+    void SetUp() override {
+        signal(SIGPIPE, SIG_IGN);
+        // Let an unprivileged qconfig reach the files; their own bits decide the rest.
+        std::filesystem::permissions(scratch.path(), std::filesystem::perms::owner_all |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::group_exec |
+                                                         std::filesystem::perms::others_read |
+                                                         std::filesystem::perms::others_exec);
+        writeFile(profile, sampleProfile);
+    }
+
+    /// Runs qconfig with args, input on standard input, and waits for it.
+    Outcome run(const std::vector<std::string>& args, const std::string& input = "",
+                QconfigProcess::Options options = {}) {
+        QconfigProcess process(withProgram(args), errorFile(), options);
+        EXPECT_TRUE(process.started());
+        process.write(input);
+        return process.finish();
+    }
+
+    [[nodiscard]] std::vector<std::string> withProgram(std::vector<std::string> args) const {
+        args.insert(args.begin(), QCONFIG_PROGRAM);
+        return args;
+    }
+    [[nodiscard]] std::string errorFile() const { return (scratch.path() / "stderr").string(); }
+    [[nodiscard]] std::string file() const { return profile.string(); }
+
+    ScratchDirectory scratch{"quellon-hostile-"};
+    std::filesystem::path profile = scratch.path() / "profile.ini";
+};
+
+TEST_F(QconfigHostile, UnreadableProfileIsRefusedWithTheCause) {
+    std::filesystem::permissions(profile, std::filesystem::perms::none);
+    QconfigProcess::Options options;
+    options.user = unprivilegedUser;
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"get", "User/Name"}, {"list"}, {"set", "User/Name", "x"}}) {
+        std::vector<std::string> args{"--file", file()};
+        args.insert(args.end(), command.begin(), command.end());
+        const Outcome outcome = run(args, "", options);
+        EXPECT_EQ(outcome.status, 3) << command[0];
+        EXPECT_TRUE(holds(outcome.err, "cannot open " + file() + ": Permission denied"));
+        EXPECT_TRUE(isOneMessage(outcome.err));
+        EXPECT_EQ(outcome.out, "");
+    }
+    std::filesystem::permissions(profile, std::filesystem::perms::owner_read);
+    EXPECT_EQ(readFile(profile), sampleProfile);
+}
+
+TEST_F(QconfigHostile, SpecialFilesAreNoProfiles) {
+    const auto fifo = scratch.path() / "fifo.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& special : {fifo.string(), std::string("/dev/null")}) {
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"get", "User/Name"}, {"set", "User/Name", "x"}}) {
+            std::vector<std::string> args{"--file", special, "--create"};
+            args.insert(args.end(), command.begin(), command.end());
+            const Outcome outcome = run(args);
+            EXPECT_EQ(outcome.status, 3) << special << " " << command[0];
+            EXPECT_TRUE(
+                holds(outcome.err, "cannot open " + special + ": it is not a regular file"));
+            EXPECT_TRUE(isOneMessage(outcome.err));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST_F(QconfigHostile, DirectoriesAndMissingParentsAreRefused) {
+    const auto folder = scratch.path() / "folder";
+    std::filesystem::create_directory(folder);
+    const auto plain = scratch.path() / "plain";
+    writeFile(plain, "not a directory");
+    struct Case {
+        std::vector<std::string> args;
+        std::string cause;
+    };
+    const std::vector<Case> cases{
+        {{"--file", folder.string(), "list"}, "it is a directory"},
+        {{"--file", folder.string(), "--create", "set", "A/B", "1"}, "it is a directory"},
+        {{"--file", (plain / "p.ini").string(), "get", "A/B"}, "Not a directory"},
+        {{"--file", (plain / "p.ini").string(), "--create", "set", "A/B", "1"}, "Not a directory"},
+        {{"--file", (scratch.path() / "no" / "such" / "p.ini").string(), "--create", "set", "A/B",
+          "1"},
+         "no such directory " + (scratch.path() / "no" / "such").string()},
+        {{"--file", (scratch.path() / "no" / "p.ini").string(), "get", "A/B"}, "no such file"},
+    };
+    for (const Case& given : cases) {
+        const Outcome outcome = run(given.args);
+        EXPECT_EQ(outcome.status, 3) << given.args[1];
+        EXPECT_TRUE(holds(outcome.err, "cannot open " + given.args[1] + ": " + given.cause));
+        EXPECT_TRUE(isOneMessage(outcome.err));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_EQ(readFile(plain), "not a directory");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "no"));
+}
+
+TEST_F(QconfigHostile, ProfileReplacedWhileABatchHasItOpenIsMergedIntoTheNewFile) {
+    QconfigProcess batch(withProgram({"--file", file(), "batch"}), errorFile(), {});
+    ASSERT_TRUE(batch.started());
+    batch.write("get User/Name\n");
+    ASSERT_EQ(batch.readLine(), "Ada") << "the batch has read the profile";
+
+    const auto replacement = scratch.path() / "replacement.ini";
+    writeFile(replacement, "[Other]\nKey=kept\n[User]\nName=Bob\n");
+    std::filesystem::rename(replacement, profile);
+    batch.write("set User/Initials AL\nflush\nget User/Name\nget Other/Key\n");
+    const Outcome outcome = batch.finish();
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "Bob\nkept\n") << "after the flush the batch sees the new file";
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(readFile(profile), "[Other]\nKey=kept\n[User]\nName=Bob\nInitials=AL\n");
+}
+
+TEST_F(QconfigHostile, LineBreaksInValuesAndNamesAreRefusedOnOneLine) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"set", "User/Name", "two\nlines"}, 3, "a value cannot hold a line break"},
+        {{"set", "User/Name", "ends\r"}, 3, "a value cannot hold a line break"},
+        {{"set", "User/Na\nme", "x"}, 3, "a name cannot hold a line break"},
+        {{"set", "Us\r\ner/Name", "x"}, 3, "a name cannot hold a line break"},
+        {{"get", "Us\ner/Name"}, 1, "no section 'Us\\ner'"},
+        {{"get", "User/Na\nme"}, 1, "no entry 'Na\\nme'"},
+        {{"delete", "User/Na\rme"}, 1, "no entry 'Na\\rme'"},
+        {{"list", "a\nb"}, 1, "no section 'a\\nb'"},
+    };
+    for (const Case& given : cases) {
+        std::vector<std::string> args{"--file", file()};
+        args.insert(args.end(), given.args.begin(), given.args.end());
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.status, given.status) << given.args[1];
+        EXPECT_TRUE(holds(outcome.err, given.message));
+        EXPECT_TRUE(isOneMessage(outcome.err));
+        EXPECT_EQ(outcome.out, "");
+    }
+    const Outcome batch = run({"--file", file(), "batch"}, "set User/Name a\rb\n");
+    EXPECT_EQ(batch.status, 3);
+    EXPECT_TRUE(holds(batch.err, "line 1: cannot set User/Name"));
+    EXPECT_TRUE(isOneMessage(batch.err));
+    EXPECT_EQ(readFile(profile), sampleProfile);
+}
+
+TEST_F(QconfigHostile, HugeArgumentsWorkOrFailCleanly) {
+    // One argument may hold up to 128 KiB with its NUL on Linux.
+    const std::string value(128 * 1024 - 1, 'v');
+    EXPECT_EQ(run({"--file", file(), "set", "User/Name", value}).status, 0);
+    EXPECT_EQ(run({"--file", file(), "get", "User/Name"}).out, value + "\n");
+
+    const std::string name(128 * 1024 - 8, 'n');
+    const Outcome missing = run({"--file", file(), "get", "User/" + name});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(isOneMessage(missing.err));
+    EXPECT_EQ(run({"--file", file(), "set", "User/" + name, "1"}).status, 0);
+    EXPECT_EQ(run({"--file", file(), "get", "User/" + name}).out, "1\n");
+
+    std::string variables;
+    while (variables.size() + 7 < 128 * 1024) {
+        variables += "$(user)";
+    }
+    const Outcome substituted = run({"--file", file(), "subst", variables});
+    EXPECT_EQ(substituted.status, 0);
+    EXPECT_LE(substituted.out.size(), variables.size() + 1) << "the length bound holds";
+
+    std::vector<std::string> many{"--file", file(), "get"};
+    many.resize(many.size() + 10000, "User/Name");
+    const Outcome tooMany = run(many);
+    EXPECT_EQ(tooMany.status, 2);
+    EXPECT_TRUE(holds(tooMany.err, "usage: get KEY"));
+}
+
+TEST_F(QconfigHostile, ClosedStandardOutputFailsWithoutTouchingTheProfile) {
+    QconfigProcess::Options closed;
+    closed.closeOutput = true;
+    const Outcome get = run({"--file", file(), "get", "User/Name"}, "", closed);
+    EXPECT_EQ(get.status, 3);
+    EXPECT_TRUE(holds(get.err, "cannot write to standard output"));
+    EXPECT_TRUE(isOneMessage(get.err));
+
+    // Files opened while descriptor 1 is free must not receive what qconfig prints.
+    const Outcome batch =
+        run({"--file", file(), "batch"},
+            "get User/Name\nset User/Name Grace\nflush\nlist\nget User/Name\n", closed);
+    EXPECT_EQ(batch.status, 3);
+    EXPECT_TRUE(holds(batch.err, "cannot write to standard output"));
+    EXPECT_EQ(readFile(profile), "; sample\n[User]\nName=Grace\n\n[Directories]\n"
+                                 "Work-Path=$(user)/work\n");
+
+    const Outcome quiet = run({"--file", file(), "set", "User/Name", "Ada"}, "", closed);
+    EXPECT_EQ(quiet.status, 0) << "a command that prints nothing needs no output";
+    EXPECT_EQ(readFile(profile), sampleProfile);
+}
+
+} // namespace
