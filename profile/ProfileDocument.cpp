@@ -53,7 +53,8 @@ void ProfileDocument::parse() {
             const std::size_t cr = findByte(text, at, lf, '\r');
             if (cr < lf) {
                 end = cr;
-                ending = (cr + 1 == lf) ? CrLf : Cr;
+                // lf == size_ means no LF follows: a CR that ends the file stands alone.
+                ending = (cr + 1 == lf && lf < size_) ? CrLf : Cr;
             }
         }
         if (!endingKnown && ending != NoEnding) {
