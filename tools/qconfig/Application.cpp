@@ -182,6 +182,7 @@ ExitStatus Application::runCommand(HostServiceManager& manager, const CommandLin
         return runBatch(commands);
     }
     commands.run(command);
+    commands.flush();
     return ExitStatus::Success;
 }
 

@@ -2,6 +2,7 @@
 
 #include "tools/qconfig/CommandFailure.hpp"
 
+#include "component/runtime/InvalidRegistryException.hpp"
 #include "component/runtime/InvalidValueException.hpp"
 #include "component/runtime/TextConversion.hpp"
 #include "component/runtime/XModifyBroadcaster.hpp"
@@ -128,6 +129,32 @@ void ProfileCommands::run(const Command& command) {
 
 void ProfileCommands::flush() {
     config_->flush();
+    if (unsaved_.empty()) {
+        return;
+    }
+    const std::string failure = "cannot write " + file_ + ": the changes did not reach the file";
+    try {
+        registry_->close();
+        registry_->open(wide(file_), false, false);
+    } catch (const InvalidRegistryException&) {
+        unsaved_.clear();
+        throw CommandFailure(ExitStatus::Failure, failure);
+    }
+    for (const auto& [folded, change] : unsaved_) {
+        if (!shows(change.first, change.second)) {
+            unsaved_.clear();
+            throw CommandFailure(ExitStatus::Failure, failure);
+        }
+    }
+    unsaved_.clear();
+}
+
+bool ProfileCommands::shows(const std::string& path, const std::optional<std::string>& value) {
+    const XRegistryKeyRef key = root_->openKey(wide(path));
+    if (value) {
+        return key.is() && key->getStringValue() == wide(*value);
+    }
+    return !key.is() || (path.find('/') == std::string::npos && key->getKeyNames().getLen() == 0);
 }
 
 void ProfileCommands::get(const KeyArgument& key) {
@@ -158,7 +185,10 @@ void ProfileCommands::set(const KeyArgument& key, const std::string& value) {
     if (isMailPassword(key)) {
         std::cerr << "qconfig: note: INet/MailPassword is kept in memory only and never stored "
                      "in the profile\n";
+        return;
     }
+    unsaved_.erase(foldCase(key.sectionName()));
+    unsaved_[foldCase(key.path())] = {key.path(), value};
 }
 
 void ProfileCommands::remove(const KeyArgument& key) {
@@ -183,6 +213,13 @@ void ProfileCommands::remove(const KeyArgument& key) {
         throw CommandFailure(ExitStatus::Failure, "cannot delete " + key.path() + " in " + file_ +
                                                       ": it is still there");
     }
+    if (key.isSection()) {
+        // The removal of the section stands for the changes of its entries made before it.
+        const std::string prefix = foldCase(key.sectionName()) + "/";
+        std::erase_if(unsaved_,
+                      [&](const auto& change) { return change.first.starts_with(prefix); });
+    }
+    unsaved_[foldCase(key.path())] = {key.path(), std::nullopt};
 }
 
 void ProfileCommands::list() {

@@ -11,6 +11,8 @@
 #include "component/runtime/XRegistryKey.hpp"
 #include "component/runtime/XSimpleRegistry.hpp"
 
+#include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -30,7 +32,8 @@ public:
     /// Runs one profile command; throws a CommandFailure with status 1 for a missing key or
     /// section and status 3 for a change the profile refuses.
     void run(const Command& command);
-    /// Writes the profile's pending changes.
+    /// Writes the profile's pending changes and reads the file again to see that it holds them
+    /// (the manager does not tell whether its save succeeded); throws status 3 when it does not.
     void flush();
     /// The profile's full path, for messages.
     [[nodiscard]] const std::string& file() const { return file_; }
@@ -54,6 +57,9 @@ private:
     void watch(const std::string& entryPath);
     /// Writes the value to stdout with its newline.
     void print(const rtl::OUString& value);
+    /// Whether the open profile shows the change recorded for path (the value, or none for a
+    /// removed entry or emptied section).
+    [[nodiscard]] bool shows(const std::string& path, const std::optional<std::string>& value);
 
     const XSimpleRegistryRef registry_;
     const XConfigManagerRef config_;
@@ -63,6 +69,9 @@ private:
     std::ostream& out_;
     const Reference<EventReporter> reporter_;
     std::set<std::string> watched_;
+    // The changes since the last flush: by key path in lower case, the path as given and the
+    // value written, or none for a removal.
+    std::map<std::string, std::pair<std::string, std::optional<std::string>>> unsaved_;
     bool writableChecked_ = false;
 };
 
