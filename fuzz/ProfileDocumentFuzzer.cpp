@@ -1,0 +1,292 @@
+// Fuzz target of the profile file model: the input is read as a profile file and written back
+// unchanged (it must come back byte for byte), then changed by a few writes and removals that the
+// input's last bytes choose, written, and read again. The second reading must show exactly what
+// a simple reference model of the changes expects, every line the changes did not touch must be
+// written back byte for byte and in order, and the heap used stays within a small multiple of
+// the input.
+#include "fuzz/AllocationMeter.hpp"
+#include "profile/CaseFold.hpp"
+#include "profile/ProfileDocument.hpp"
+#include "profile/ProfileSyntax.hpp"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using vos::CaseFold;
+using vos::ProfileDocument;
+using vos::ProfileSyntax;
+
+/// Heap allowed per input byte, and on top of that for any input: the lines, their indexes and
+/// the copies that a save makes are linear in the input, and the changes add little text.
+constexpr std::ptrdiff_t bytesPerInputByte = 48;
+constexpr std::ptrdiff_t fixedBytes = 256 * 1024;
+constexpr int maxChanges = 8;
+
+struct Entry {
+    std::string name;
+    std::string value;
+    friend bool operator==(const Entry&, const Entry&) = default;
+};
+struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+    friend bool operator==(const Section&, const Section&) = default;
+};
+/// What a profile shows through its lookups, in listing order.
+using Model = std::vector<Section>;
+
+/// One change, as numbers that are turned into names and a value once the profile is read.
+struct ChangeCode {
+    int kind; // 0: write, 1: remove
+    bool existingSection;
+    bool existingEntry;
+    bool flipCase;
+    std::size_t sectionPick;
+    std::size_t entryPick;
+    std::size_t valuePick;
+    std::size_t valueOffset;
+    std::size_t valueLength;
+};
+
+constexpr const char* fixedNames[] = {"S", "section", "New", "x y", "a.b", "\xC3\xA4", "zz"};
+constexpr const char* fixedValues[] = {"",    "v",        " lead", "trail ", "\"q\"", "\"",
+                                       "a=b", "[x]",      ";c",    "#",      "\t",    "\"\"",
+                                       "  ",  "\xFF\xFE", "x\"",   "\"y"};
+
+/// Reports a broken expectation and ends the process, so that libFuzzer records the input.
+void require(bool holds, const char* what) {
+    if (!holds) {
+        std::fprintf(stderr, "profile document: %s\n", what);
+        std::abort();
+    }
+}
+
+/// Everything the document shows through its lookups.
+Model modelOf(const ProfileDocument& document) {
+    Model model;
+    document.forEachSection([&](std::string_view name) {
+        model.push_back(Section{std::string(name), {}});
+    });
+    for (Section& section : model) {
+        document.forEachEntry(section.name, [&](std::string_view entry) {
+            const auto value = document.value(section.name, entry);
+            require(value.has_value(), "a listed entry has no value");
+            section.entries.push_back(Entry{std::string(entry), std::string(*value)});
+        });
+    }
+    return model;
+}
+
+/// The section of that name (ASCII case ignored), or null.
+Section* sectionOf(Model& model, std::string_view name) {
+    for (Section& section : model) {
+        if (CaseFold::equal(section.name, name)) {
+            return &section;
+        }
+    }
+    return nullptr;
+}
+
+/// The index of the entry of that name in the section, or the number of entries.
+std::size_t entryIndexOf(const Section& section, std::string_view name) {
+    std::size_t index = 0;
+    while (index < section.entries.size() && !CaseFold::equal(section.entries[index].name, name)) {
+        ++index;
+    }
+    return index;
+}
+
+/// The profile bytes of a document.
+std::string bytesOf(const ProfileDocument& document) {
+    std::size_t size = 0;
+    const std::unique_ptr<char[]> bytes = document.serialize(size);
+    return std::string(bytes.get(), size);
+}
+
+/// A document read from a copy of text.
+std::unique_ptr<ProfileDocument> documentOf(std::string_view text) {
+    auto bytes = std::make_unique_for_overwrite<char[]>(text.empty() ? 1 : text.size());
+    std::memcpy(bytes.get(), text.data(), text.size());
+    return std::make_unique<ProfileDocument>(std::move(bytes), text.size());
+}
+
+/// name with the letter case of its ASCII letters turned round.
+std::string flippedCase(std::string name) {
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return name;
+}
+
+ChangeCode readChange(FuzzedDataProvider& input) {
+    ChangeCode code{};
+    code.kind = input.ConsumeIntegralInRange(0, 1);
+    code.existingSection = input.ConsumeBool();
+    code.existingEntry = input.ConsumeBool();
+    code.flipCase = input.ConsumeBool();
+    code.sectionPick = input.ConsumeIntegral<std::uint8_t>();
+    code.entryPick = input.ConsumeIntegral<std::uint8_t>();
+    code.valuePick = input.ConsumeIntegral<std::uint8_t>();
+    code.valueOffset = input.ConsumeIntegral<std::uint16_t>();
+    code.valueLength = input.ConsumeIntegralInRange(0, 40);
+    return code;
+}
+
+std::string sectionNameFor(const ChangeCode& code, const Model& model) {
+    std::string name = code.existingSection && !model.empty()
+                           ? model[code.sectionPick % model.size()].name
+                           : fixedNames[code.sectionPick % std::size(fixedNames)];
+    return code.flipCase ? flippedCase(name) : name;
+}
+
+std::string entryNameFor(const ChangeCode& code, Model& model, const std::string& section) {
+    const Section* found = sectionOf(model, section);
+    std::string name = code.existingEntry && found && !found->entries.empty()
+                           ? found->entries[code.entryPick % found->entries.size()].name
+                           : fixedNames[code.entryPick % std::size(fixedNames)];
+    return code.flipCase ? flippedCase(name) : name;
+}
+
+/// A value from the fixed table or a piece of the profile text, which may be unstorable.
+std::string valueFor(const ChangeCode& code, std::string_view text) {
+    if (code.valuePick % 2 == 0 || text.empty()) {
+        return fixedValues[code.valuePick / 2 % std::size(fixedValues)];
+    }
+    const std::size_t offset = code.valueOffset % text.size();
+    return std::string(text.substr(offset, code.valueLength));
+}
+
+/// Applies one change to the document and to the reference model, checking its answer.
+void apply(const ChangeCode& code, ProfileDocument& document, Model& model, std::string_view text,
+           std::vector<std::string>& touched) {
+    const std::string section = sectionNameFor(code, model);
+    const std::string entry = entryNameFor(code, model, section);
+    Section* expected = sectionOf(model, section);
+    const std::size_t index = expected ? entryIndexOf(*expected, entry) : 0;
+    const bool exists = expected && index < expected->entries.size();
+    touched.push_back(entry);
+    if (code.kind == 1) {
+        require(document.remove(section, entry) == exists, "remove answered wrongly");
+        if (exists) {
+            expected->entries.erase(expected->entries.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+        require(!document.value(section, entry), "a removed entry is still there");
+        return;
+    }
+    const std::string value = valueFor(code, text);
+    if (!ProfileSyntax::isStorableValue(value)) {
+        return;
+    }
+    const bool differs = !exists || expected->entries[index].value != value;
+    require(document.set(section, entry, value) == differs, "set answered wrongly");
+    if (!expected) {
+        model.push_back(Section{section, {}});
+        expected = &model.back();
+    }
+    if (!exists) {
+        expected->entries.push_back(Entry{entry, value});
+    } else {
+        expected->entries[index].value = value;
+    }
+    const auto stored = document.value(section, entry);
+    require(stored && *stored == value, "a written value does not read back");
+}
+
+/// The lines of text, each with its line ending (LF, CRLF or a lone CR).
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\n' || text[at] == '\r') {
+            const bool crLf = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+            at += crLf ? 1 : 0;
+            lines.push_back(text.substr(start, at + 1 - start));
+            start = at + 1;
+        }
+    }
+    if (start < text.size()) {
+        lines.push_back(text.substr(start));
+    }
+    return lines;
+}
+
+/// True when the line may be an entry line of one of the touched names.
+bool mayBeTouched(std::string_view line, const std::vector<std::string>& touched) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view name = ProfileSyntax::trim(line.substr(0, equals));
+    for (const std::string& entry : touched) {
+        if (CaseFold::equal(name, entry)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Requires every line of before that no change touched to appear in after, in order.
+void requireUntouchedLinesKept(std::string_view before, std::string_view after,
+                               const std::vector<std::string>& touched) {
+    const std::vector<std::string_view> lines = linesOf(before);
+    std::size_t at = 0;
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        std::string_view text = lines[line];
+        if (mayBeTouched(text, touched)) {
+            continue;
+        }
+        if (line + 1 == lines.size()) {
+            // The last line gains a line ending when a line is added after it.
+            text = text.substr(0, text.find_first_of("\r\n"));
+        }
+        const std::size_t found = after.find(text, at);
+        require(found != std::string_view::npos, "an untouched line was not written back");
+        at = found + text.size();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    std::vector<ChangeCode> codes(input.ConsumeIntegralInRange(0, maxChanges));
+    for (ChangeCode& code : codes) {
+        code = readChange(input);
+    }
+    const std::string text = input.ConsumeRemainingBytesAsString();
+
+    static AllocationMeter meter;
+    meter.start();
+    {
+        const std::unique_ptr<ProfileDocument> document = documentOf(text);
+        require(bytesOf(*document) == text, "an unchanged profile was not written back as read");
+        Model expected = modelOf(*document);
+        std::vector<std::string> touched;
+        for (const ChangeCode& code : codes) {
+            apply(code, *document, expected, text, touched);
+        }
+        require(modelOf(*document) == expected, "the changed profile differs from the reference");
+        const std::string saved = bytesOf(*document);
+        const std::unique_ptr<ProfileDocument> reread = documentOf(saved);
+        require(modelOf(*reread) == expected, "the saved profile reads back differently");
+        require(bytesOf(*reread) == saved, "a saved profile was not written back as read");
+        requireUntouchedLinesKept(text, saved, touched);
+    }
+    const std::ptrdiff_t peak = meter.peak();
+    require(peak <= bytesPerInputByte * static_cast<std::ptrdiff_t>(text.size()) + fixedBytes,
+            "the heap used is out of proportion to the input");
+    return 0;
+}
