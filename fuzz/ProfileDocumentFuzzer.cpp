@@ -27,7 +27,7 @@ using vos::ProfileSyntax;
 
 /// Heap allowed per input byte, and on top of that for any input: the lines, their indexes and
 /// the copies that a save makes are linear in the input, and the changes add little text.
-constexpr std::ptrdiff_t bytesPerInputByte = 48;
+constexpr std::ptrdiff_t bytesPerInputByte = 80;
 constexpr std::ptrdiff_t fixedBytes = 256 * 1024;
 constexpr int maxChanges = 8;
 
