@@ -20,6 +20,9 @@
 namespace {
 
 constexpr std::size_t maxValueLength = 200;
+/// How often a value may repeat its leading variables, so that entries can name each other
+/// many times over.
+constexpr int maxRepeats = 24;
 
 /// A directory of this process's own, removed at exit; in memory where /dev/shm exists.
 class ScratchDirectory {
@@ -53,7 +56,7 @@ void require(bool holds, const char* what) {
 }
 
 /// A value for a profile line: arbitrary bytes, with the ones that would end the line replaced,
-/// and often a variable or two put in front, so that values name each other.
+/// after a variable or two, repeated, so that values name each other.
 std::string valueFrom(FuzzedDataProvider& input) {
     constexpr const char* starts[] = {"",
                                       "$(workdirurl)",
@@ -65,7 +68,12 @@ std::string valueFrom(FuzzedDataProvider& input) {
                                       "$($(prog))",
                                       "$(VLANG)$(",
                                       "$(lang)$(langid)$(syslangid)"};
-    std::string value = starts[input.ConsumeIntegralInRange<std::size_t>(0, std::size(starts) - 1)];
+    const std::string start =
+        starts[input.ConsumeIntegralInRange<std::size_t>(0, std::size(starts) - 1)];
+    std::string value;
+    for (int count = input.ConsumeIntegralInRange(1, maxRepeats); count > 0; --count) {
+        value += start;
+    }
     value += input.ConsumeRandomLengthString(maxValueLength);
     for (char& c : value) {
         c = (c == '\r' || c == '\n' || c == '\0') ? '$' : c;
