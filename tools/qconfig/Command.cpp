@@ -10,7 +10,7 @@ namespace qconfig {
 namespace {
 
 /// How a command is spelled and how many arguments it takes.
-struct CommandSpec {
+struct CommandShape {
     const char* name;
     Command::Kind kind;
     std::size_t fewest;
@@ -19,7 +19,7 @@ struct CommandSpec {
     bool restOfLine;
 };
 
-constexpr std::array<CommandSpec, 9> specs{{
+constexpr std::array<CommandShape, 9> shapes{{
     {"get", Command::Kind::Get, 1, 1, false},
     {"resolve", Command::Kind::Resolve, 1, 1, false},
     {"set", Command::Kind::Set, 2, 2, true},
@@ -33,23 +33,23 @@ constexpr std::array<CommandSpec, 9> specs{{
 
 constexpr const char* blanks = " \t";
 
-/// The spec of the command called name; throws a usage failure when there is none.
-const CommandSpec& findSpec(const std::string& name) {
-    for (const CommandSpec& spec : specs) {
-        if (name == spec.name) {
-            return spec;
+/// The shape of the command called name; throws a usage failure when there is none.
+const CommandShape& findShape(const std::string& name) {
+    for (const CommandShape& shape : shapes) {
+        if (name == shape.name) {
+            return shape;
         }
     }
     throw CommandFailure(ExitStatus::Usage, "unknown command '" + name + "'");
 }
 
 /// The usage of a command for the message about a wrong number of arguments.
-std::string usageOf(const CommandSpec& spec) {
-    switch (spec.kind) {
+std::string usageOf(const CommandShape& shape) {
+    switch (shape.kind) {
     case Command::Kind::Get:
     case Command::Kind::Resolve:
     case Command::Kind::Delete:
-        return std::string(spec.name) + " KEY";
+        return std::string(shape.name) + " KEY";
     case Command::Kind::Set:
         return "set KEY VALUE";
     case Command::Kind::List:
@@ -57,21 +57,21 @@ std::string usageOf(const CommandSpec& spec) {
     case Command::Kind::Subst:
         return "subst TEXT";
     default:
-        return std::string(spec.name);
+        return std::string(shape.name);
     }
 }
 
 /// Throws a usage failure when the command may not stand where it was given.
-void checkPlace(const CommandSpec& spec, bool inBatch) {
-    const bool batchOnly = spec.kind == Command::Kind::Flush;
-    const bool topOnly = spec.kind == Command::Kind::Services || spec.kind == Command::Kind::Batch;
+void checkPlace(const CommandShape& shape, bool inBatch) {
+    const bool batchOnly = shape.kind == Command::Kind::Flush;
+    const bool topOnly = shape.kind == Command::Kind::Services || shape.kind == Command::Kind::Batch;
     if (inBatch && topOnly) {
         throw CommandFailure(ExitStatus::Usage,
-                             std::string("'") + spec.name + "' cannot be used inside a batch");
+                             std::string("'") + shape.name + "' cannot be used inside a batch");
     }
     if (!inBatch && batchOnly) {
         throw CommandFailure(ExitStatus::Usage,
-                             std::string("'") + spec.name + "' is a command of batch only");
+                             std::string("'") + shape.name + "' is a command of batch only");
     }
 }
 
@@ -106,22 +106,22 @@ Command Command::fromWords(const std::vector<std::string>& words, bool inBatch) 
     if (words.empty()) {
         throw CommandFailure(ExitStatus::Usage, "no command given");
     }
-    const CommandSpec& spec = findSpec(words.front());
-    checkPlace(spec, inBatch);
+    const CommandShape& shape = findShape(words.front());
+    checkPlace(shape, inBatch);
     std::vector<std::string> arguments(words.begin() + 1, words.end());
-    if (arguments.size() < spec.fewest || arguments.size() > spec.most) {
-        throw CommandFailure(ExitStatus::Usage, "usage: " + usageOf(spec));
+    if (arguments.size() < shape.fewest || arguments.size() > shape.most) {
+        throw CommandFailure(ExitStatus::Usage, "usage: " + usageOf(shape));
     }
-    return Command(spec.kind, spec.name, std::move(arguments));
+    return Command(shape.kind, shape.name, std::move(arguments));
 }
 
 Command Command::fromBatchLine(const std::string& rawLine) {
     const std::string line = withoutCarriageReturn(rawLine);
     std::size_t at = 0;
     std::vector<std::string> words{nextWord(line, at)};
-    const CommandSpec& spec = findSpec(words.front());
+    const CommandShape& shape = findShape(words.front());
     while (true) {
-        if (spec.restOfLine && words.size() == spec.most) {
+        if (shape.restOfLine && words.size() == shape.most) {
             const std::size_t start = skipBlanks(line, at);
             words.push_back(start == std::string::npos ? std::string() : line.substr(start));
             break;
