@@ -25,8 +25,10 @@ using vos::CaseFold;
 using vos::ProfileDocument;
 using vos::ProfileSyntax;
 
-/// Heap allowed per input byte, and on top of that for any input: the lines, their indexes and
-/// the copies that a save makes are linear in the input, and the changes add little text.
+/// Heap allowed per input byte, and on top of that for any input. A run holds two models of
+/// the text and three copies of it; a model costs up to about 34 bytes per input byte (a file of
+/// empty lines: one line record and index slot per byte, and vector growth), so the worst
+/// inputs reach about 68 bytes per byte. Anything that grows faster than the input fails.
 constexpr std::ptrdiff_t bytesPerInputByte = 80;
 constexpr std::ptrdiff_t fixedBytes = 256 * 1024;
 constexpr int maxChanges = 8;
