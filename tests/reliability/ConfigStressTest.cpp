@@ -141,7 +141,7 @@ struct Tally {
 };
 
 /// One thread of the mixed phase: a random mix of every operation until the deadline. Thread
-/// index owns section T<index>, which only it writes, and the listener owner[index] on it.
+/// index owns section T<index>, which only it writes, and the listener own registered on it.
 class Worker {
 public:
     Worker(ConfigManager& manager, const std::string& path, int index, StressListener& own,
