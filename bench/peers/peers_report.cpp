@@ -68,11 +68,8 @@ void checkRun(Series& series, const std::string& label,
     };
     const std::string reads = get("reads");
     if (!reads.empty() && std::atof(reads.c_str()) < 1'100'000) {
-        const std::string note = label + ": timed on the first " + reads +
-                                 " of 1100000 reads (time budget of the lookup loop)";
-        if (std::find(series.notes.begin(), series.notes.end(), note) == series.notes.end()) {
-            series.notes.push_back(note);
-        }
+        series.notes.assign(1, label + ": timed on the first " + reads +
+                                   " of 1100000 reads (the lookup loop stops after 10 s)");
     }
     const std::string hits = get("hits").empty() ? get("verified") : get("hits");
     if (!hits.empty() && hits != get("expected")) {
@@ -468,8 +465,9 @@ int main(int argc, char** argv) {
     std::ofstream markdown(argv[2]);
     printMarkdown(markdown, header, rows);
     markdown << '\n' << machineLine(machine) << '\n';
+    markdown << '\n';
     for (const std::string& problem : problems) {
-        markdown << '\n' << problem << '\n';
+        markdown << "- " << (problem[0] == '*' ? "\\*" : "!") << ' ' << problem.substr(2) << '\n';
     }
     writePlotData(argv[3], table, shown);
     writePlotScript(argv[4], argv[3], argv[5], shown);
