@@ -4,7 +4,7 @@
 // lines nobody changed kept byte for byte. QUELLON_CRASH_KILLS sets the number of kills (1000 by
 // default) and QUELLON_CRASH_SEED the random seed.
 #include "profile/OProfile.hpp"
-#include "tests/reliability/ChildProcess.hpp"
+#include "tests/profile/ChildProcess.hpp"
 #include "tests/runtime/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -188,8 +188,8 @@ TEST_F(ProfileCrash, KilledWriterLeavesAStateItFlushed) {
         readReports(channel[0], random() % 3, reported);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
         writer.killNow();
-        const int status = writer.wait();
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, status " << status;
+        const int ended = writer.wait();
+        ASSERT_EQ(ended, 128 + SIGKILL) << "the writer ended by itself";
         readReports(channel[0], UINT64_MAX, reported);
         close(channel[0]);
 

@@ -2,7 +2,7 @@
 // its own into a shared section and a section of its own, flushing after every write, 1000
 // writes in all; at the end every entry written is in the file, once, with its value.
 #include "profile/OProfile.hpp"
-#include "tests/reliability/ChildProcess.hpp"
+#include "tests/profile/ChildProcess.hpp"
 #include "tests/runtime/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -98,7 +98,7 @@ TEST_P(ProfileMultiProcess, EveryProcessKeepsEveryEntryItWrote) {
     close(start[0]);
     close(start[1]); // every writer starts now
     for (int process = 0; process < processes; ++process) {
-        EXPECT_EQ(writers[process]->exitCode(), 0) << "failed writes of process " << process;
+        EXPECT_EQ(writers[process]->wait(), 0) << "failed writes of process " << process;
     }
 
     vos::OProfile profile;
