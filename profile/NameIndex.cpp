@@ -15,6 +15,21 @@ void NameIndex::rehint(std::uint64_t hash, std::uint32_t value, std::uint64_t hi
     }
 }
 
+void NameIndex::reserve(std::size_t count) {
+    const std::size_t capacity = capacityFor(count_ + count);
+    if (capacity > slots_.size()) {
+        rehash(capacity);
+    }
+}
+
+std::size_t NameIndex::capacityFor(std::size_t count) {
+    std::size_t capacity = 16;
+    while (capacity < count * 2) {
+        capacity *= 2;
+    }
+    return capacity;
+}
+
 void NameIndex::makeRoom() {
     if ((count_ + 1) * 2 > slots_.size()) {
         rehash(slots_.empty() ? 16 : slots_.size() * 2);

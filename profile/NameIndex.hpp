@@ -50,6 +50,15 @@ public:
         return None;
     }
 
+    /// Asks the processor to fetch the slot where a probe for hash starts, so that a later
+    /// findOrInsert() or find() of it need not wait for memory.
+    void prefetch(std::uint64_t hash) const {
+        if (!slots_.empty()) {
+            __builtin_prefetch(&slots_[tagOf(hash) & mask()]);
+        }
+    }
+    /// Grows the table once so that count more values fit without growing it again.
+    void reserve(std::size_t count);
     /// Stores value and hint under hash; the caller makes sure no equal key is stored yet.
     void insert(std::uint64_t hash, std::uint32_t value, std::uint64_t hint = 0);
     /// Replaces the hint of the value stored under hash; nothing when it is not stored.
@@ -70,6 +79,8 @@ private:
     [[nodiscard]] std::size_t mask() const { return slots_.size() - 1; }
     /// The index of the slot that holds value under hash, or None.
     [[nodiscard]] std::size_t slotOf(std::uint64_t hash, std::uint32_t value) const;
+    /// The smallest table size (a power of two) that holds count values at most half full.
+    [[nodiscard]] static std::size_t capacityFor(std::size_t count);
     /// Grows the table when one more value would fill more than half of it.
     void makeRoom();
     /// Puts a slot into the table, which has room for it.

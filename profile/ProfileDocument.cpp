@@ -3,6 +3,7 @@
 #include "profile/CaseFold.hpp"
 #include "profile/ProfileSyntax.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vos {
@@ -18,6 +19,11 @@ constexpr std::string_view endingBytes[] = {"", "\n", "\r\n", "\r"};
 std::size_t findByte(const char* text, std::size_t from, std::size_t to, char c) {
     const void* found = std::memchr(text + from, c, to - from);
     return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text) : to;
+}
+
+/// How many times c occurs in text[0, size).
+std::size_t countByte(const char* text, std::size_t size, char c) {
+    return static_cast<std::size_t>(std::count(text, text + size, c));
 }
 
 } // namespace
@@ -38,7 +44,12 @@ void ProfileDocument::parse() {
     }
     const bool containsCr = std::memchr(text, '\r', size_) != nullptr;
     containsNul_ = std::memchr(text, '\0', size_) != nullptr;
-    lines_.reserve(size_ / 128 + 1);
+    // Every line but the last ends in LF or CR, and every entry holds a "=": sizing the line
+    // records and the entry index once spares their growth.
+    const std::size_t lineBound =
+        countByte(text, size_, '\n') + (containsCr ? countByte(text, size_, '\r') : 0) + 1;
+    lines_.reserve(lineBound);
+    entryIndex_.reserve(std::min(lineBound, countByte(text, size_, '=')));
     bool endingKnown = false;
     // lf is the next LF at or after the line start, so that lines ended by a lone CR do not
     // search for it again.
@@ -64,6 +75,7 @@ void ProfileDocument::parse() {
         addLine(at, end - at, ending);
         at = end + endingBytes[ending].size();
     }
+    indexPendingEntries();
     if (lines_.capacity() > lines_.size() + lines_.size() / 4) {
         lines_.shrink_to_fit();
     }
@@ -114,17 +126,31 @@ void ProfileDocument::addHeader(std::string_view trimmed) {
 
 void ProfileDocument::addEntry(std::string_view name) {
     const auto line = static_cast<std::uint32_t>(lines_.size() - 1);
-    const std::uint32_t section = current_;
-    lines_[line].section = section;
-    const std::uint32_t first = entryIndex_.findOrInsert(
-        entryHash(section, name), line, textHint(line), [&](std::uint32_t other, std::uint64_t) {
-            return lines_[other].section == section &&
-                   ProfileSyntax::matchEntry(lineText(other), name) != std::string_view::npos;
-        });
-    lines_[line].kind = first == NameIndex::None ? Entry : Shadowed;
-    Section& record = sections_[section];
+    lines_[line].section = current_;
+    Section& record = sections_[current_];
     record.entries.push_back(line);
     record.anchor = line;
+    const std::uint64_t hash = entryHash(current_, name);
+    entryIndex_.prefetch(hash);
+    pending_[pendingCount_++] = PendingEntry{hash, line, name};
+    if (pendingCount_ == pending_.size()) {
+        indexPendingEntries();
+    }
+}
+
+void ProfileDocument::indexPendingEntries() {
+    for (std::size_t at = 0; at < pendingCount_; ++at) {
+        const PendingEntry& entry = pending_[at];
+        const std::uint32_t section = lines_[entry.line].section;
+        const std::uint32_t first = entryIndex_.findOrInsert(
+            entry.hash, entry.line, textHint(entry.line), [&](std::uint32_t other, std::uint64_t) {
+                return lines_[other].section == section &&
+                       ProfileSyntax::matchEntry(lineText(other), entry.name) !=
+                           std::string_view::npos;
+            });
+        lines_[entry.line].kind = first == NameIndex::None ? Entry : Shadowed;
+    }
+    pendingCount_ = 0;
 }
 
 std::optional<std::string_view> ProfileDocument::value(std::string_view section,

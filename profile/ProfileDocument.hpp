@@ -8,6 +8,7 @@
 #include "profile/CaseFold.hpp"
 #include "profile/NameIndex.hpp"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -86,13 +87,23 @@ private:
         std::vector<std::uint32_t> entries;
     };
 
+    /// An entry line parsed but not yet in the entry index; its slot is being fetched.
+    struct PendingEntry {
+        std::uint64_t hash;
+        std::uint32_t line;
+        std::string_view name;
+    };
+
     void parse();
     /// Appends the record of the line at [start, start + length) of the original text.
     void addLine(std::size_t start, std::size_t length, Ending ending);
     /// Turns the newest line, a "[" line, into the header of its section or a malformed line.
     void addHeader(std::string_view trimmed);
-    /// Turns the newest line into an entry of the current section (or a shadowed duplicate).
+    /// Makes the newest line an entry of the current section; its index slot is fetched now
+    /// and filled by indexPendingEntries(), which also tells entries from shadowed duplicates.
     void addEntry(std::string_view name);
+    /// Stores the pending entry lines in the entry index in file order and sets their kind.
+    void indexPendingEntries();
 
     [[nodiscard]] std::string_view lineText(std::uint32_t line) const;
     /// Where the text of line lies, as the entry index keeps it: offset and added_ flag.
@@ -151,6 +162,10 @@ private:
     NameIndex entryIndex_;
     Ending newline_ = Lf;
     std::uint32_t current_ = NameIndex::None; // the section being parsed
+    // While parsing, entries wait here until their slots have been fetched in the background:
+    // one cache miss per entry, overlapped with the parsing of the lines after it.
+    std::array<PendingEntry, 32> pending_;
+    std::size_t pendingCount_ = 0;
     bool containsNul_ = false;
     bool modified_ = false;
 };
