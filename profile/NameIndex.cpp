@@ -1,5 +1,7 @@
 #include "profile/NameIndex.hpp"
 
+#include "profile/HugePages.hpp"
+
 namespace vos {
 
 void NameIndex::insert(std::uint64_t hash, std::uint32_t value, std::uint64_t hint) {
@@ -24,14 +26,14 @@ void NameIndex::reserve(std::size_t count) {
 
 std::size_t NameIndex::capacityFor(std::size_t count) {
     std::size_t capacity = 16;
-    while (capacity < count * 2) {
+    while (capacity * 3 < count * 4) {
         capacity *= 2;
     }
     return capacity;
 }
 
 void NameIndex::makeRoom() {
-    if ((count_ + 1) * 2 > slots_.size()) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) {
         rehash(slots_.empty() ? 16 : slots_.size() * 2);
     }
 }
@@ -77,7 +79,10 @@ void NameIndex::place(Slot slot) {
 }
 
 void NameIndex::rehash(std::size_t capacity) {
-    std::vector<Slot> old(capacity, Slot{0, None, 0});
+    std::vector<Slot> old;
+    old.reserve(capacity);
+    HugePages::advise(old.data(), capacity * sizeof(Slot));
+    old.assign(capacity, Slot{0, None, 0});
     old.swap(slots_);
     for (const Slot& slot : old) {
         if (slot.value != None) {

@@ -79,9 +79,10 @@ private:
     [[nodiscard]] std::size_t mask() const { return slots_.size() - 1; }
     /// The index of the slot that holds value under hash, or None.
     [[nodiscard]] std::size_t slotOf(std::uint64_t hash, std::uint32_t value) const;
-    /// The smallest table size (a power of two) that holds count values at most half full.
+    /// The smallest table size (a power of two) that holds count values at most three quarters
+    /// full: short probe runs, while the table stays small enough to stay largely in cache.
     [[nodiscard]] static std::size_t capacityFor(std::size_t count);
-    /// Grows the table when one more value would fill more than half of it.
+    /// Grows the table when one more value would fill more than three quarters of it.
     void makeRoom();
     /// Puts a slot into the table, which has room for it.
     void place(Slot slot);

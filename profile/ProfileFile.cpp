@@ -1,5 +1,7 @@
 #include "profile/ProfileFile.hpp"
 
+#include "profile/HugePages.hpp"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -27,6 +29,7 @@ Identity identityOf(const struct stat& status) {
 /// when the file ended early. False on a read error.
 bool readAll(int descriptor, std::size_t size, std::unique_ptr<char[]>& text, std::size_t& count) {
     text = std::make_unique_for_overwrite<char[]>(size == 0 ? 1 : size);
+    HugePages::advise(text.get(), size);
     count = 0;
     while (count < size) {
         const ssize_t got =
