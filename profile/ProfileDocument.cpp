@@ -156,8 +156,10 @@ void ProfileDocument::indexPendingEntries() {
 std::optional<std::string_view> ProfileDocument::value(std::string_view section,
                                                        std::string_view entry) const {
     const std::uint64_t sectionHash = CaseFold::hash(section);
-    const std::uint32_t id = findSection(section, sectionHash);
     const std::uint64_t hash = CaseFold::hash(entry, sectionHash);
+    // The entry's slot is fetched while the section is looked up.
+    entryIndex_.prefetch(hash);
+    const std::uint32_t id = findSection(section, sectionHash);
     std::size_t valueStart = 0;
     const std::uint32_t line = id == NameIndex::None ? id : findEntry(id, entry, hash, valueStart);
     if (line == NameIndex::None) {
@@ -258,9 +260,11 @@ std::string_view ProfileDocument::lineText(std::uint32_t line) const {
 std::uint32_t ProfileDocument::addSection(std::string_view name, std::uint32_t line) {
     const auto id = static_cast<std::uint32_t>(sections_.size());
     const std::uint64_t hash = CaseFold::hash(name);
-    sections_.push_back(Section{hash, sectionNames_.size(), name.size(), line, {}});
+    const std::size_t nameOffset = sectionNames_.size();
+    sections_.push_back(Section{hash, nameOffset, name.size(), line, {}});
     sectionNames_ += name;
-    sectionIndex_.insert(hash, id);
+    sectionNames_ += '\0';
+    sectionIndex_.insert(hash, id, nameOffset);
     return id;
 }
 
@@ -269,8 +273,12 @@ std::string_view ProfileDocument::entryNameOf(std::uint32_t line) const {
 }
 
 std::uint32_t ProfileDocument::findSection(std::string_view name, std::uint64_t hash) const {
-    return sectionIndex_.find(hash, [&](std::uint32_t id, std::uint64_t) {
-        return CaseFold::equal(sectionName(sections_[id]), name);
+    // The name is read where the hint points, so that the lookup need not wait for the record.
+    return sectionIndex_.find(hash, [&](std::uint32_t, std::uint64_t nameOffset) {
+        const std::string_view names(sectionNames_);
+        const std::size_t end = nameOffset + name.size();
+        return end < names.size() && names[end] == '\0' &&
+               CaseFold::equal(names.substr(nameOffset, name.size()), name);
     });
 }
 

@@ -77,8 +77,9 @@ private:
         std::uint32_t length;
         std::uint32_t section;
     };
-    /// A section: its name (in sectionNames_, where lookups find it without touching the
-    /// text), the line after which a new entry goes, and its entry lines.
+    /// A section: its name (in sectionNames_, each name followed by a NUL, where lookups find
+    /// it through the section index's hint without touching the record or the text), the line
+    /// after which a new entry goes, and its entry lines.
     struct Section {
         std::uint64_t hash; // of the name; entry hashes start from it
         std::size_t nameOffset;
