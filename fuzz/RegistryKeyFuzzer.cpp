@@ -12,6 +12,8 @@
 #include "component/runtime/XSimpleRegistry.hpp"
 #include "registry/INIManager.hpp"
 
+#include "tests/runtime/ScratchDirectory.hpp"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -60,33 +62,10 @@ void require(bool holds, const char* what) {
     }
 }
 
-/// A directory of this process's own, removed at exit; in memory where /dev/shm exists, so
-/// that the saves of each run (which flush to disk) stay cheap.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        path_ = base / ("quellon-fuzz-registry-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 /// The profile file of this process.
 const std::filesystem::path& profilePath() {
-    static const ScratchDirectory directory;
+    static const ScratchDirectory directory("quellon-fuzz-registry-",
+                                            ScratchDirectory::inMemoryBase());
     static const std::filesystem::path path = directory.path() / "profile.ini";
     return path;
 }

@@ -8,6 +8,8 @@
 #include "config/ConfigManager.hpp"
 #include "config/VariableSubstitution.hpp"
 
+#include "tests/runtime/ScratchDirectory.hpp"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -23,29 +25,6 @@ constexpr std::size_t maxValueLength = 200;
 /// How often a value may repeat its leading variables, so that entries can name each other
 /// many times over.
 constexpr int maxRepeats = 24;
-
-/// A directory of this process's own, removed at exit; in memory where /dev/shm exists.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        path_ = base / ("quellon-fuzz-substitute-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 /// Reports a broken promise and ends the process, so that libFuzzer records the input.
 void require(bool holds, const char* what) {
@@ -96,7 +75,8 @@ rtl::OUString textFrom(FuzzedDataProvider& input) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const ScratchDirectory directory;
+    static const ScratchDirectory directory("quellon-fuzz-substitute-",
+                                            ScratchDirectory::inMemoryBase());
     static const std::string path = (directory.path() / "profile.ini").string();
     FuzzedDataProvider input(data, size);
     {

@@ -9,10 +9,12 @@
 
 class ScratchDirectory {
 public:
-    /// Makes a new directory below the system's temporary directory; the name begins with prefix.
-    explicit ScratchDirectory(const std::string& prefix = "quellon-") {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    /// Makes a new directory below base (the system's temporary directory unless given); the
+    /// name begins with prefix.
+    explicit ScratchDirectory(
+        const std::string& prefix = "quellon-",
+        const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string pattern = (base / (prefix + "XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot make a temporary directory");
         }
@@ -21,6 +23,12 @@ public:
     ~ScratchDirectory() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
+    }
+    /// A scratch directory in memory where /dev/shm exists, so that saves (which flush to disk)
+    /// stay cheap when a program makes very many of them.
+    [[nodiscard]] static std::filesystem::path inMemoryBase() {
+        return std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                         : std::filesystem::temp_directory_path();
     }
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
