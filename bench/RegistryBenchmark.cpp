@@ -1,10 +1,10 @@
 // Listing at the root of a large profile: openKeys and getKeyNames must grow linearly with the
 // number of sections.
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XMultiServiceFactory.hpp"
-#include "component/runtime/XRegistryKey.hpp"
-#include "component/runtime/XSimpleRegistry.hpp"
 #include "registry/INIManager.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XMultiServiceFactory.hpp"
+#include "runtime/XRegistryKey.hpp"
+#include "runtime/XSimpleRegistry.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -12,8 +12,10 @@ install(TARGETS quellon_runtime quellon_config qconfig EXPORT QuellonTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-file(GLOB quellon_runtime_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/component/runtime/*.hpp)
-install(FILES ${quellon_runtime_headers} DESTINATION ${quellon_header_dir}/component/runtime)
+foreach(folder runtime platform)
+    file(GLOB quellon_${folder}_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.hpp)
+    install(FILES ${quellon_${folder}_headers} DESTINATION ${quellon_header_dir}/${folder})
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/component/ComponentEntry.hpp
               ${PROJECT_SOURCE_DIR}/component/VersionInfo.hpp
         DESTINATION ${quellon_header_dir}/component)

@@ -3,9 +3,9 @@
 #include "component/ServiceTable.hpp"
 #include "component/VersionStamp.hpp"
 
-#include "component/runtime/Exception.hpp"
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/XSingleServiceFactory.hpp"
+#include "runtime/Exception.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/XSingleServiceFactory.hpp"
 
 #include <cstring>
 

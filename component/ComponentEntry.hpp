@@ -6,9 +6,9 @@
 #pragma once
 
 #include "component/VersionInfo.hpp"
-#include "component/runtime/QexValue.hpp"
-#include "component/runtime/Reference.hpp"
-#include "component/runtime/XMultiServiceFactory.hpp"
+#include "runtime/QexValue.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/XMultiServiceFactory.hpp"
 
 #define QUELLON_COMPONENT_API __attribute__((visibility("default")))
 

@@ -4,7 +4,7 @@
 #include "config/SpecialConfigManager.hpp"
 #include "registry/INIManager.hpp"
 
-#include "component/runtime/XRegistryKey.hpp"
+#include "runtime/XRegistryKey.hpp"
 
 namespace {
 

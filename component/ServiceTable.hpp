@@ -3,10 +3,10 @@
 // needs no lock; every entry point walks it in the same order.
 #pragma once
 
-#include "component/runtime/OUString.hpp"
-#include "component/runtime/Reference.hpp"
-#include "component/runtime/Sequence.hpp"
-#include "component/runtime/ServiceFactory.hpp"
+#include "runtime/OUString.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/Sequence.hpp"
+#include "runtime/ServiceFactory.hpp"
 
 #include <array>
 

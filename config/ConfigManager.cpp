@@ -1,18 +1,18 @@
 #include "config/ConfigManager.hpp"
 
-#include "component/runtime/DirEntry.hpp"
-#include "component/runtime/OGuard.hpp"
-#include "component/runtime/ResMgr.hpp"
-#include "component/runtime/StandardClass.hpp"
-#include "component/runtime/SystemLanguage.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XComponent.hpp"
-#include "component/runtime/XRegistryKey.hpp"
 #include "config/DisposalListener.hpp"
 #include "config/LanguageNames.hpp"
 #include "config/ProgramDirectories.hpp"
+#include "platform/DirEntry.hpp"
+#include "platform/ResMgr.hpp"
+#include "platform/SystemLanguage.hpp"
 #include "registry/LazyIdlClass.hpp"
 #include "registry/ServiceNames.hpp"
+#include "runtime/OGuard.hpp"
+#include "runtime/StandardClass.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XComponent.hpp"
+#include "runtime/XRegistryKey.hpp"
 
 #include <cstdlib>
 

@@ -48,17 +48,17 @@
 // profile.
 #pragma once
 
-#include "component/runtime/EventObject.hpp"
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/OUString.hpp"
-#include "component/runtime/Reference.hpp"
-#include "component/runtime/Sequence.hpp"
-#include "component/runtime/String.hpp"
-#include "component/runtime/XConfigManager.hpp"
-#include "component/runtime/XEventListener.hpp"
-#include "component/runtime/XModifyBroadcaster.hpp"
 #include "config/VariableSubstitution.hpp"
 #include "registry/INIManager.hpp"
+#include "runtime/EventObject.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/OUString.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/Sequence.hpp"
+#include "runtime/String.hpp"
+#include "runtime/XConfigManager.hpp"
+#include "runtime/XEventListener.hpp"
+#include "runtime/XModifyBroadcaster.hpp"
 
 #include <cstdint>
 #include <optional>

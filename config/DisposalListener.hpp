@@ -5,9 +5,9 @@
 // (the service manager's listener group and the manager); the anchor's lock is its only lock.
 #pragma once
 
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/WeakAnchor.hpp"
-#include "component/runtime/XEventListener.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/WeakAnchor.hpp"
+#include "runtime/XEventListener.hpp"
 
 class DisposalListener : public XEventListener, public usr::OWeakObject {
 public:

@@ -1,7 +1,7 @@
 #include "config/ProgramDirectories.hpp"
 
-#include "component/runtime/DirEntry.hpp"
-#include "component/runtime/OStartupInfo.hpp"
+#include "platform/DirEntry.hpp"
+#include "platform/OStartupInfo.hpp"
 
 #include <cstdint>
 #include <utility>

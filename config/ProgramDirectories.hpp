@@ -3,7 +3,7 @@
 // with no lock; the configuration manager keeps the texts under its own lock.
 #pragma once
 
-#include "component/runtime/String.hpp"
+#include "runtime/String.hpp"
 
 #include <optional>
 

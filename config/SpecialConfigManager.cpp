@@ -1,9 +1,9 @@
 #include "config/SpecialConfigManager.hpp"
 
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/TextConversion.hpp"
 #include "profile/OProfile.hpp"
 #include "registry/ServiceNames.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/TextConversion.hpp"
 
 namespace {
 

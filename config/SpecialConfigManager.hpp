@@ -5,9 +5,9 @@
 // adds no state, so ConfigManager's lock guards it.
 #pragma once
 
-#include "component/runtime/OUString.hpp"
-#include "component/runtime/Sequence.hpp"
 #include "config/ConfigManager.hpp"
+#include "runtime/OUString.hpp"
+#include "runtime/Sequence.hpp"
 
 #include <cstdint>
 

@@ -18,7 +18,7 @@
 // and reachedBound() tells that it happened.
 #pragma once
 
-#include "component/runtime/String.hpp"
+#include "runtime/String.hpp"
 
 #include <cstddef>
 #include <cstdint>

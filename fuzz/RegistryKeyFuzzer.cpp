@@ -4,15 +4,15 @@
 // promise: only the two registry exceptions are raised, InvalidRegistryException only by a key
 // that is not valid; getResolvedName finds exactly what openKey finds; an entry created is there
 // and an entry deleted is gone; and what the registry shows survives closing and reopening.
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/InvalidValueException.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XMultiServiceFactory.hpp"
-#include "component/runtime/XRegistryKey.hpp"
-#include "component/runtime/XSimpleRegistry.hpp"
 #include "registry/INIManager.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/InvalidValueException.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XMultiServiceFactory.hpp"
+#include "runtime/XRegistryKey.hpp"
+#include "runtime/XSimpleRegistry.hpp"
 
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

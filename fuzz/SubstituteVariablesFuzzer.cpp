@@ -3,12 +3,12 @@
 // arbitrary text (so values may name each other, themselves, or grow). The run must end (libFuzzer
 // reports a unit that takes too long), the result stays within the length bound, a text without
 // "$(" only passes through the system character set, and a closed manager gives its input back.
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XMultiServiceFactory.hpp"
 #include "config/ConfigManager.hpp"
 #include "config/VariableSubstitution.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XMultiServiceFactory.hpp"
 
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -7,7 +7,7 @@
 #include "profile/ProfileLock.hpp"
 #include "profile/ProfileSyntax.hpp"
 
-#include "component/runtime/UserProfileLocator.hpp"
+#include "platform/UserProfileLocator.hpp"
 
 #include <cstring>
 #include <optional>

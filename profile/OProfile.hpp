@@ -64,7 +64,7 @@
 //   operations 0 and flush() false.
 #pragma once
 
-#include "component/runtime/String.hpp"
+#include "runtime/String.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "profile/ProfileCache.hpp"
 
-#include "component/runtime/OInterfaceIteratorHelper.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/UsrAny.hpp"
-#include "component/runtime/XModifyListener.hpp"
-#include "component/runtime/XPropertyChangeListener.hpp"
+#include "runtime/OInterfaceIteratorHelper.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/UsrAny.hpp"
+#include "runtime/XModifyListener.hpp"
+#include "runtime/XPropertyChangeListener.hpp"
 
 #include <algorithm>
 #include <cstring>

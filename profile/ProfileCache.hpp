@@ -8,15 +8,15 @@
 
 #include "profile/OProfile.hpp"
 
-#include "component/runtime/EventObject.hpp"
-#include "component/runtime/OMultiTypeInterfaceContainerHelper.hpp"
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/OPropertyListenerContainerHelper.hpp"
-#include "component/runtime/OUString.hpp"
-#include "component/runtime/PropertyChangeEvent.hpp"
-#include "component/runtime/Reference.hpp"
-#include "component/runtime/String.hpp"
-#include "component/runtime/Usr_XInterface.hpp"
+#include "runtime/EventObject.hpp"
+#include "runtime/OMultiTypeInterfaceContainerHelper.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/OPropertyListenerContainerHelper.hpp"
+#include "runtime/OUString.hpp"
+#include "runtime/PropertyChangeEvent.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/String.hpp"
+#include "runtime/Usr_XInterface.hpp"
 
 #include <cstdint>
 

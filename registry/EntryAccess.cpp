@@ -1,9 +1,9 @@
 #include "registry/EntryAccess.hpp"
 
-#include "component/runtime/OGuard.hpp"
 #include "profile/ProfileCache.hpp"
 #include "registry/EntryKey.hpp"
 #include "registry/KeyName.hpp"
+#include "runtime/OGuard.hpp"
 
 namespace {
 

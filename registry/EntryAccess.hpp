@@ -4,10 +4,10 @@
 // by one key operation from that key's view; it owns nothing.
 #pragma once
 
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/Reference.hpp"
-#include "component/runtime/String.hpp"
 #include "registry/KeyBinding.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/String.hpp"
 
 #include <memory>
 

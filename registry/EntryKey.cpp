@@ -1,11 +1,11 @@
 #include "registry/EntryKey.hpp"
 
-#include "component/runtime/InvalidValueException.hpp"
-#include "component/runtime/OGuard.hpp"
-#include "component/runtime/TextConversion.hpp"
 #include "registry/EntryAccess.hpp"
 #include "registry/LazyIdlClass.hpp"
 #include "registry/ServiceNames.hpp"
+#include "runtime/InvalidValueException.hpp"
+#include "runtime/OGuard.hpp"
+#include "runtime/TextConversion.hpp"
 
 #include <utility>
 

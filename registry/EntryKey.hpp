@@ -4,9 +4,9 @@
 // mutex guards its binding.
 #pragma once
 
-#include "component/runtime/Reference.hpp"
-#include "component/runtime/Sequence.hpp"
 #include "registry/RegistryKeyBase.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/Sequence.hpp"
 
 #include <memory>
 

@@ -1,13 +1,13 @@
 #include "registry/INIManager.hpp"
 
-#include "component/runtime/DirEntry.hpp"
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/OGuard.hpp"
-#include "component/runtime/StandardClass.hpp"
-#include "component/runtime/TextConversion.hpp"
+#include "platform/DirEntry.hpp"
 #include "registry/LazyIdlClass.hpp"
 #include "registry/RootKey.hpp"
 #include "registry/ServiceNames.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/OGuard.hpp"
+#include "runtime/StandardClass.hpp"
+#include "runtime/TextConversion.hpp"
 
 namespace {
 

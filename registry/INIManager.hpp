@@ -4,18 +4,18 @@
 // a counted lock shared with every key made from it, guards its state and every cache call.
 #pragma once
 
-#include "component/runtime/EventObject.hpp"
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/Reference.hpp"
-#include "component/runtime/Sequence.hpp"
-#include "component/runtime/String.hpp"
-#include "component/runtime/XModifyListener.hpp"
-#include "component/runtime/XMultiServiceFactory.hpp"
-#include "component/runtime/XPropertyChangeListener.hpp"
-#include "component/runtime/XServiceInfo.hpp"
-#include "component/runtime/XSimpleRegistry.hpp"
 #include "profile/ProfileCache.hpp"
+#include "runtime/EventObject.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/Sequence.hpp"
+#include "runtime/String.hpp"
+#include "runtime/XModifyListener.hpp"
+#include "runtime/XMultiServiceFactory.hpp"
+#include "runtime/XPropertyChangeListener.hpp"
+#include "runtime/XServiceInfo.hpp"
+#include "runtime/XSimpleRegistry.hpp"
 
 #include <memory>
 

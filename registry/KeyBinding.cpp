@@ -1,8 +1,8 @@
 #include "registry/KeyBinding.hpp"
 
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/OGuard.hpp"
 #include "registry/KeyName.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/OGuard.hpp"
 
 #include <utility>
 

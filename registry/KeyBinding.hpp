@@ -4,10 +4,10 @@
 // which never changes and keeps the mutex usable after the registry has ended.
 #pragma once
 
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/Reference.hpp"
-#include "component/runtime/String.hpp"
-#include "component/runtime/XSimpleRegistry.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/String.hpp"
+#include "runtime/XSimpleRegistry.hpp"
 
 #include <memory>
 

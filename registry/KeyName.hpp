@@ -3,7 +3,7 @@
 // splits the name; it has no lock of its own.
 #pragma once
 
-#include "component/runtime/String.hpp"
+#include "runtime/String.hpp"
 
 class KeyName {
 public:

@@ -1,8 +1,8 @@
 #include "registry/LazyIdlClass.hpp"
 
-#include "component/runtime/OGuard.hpp"
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/XIdlClass.hpp"
+#include "runtime/OGuard.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/XIdlClass.hpp"
 
 const XIdlClassRef& LazyIdlClass::get(Builder build) {
     vos::OGuard guard(vos::OMutex::getGlobalMutex());

@@ -3,8 +3,8 @@
 // mutex guards the build, so concurrent first uses build it once.
 #pragma once
 
-#include "component/runtime/Reference.hpp"
-#include "component/runtime/Sequence.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/Sequence.hpp"
 
 class LazyIdlClass {
 public:

@@ -1,7 +1,7 @@
 #include "registry/NameList.hpp"
 
-#include "component/runtime/OGuard.hpp"
 #include "profile/ProfileCache.hpp"
+#include "runtime/OGuard.hpp"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 // holds the registry's mutex for its two cache calls only, and reading the list needs no lock.
 #pragma once
 
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/String.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/String.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "registry/RegistryKeyBase.hpp"
 
-#include "component/runtime/InvalidValueException.hpp"
-#include "component/runtime/OGuard.hpp"
-#include "component/runtime/StandardClass.hpp"
+#include "runtime/InvalidValueException.hpp"
+#include "runtime/OGuard.hpp"
+#include "runtime/StandardClass.hpp"
 
 #include <utility>
 

@@ -4,13 +4,13 @@
 // keys through counted references; the registry's mutex guards the binding.
 #pragma once
 
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/Reference.hpp"
-#include "component/runtime/Sequence.hpp"
-#include "component/runtime/XRegistryKey.hpp"
-#include "component/runtime/XServiceInfo.hpp"
 #include "registry/KeyBinding.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/Sequence.hpp"
+#include "runtime/XRegistryKey.hpp"
+#include "runtime/XServiceInfo.hpp"
 
 #include <cstdint>
 #include <memory>

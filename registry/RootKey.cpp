@@ -1,13 +1,13 @@
 #include "registry/RootKey.hpp"
 
-#include "component/runtime/OGuard.hpp"
-#include "component/runtime/TextConversion.hpp"
 #include "profile/ProfileCache.hpp"
 #include "registry/EntryAccess.hpp"
 #include "registry/LazyIdlClass.hpp"
 #include "registry/NameList.hpp"
 #include "registry/SectionKey.hpp"
 #include "registry/ServiceNames.hpp"
+#include "runtime/OGuard.hpp"
+#include "runtime/TextConversion.hpp"
 
 #include <utility>
 

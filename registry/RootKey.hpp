@@ -4,11 +4,11 @@
 // binding.
 #pragma once
 
-#include "component/runtime/Reference.hpp"
-#include "component/runtime/Sequence.hpp"
 #include "registry/KeyBinding.hpp"
 #include "registry/KeyName.hpp"
 #include "registry/RegistryKeyBase.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/Sequence.hpp"
 
 #include <memory>
 

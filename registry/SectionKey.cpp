@@ -1,12 +1,12 @@
 #include "registry/SectionKey.hpp"
 
-#include "component/runtime/OGuard.hpp"
-#include "component/runtime/TextConversion.hpp"
 #include "registry/EntryAccess.hpp"
 #include "registry/EntryKey.hpp"
 #include "registry/LazyIdlClass.hpp"
 #include "registry/NameList.hpp"
 #include "registry/ServiceNames.hpp"
+#include "runtime/OGuard.hpp"
+#include "runtime/TextConversion.hpp"
 
 #include <utility>
 

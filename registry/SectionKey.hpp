@@ -4,10 +4,10 @@
 // references; the registry's mutex guards its binding.
 #pragma once
 
-#include "component/runtime/Reference.hpp"
-#include "component/runtime/Sequence.hpp"
 #include "registry/KeyName.hpp"
 #include "registry/RegistryKeyBase.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/Sequence.hpp"
 
 #include <memory>
 

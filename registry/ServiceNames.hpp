@@ -2,8 +2,8 @@
 // making the one-name list of a class and looking a name up in such a list. Stateless.
 #pragma once
 
-#include "component/runtime/OUString.hpp"
-#include "component/runtime/Sequence.hpp"
+#include "runtime/OUString.hpp"
+#include "runtime/Sequence.hpp"
 
 class ServiceNames {
 public:

@@ -6,15 +6,15 @@
 //        peer_ours substitute <work-dir>
 #include "bench/peers/PeerHarness.hpp"
 
-#include "component/runtime/OUString.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XConfigManager.hpp"
-#include "component/runtime/XMultiServiceFactory.hpp"
-#include "component/runtime/XRegistryKey.hpp"
-#include "component/runtime/XSimpleRegistry.hpp"
 #include "config/ConfigManager.hpp"
 #include "profile/ProfileCache.hpp"
 #include "registry/INIManager.hpp"
+#include "runtime/OUString.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XConfigManager.hpp"
+#include "runtime/XMultiServiceFactory.hpp"
+#include "runtime/XRegistryKey.hpp"
+#include "runtime/XSimpleRegistry.hpp"
 
 #include <fstream>
 

@@ -2,11 +2,11 @@
 // ConfigManager factory, opens (and creates) the profile named on the command line, writes one
 // entry, reads it back with its variables resolved, and flushes the file.
 #include "component/ComponentEntry.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XConfigManager.hpp"
-#include "component/runtime/XRegistryKey.hpp"
-#include "component/runtime/XSimpleRegistry.hpp"
-#include "component/runtime/XSingleServiceFactory.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XConfigManager.hpp"
+#include "runtime/XRegistryKey.hpp"
+#include "runtime/XSimpleRegistry.hpp"
+#include "runtime/XSingleServiceFactory.hpp"
 
 #include <dlfcn.h>
 #include <iostream>

@@ -3,14 +3,14 @@
 #include "tools/qconfig/ComponentLibrary.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
-#include "tests/runtime/ScopedEnvironmentVariable.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScopedEnvironmentVariable.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XServiceInfo.hpp"
-#include "component/runtime/XSimpleRegistry.hpp"
-#include "component/runtime/XSingleServiceFactory.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XServiceInfo.hpp"
+#include "runtime/XSimpleRegistry.hpp"
+#include "runtime/XSingleServiceFactory.hpp"
 
 #include <gtest/gtest.h>
 

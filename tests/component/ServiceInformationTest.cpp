@@ -7,16 +7,16 @@
 #include "registry/RootKey.hpp"
 #include "registry/SectionKey.hpp"
 
-#include "tests/runtime/ScopedEnvironmentVariable.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScopedEnvironmentVariable.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XConfigManager.hpp"
-#include "component/runtime/XEventListener.hpp"
-#include "component/runtime/XIdlClass.hpp"
-#include "component/runtime/XModifyBroadcaster.hpp"
-#include "component/runtime/XServiceInfo.hpp"
-#include "component/runtime/XSimpleRegistry.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XConfigManager.hpp"
+#include "runtime/XEventListener.hpp"
+#include "runtime/XIdlClass.hpp"
+#include "runtime/XModifyBroadcaster.hpp"
+#include "runtime/XServiceInfo.hpp"
+#include "runtime/XSimpleRegistry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 // its own; no locking.
 #pragma once
 
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XRegistryKey.hpp"
 #include "config/ConfigManager.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XRegistryKey.hpp"
 #include "tests/config/RecordingListener.hpp"
 #include "tests/config/TestServiceManager.hpp"
-#include "tests/runtime/ScopedEnvironmentVariable.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScopedEnvironmentVariable.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/InvalidValueException.hpp"
-#include "component/runtime/WeakReference.hpp"
-#include "component/runtime/XRegistryKey.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/InvalidValueException.hpp"
+#include "runtime/WeakReference.hpp"
+#include "runtime/XRegistryKey.hpp"
 #include "tests/config/ConfigFixture.hpp"
 
 #include <gtest/gtest.h>

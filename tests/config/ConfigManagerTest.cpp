@@ -1,8 +1,8 @@
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/WeakReference.hpp"
-#include "component/runtime/XComponent.hpp"
-#include "component/runtime/XIdlClass.hpp"
-#include "component/runtime/XRegistryKey.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/WeakReference.hpp"
+#include "runtime/XComponent.hpp"
+#include "runtime/XIdlClass.hpp"
+#include "runtime/XRegistryKey.hpp"
 #include "tests/config/ConfigFixture.hpp"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // each call so a test can act during a delivery. Its own mutex guards the record.
 #pragma once
 
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XModifyListener.hpp"
-#include "component/runtime/XPropertyChangeListener.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XModifyListener.hpp"
+#include "runtime/XPropertyChangeListener.hpp"
 
 #include <atomic>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "config/SpecialConfigManager.hpp"
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/WeakReference.hpp"
-#include "component/runtime/XIdlClass.hpp"
 #include "profile/OProfile.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/WeakReference.hpp"
+#include "runtime/XIdlClass.hpp"
 #include "tests/config/ConfigFixture.hpp"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // live instances so tests can check that none is left. Its own mutex guards its listener group.
 #pragma once
 
-#include "component/runtime/OInterfaceContainerHelper.hpp"
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/XComponent.hpp"
-#include "component/runtime/XMultiServiceFactory.hpp"
+#include "runtime/OInterfaceContainerHelper.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/XComponent.hpp"
+#include "runtime/XMultiServiceFactory.hpp"
 
 #include <atomic>
 #include <cstddef>

@@ -1,13 +1,13 @@
 #include "profile/ProfileCache.hpp"
 
-#include "component/runtime/OGuard.hpp"
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/RuntimeException.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XModifyListener.hpp"
-#include "component/runtime/XPropertyChangeListener.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "runtime/OGuard.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/RuntimeException.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XModifyListener.hpp"
+#include "runtime/XPropertyChangeListener.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 #include "tools/qconfig/HostServiceManager.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/InvalidValueException.hpp"
-#include "component/runtime/RuntimeException.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XConfigManager.hpp"
-#include "component/runtime/XServiceInfo.hpp"
-#include "component/runtime/XSimpleRegistry.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/InvalidValueException.hpp"
+#include "runtime/RuntimeException.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XConfigManager.hpp"
+#include "runtime/XServiceInfo.hpp"
+#include "runtime/XSimpleRegistry.hpp"
 
 #include <gtest/gtest.h>
 

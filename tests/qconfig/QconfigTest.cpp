@@ -1,6 +1,6 @@
 // qconfig end to end: the built program run as a separate process on profiles in a fresh
 // directory, with the user's profile looked up below that directory.
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // forwarding to the profile cache, and a listener that calls back into the registry.
 #include "tests/registry/RegistryFixture.hpp"
 
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/XPropertyChangeListener.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/XPropertyChangeListener.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // registry tests share come with it. Each test owns its own; no locking.
 #pragma once
 
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/InvalidValueException.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XMultiServiceFactory.hpp"
-#include "component/runtime/XRegistryKey.hpp"
-#include "component/runtime/XSimpleRegistry.hpp"
 #include "registry/INIManager.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/InvalidValueException.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XMultiServiceFactory.hpp"
+#include "runtime/XRegistryKey.hpp"
+#include "runtime/XSimpleRegistry.hpp"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,15 +1,15 @@
 // Service names, interface lookup and class descriptions of the registry and its three keys.
 #include "tests/registry/RegistryFixture.hpp"
 
-#include "component/runtime/OGuard.hpp"
-#include "component/runtime/StandardClass.hpp"
-#include "component/runtime/XIdlClass.hpp"
-#include "component/runtime/XServiceInfo.hpp"
-#include "component/runtime/XWeak.hpp"
 #include "registry/EntryKey.hpp"
 #include "registry/LazyIdlClass.hpp"
 #include "registry/RootKey.hpp"
 #include "registry/SectionKey.hpp"
+#include "runtime/OGuard.hpp"
+#include "runtime/StandardClass.hpp"
+#include "runtime/XIdlClass.hpp"
+#include "runtime/XServiceInfo.hpp"
+#include "runtime/XWeak.hpp"
 
 #include <gtest/gtest.h>
 

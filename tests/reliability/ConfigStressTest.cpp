@@ -5,14 +5,14 @@
 // order inversions; in every build it shows deadlocks (a watchdog), crashes, and listeners that
 // see an event twice, on the wrong thread, or with the wrong value. A last phase with the
 // profile kept open checks that each listener sees every one of its events exactly once.
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/InvalidValueException.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XMultiServiceFactory.hpp"
-#include "component/runtime/XRegistryKey.hpp"
 #include "config/ConfigManager.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/InvalidValueException.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XMultiServiceFactory.hpp"
+#include "runtime/XRegistryKey.hpp"
 #include "tests/reliability/StressListener.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // default) and QUELLON_CRASH_SEED the random seed.
 #include "profile/OProfile.hpp"
 #include "tests/profile/ChildProcess.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 

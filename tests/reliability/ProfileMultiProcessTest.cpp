@@ -3,7 +3,7 @@
 // writes in all; at the end every entry written is in the file, once, with its value.
 #include "profile/OProfile.hpp"
 #include "tests/profile/ChildProcess.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 

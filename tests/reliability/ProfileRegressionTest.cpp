@@ -1,7 +1,7 @@
 // Faults that the fuzz targets found in the profile component, each kept as the smallest profile
 // that shows it (the fuzz corpora hold the inputs as well).
 #include "profile/OProfile.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // root too; where mounting is not allowed the tests are skipped.
 #include "profile/OProfile.hpp"
 #include "tests/reliability/PrivateTmpfs.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 

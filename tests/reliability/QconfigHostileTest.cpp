@@ -3,7 +3,7 @@
 // names, huge arguments and a closed standard output. Each case must end with its documented
 // exit status and one clear line on standard error, and leave the files as they were.
 #include "tests/reliability/QconfigProcess.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the documented answer is exit status 3 with a message that names the file.
 #include "tests/reliability/PrivateTmpfs.hpp"
 #include "tests/reliability/QconfigProcess.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // then finds nothing), never an empty reference in the sequence, which a client iterating the
 // sequence would dereference. The stress test found this; here one thread lists while another
 // removes and writes back the same entries, for a bounded number of rounds.
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/InvalidValueException.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XMultiServiceFactory.hpp"
-#include "component/runtime/XRegistryKey.hpp"
 #include "registry/INIManager.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/InvalidValueException.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XMultiServiceFactory.hpp"
+#include "runtime/XRegistryKey.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 

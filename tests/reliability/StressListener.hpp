@@ -5,9 +5,9 @@
 // own mutex; the hook is set before the listener is registered and never changed.
 #pragma once
 
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/XModifyListener.hpp"
-#include "component/runtime/XPropertyChangeListener.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/XModifyListener.hpp"
+#include "runtime/XPropertyChangeListener.hpp"
 
 #include <atomic>
 #include <functional>

@@ -2,11 +2,11 @@
 // times. Each nested resolution that meets a bound is discarded, so it must end at that bound:
 // before, an entry holding its own variable n times cost n to the power of the nesting depth (8)
 // lookups, so a 300-byte line kept substituteVariables busy for hours.
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XMultiServiceFactory.hpp"
 #include "config/ConfigManager.hpp"
 #include "config/VariableSubstitution.hpp"
-#include "tests/runtime/ScratchDirectory.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XMultiServiceFactory.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/InvalidValueException.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/InvalidValueException.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "component/runtime/OInterfaceContainerHelper.hpp"
-#include "component/runtime/OInterfaceIteratorHelper.hpp"
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/RuntimeException.hpp"
+#include "runtime/OInterfaceContainerHelper.hpp"
+#include "runtime/OInterfaceIteratorHelper.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/RuntimeException.hpp"
 #include "tests/runtime/Probe.hpp"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "component/runtime/OInterfaceIteratorHelper.hpp"
-#include "component/runtime/OMultiTypeInterfaceContainerHelper.hpp"
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/OPropertyListenerContainerHelper.hpp"
-#include "component/runtime/XModifyListener.hpp"
+#include "runtime/OInterfaceIteratorHelper.hpp"
+#include "runtime/OMultiTypeInterfaceContainerHelper.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/OPropertyListenerContainerHelper.hpp"
+#include "runtime/XModifyListener.hpp"
 #include "tests/runtime/Probe.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "component/runtime/OClearableGuard.hpp"
-#include "component/runtime/OGuard.hpp"
-#include "component/runtime/OMutex.hpp"
+#include "runtime/OClearableGuard.hpp"
+#include "runtime/OGuard.hpp"
+#include "runtime/OMutex.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // a delivery. NoProbeLeft, as a test's first member, checks at the test's end that none is alive.
 #pragma once
 
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/XPropertyChangeListener.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/XPropertyChangeListener.hpp"
 
 #include <gtest/gtest.h>
 

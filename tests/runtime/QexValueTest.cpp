@@ -1,4 +1,4 @@
-#include "component/runtime/QexValue.hpp"
+#include "runtime/QexValue.hpp"
 #include "tests/runtime/Probe.hpp"
 
 #include <gtest/gtest.h>

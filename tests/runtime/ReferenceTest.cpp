@@ -1,6 +1,6 @@
-#include "component/runtime/Reference.hpp"
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/XServiceInfo.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/XServiceInfo.hpp"
 #include "tests/runtime/Probe.hpp"
 
 #include <gtest/gtest.h>

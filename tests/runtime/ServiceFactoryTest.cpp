@@ -1,6 +1,6 @@
-#include "component/runtime/ServiceFactory.hpp"
-#include "component/runtime/RuntimeException.hpp"
-#include "component/runtime/XServiceInfo.hpp"
+#include "runtime/ServiceFactory.hpp"
+#include "runtime/RuntimeException.hpp"
+#include "runtime/XServiceInfo.hpp"
 #include "tests/runtime/Probe.hpp"
 
 #include <gtest/gtest.h>

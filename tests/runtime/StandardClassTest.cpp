@@ -1,7 +1,7 @@
-#include "component/runtime/StandardClass.hpp"
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/XServiceInfo.hpp"
-#include "component/runtime/XSimpleRegistry.hpp"
+#include "runtime/StandardClass.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/XServiceInfo.hpp"
+#include "runtime/XSimpleRegistry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "component/runtime/TextConversion.hpp"
+#include "runtime/TextConversion.hpp"
 
 #include <gtest/gtest.h>
 

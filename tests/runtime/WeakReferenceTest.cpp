@@ -1,4 +1,4 @@
-#include "component/runtime/WeakReference.hpp"
+#include "runtime/WeakReference.hpp"
 #include "tests/runtime/Probe.hpp"
 
 #include <gtest/gtest.h>

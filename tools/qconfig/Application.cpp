@@ -3,10 +3,10 @@
 #include "tools/qconfig/CommandFailure.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
-#include "component/runtime/Exception.hpp"
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XSimpleRegistry.hpp"
+#include "runtime/Exception.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XSimpleRegistry.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -6,7 +6,7 @@
 
 #include "component/ComponentEntry.hpp"
 
-#include "component/runtime/OUString.hpp"
+#include "runtime/OUString.hpp"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "tools/qconfig/EventReporter.hpp"
 
-#include "component/runtime/OGuard.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XServiceInfo.hpp"
+#include "runtime/OGuard.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XServiceInfo.hpp"
 
 namespace qconfig {
 

@@ -4,10 +4,10 @@
 // written under the reporter's mutex. Owned by counted references; the stream must outlive it.
 #pragma once
 
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/XModifyListener.hpp"
-#include "component/runtime/XPropertyChangeListener.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/XModifyListener.hpp"
+#include "runtime/XPropertyChangeListener.hpp"
 
 #include <ostream>
 

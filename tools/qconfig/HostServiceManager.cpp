@@ -2,8 +2,8 @@
 
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
-#include "component/runtime/OGuard.hpp"
-#include "component/runtime/RuntimeException.hpp"
+#include "runtime/OGuard.hpp"
+#include "runtime/RuntimeException.hpp"
 
 #include <vector>
 

@@ -9,13 +9,13 @@
 
 #include "tools/qconfig/ComponentLibrary.hpp"
 
-#include "component/runtime/OInterfaceContainerHelper.hpp"
-#include "component/runtime/OMutex.hpp"
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/XComponent.hpp"
-#include "component/runtime/XMultiServiceFactory.hpp"
-#include "component/runtime/XRegistryKey.hpp"
-#include "component/runtime/XSingleServiceFactory.hpp"
+#include "runtime/OInterfaceContainerHelper.hpp"
+#include "runtime/OMutex.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/XComponent.hpp"
+#include "runtime/XMultiServiceFactory.hpp"
+#include "runtime/XRegistryKey.hpp"
+#include "runtime/XSingleServiceFactory.hpp"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/InvalidValueException.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/InvalidValueException.hpp"
 
 #include <mutex>
 #include <optional>

@@ -10,9 +10,9 @@
 // InvalidValueException, createLink answers false.
 #pragma once
 
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/XRegistryKey.hpp"
-#include "component/runtime/XServiceInfo.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/XRegistryKey.hpp"
+#include "runtime/XServiceInfo.hpp"
 
 #include <memory>
 

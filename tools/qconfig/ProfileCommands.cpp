@@ -2,10 +2,10 @@
 
 #include "tools/qconfig/CommandFailure.hpp"
 
-#include "component/runtime/InvalidRegistryException.hpp"
-#include "component/runtime/InvalidValueException.hpp"
-#include "component/runtime/TextConversion.hpp"
-#include "component/runtime/XModifyBroadcaster.hpp"
+#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/InvalidValueException.hpp"
+#include "runtime/TextConversion.hpp"
+#include "runtime/XModifyBroadcaster.hpp"
 
 #include <cerrno>
 #include <climits>

@@ -7,9 +7,9 @@
 #include "tools/qconfig/EventReporter.hpp"
 #include "tools/qconfig/KeyArgument.hpp"
 
-#include "component/runtime/XConfigManager.hpp"
-#include "component/runtime/XRegistryKey.hpp"
-#include "component/runtime/XSimpleRegistry.hpp"
+#include "runtime/XConfigManager.hpp"
+#include "runtime/XRegistryKey.hpp"
+#include "runtime/XSimpleRegistry.hpp"
 
 #include <map>
 #include <optional>

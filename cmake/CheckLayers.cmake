@@ -1,0 +1,33 @@
+# Checks that the folders of the system include only folders below them, in the layer order
+# runtime, platform, profile, registry, config, component, tools. Run as
+#   cmake -DSOURCE_DIR=<repository> -P cmake/CheckLayers.cmake
+# It prints every include that points up and fails when there is one.
+set(layers runtime platform profile registry config component tools)
+
+if(NOT SOURCE_DIR)
+    get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+endif()
+
+set(violations 0)
+foreach(layer IN LISTS layers)
+    list(FIND layers ${layer} level)
+    file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.hpp" "${SOURCE_DIR}/${layer}/*.cpp"
+         "${SOURCE_DIR}/${layer}/*.in")
+    foreach(file IN LISTS files)
+        file(STRINGS ${file} includes REGEX "^#include \"[^\"]+\"")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^#include \"([^/\"]+)/.*" "\\1" folder "${line}")
+            list(FIND layers "${folder}" target)
+            if(target GREATER level)
+                file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
+                message("${shown}: ${line} (${layer} must not include ${folder})")
+                math(EXPR violations "${violations} + 1")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(violations GREATER 0)
+    message(FATAL_ERROR "${violations} include(s) point up the layers")
+endif()
+message(STATUS "layers: every include points down")

@@ -1,0 +1,19 @@
+// usr::OPropertyListenerContainerHelper keeps listener groups by property name (compared exactly;
+// callers that want case-blind names fold them first). Guarded by the mutex it is built on; the
+// group lifetime and delivery contracts are in OListenerGroups.hpp and
+// OInterfaceContainerHelper.hpp.
+#pragma once
+
+#include "runtime/OListenerGroups.hpp"
+#include "runtime/OUString.hpp"
+#include "runtime/RuntimeApi.hpp"
+
+namespace usr {
+
+class QUELLON_RUNTIME_API OPropertyListenerContainerHelper : public OListenerGroups<rtl::OUString> {
+public:
+    explicit OPropertyListenerContainerHelper(vos::IMutex& mutex)
+        : OListenerGroups<rtl::OUString>(mutex) {}
+};
+
+} // namespace usr

@@ -1,0 +1,124 @@
+// Reference<I> is a counted reference to an interface of an object: copying acquires, the end
+// releases, an empty reference means no object. A Reference is not itself locked: one Reference
+// object must not be written by one thread while another uses it, but distinct copies may be used
+// freely on any thread.
+#pragma once
+
+#include "runtime/Usr_XInterface.hpp"
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+/// Tag of the constructor that asks an object for an interface of another kind.
+enum UsrQuery { USR_QUERY };
+
+template <class I>
+class Reference {
+public:
+    Reference() noexcept = default;
+    Reference(std::nullptr_t) noexcept {}
+    /// Acquires object unless it is null.
+    Reference(I* object) noexcept
+        : object_(object) {
+        if (object_) {
+            object_->acquire();
+        }
+    }
+    Reference(const Reference& other) noexcept
+        : Reference(other.object_) {}
+    Reference(Reference&& other) noexcept
+        : object_(std::exchange(other.object_, nullptr)) {}
+    /// From a reference to a derived interface.
+    template <class D>
+    requires(std::is_convertible_v<D*, I*> && !std::is_same_v<D, I>)
+        Reference(const Reference<D>& other)
+    noexcept
+        : Reference(static_cast<I*>(other.get())) {}
+    /// Asks source's object for interface I; empty when source is empty or lacks it.
+    Reference(const XInterfaceRef& source, UsrQuery);
+    ~Reference() {
+        if (object_) {
+            object_->release();
+        }
+    }
+
+    Reference& operator=(const Reference& other) noexcept {
+        Reference(other).swap(*this);
+        return *this;
+    }
+    Reference& operator=(Reference&& other) noexcept {
+        Reference(std::move(other)).swap(*this);
+        return *this;
+    }
+    /// Acquires object, then releases the one held before.
+    Reference& operator=(I* object) noexcept {
+        Reference(object).swap(*this);
+        return *this;
+    }
+
+    /// A reference that takes over one count the caller already holds on object.
+    [[nodiscard]] static Reference adopt(I* object) noexcept {
+        Reference reference;
+        reference.object_ = object;
+        return reference;
+    }
+    /// Gives up the held count to the caller and leaves the reference empty.
+    [[nodiscard]] I* detach() noexcept { return std::exchange(object_, nullptr); }
+
+    [[nodiscard]] I* get() const noexcept { return object_; }
+    I* operator->() const noexcept { return object_; }
+    I& operator*() const noexcept { return *object_; }
+    [[nodiscard]] bool is() const noexcept { return object_ != nullptr; }
+    explicit operator bool() const noexcept { return object_ != nullptr; }
+    /// Releases the object and leaves the reference empty.
+    void clear() noexcept { Reference().swap(*this); }
+    void swap(Reference& other) noexcept { std::swap(object_, other.object_); }
+
+    /// Same interface pointer (not a test of object identity across interfaces).
+    friend bool operator==(const Reference& a, const Reference& b) noexcept {
+        return a.object_ == b.object_;
+    }
+
+private:
+    I* object_ = nullptr;
+};
+
+template <class I>
+Reference<I>::Reference(const XInterfaceRef& source, UsrQuery) {
+    if (!source.is()) {
+        return;
+    }
+    XInterfaceRef found;
+    if (source->queryInterface(I::getSmartUik(), found) && found.is()) {
+        object_ = static_cast<I*>(found.detach());
+    }
+}
+
+class XServiceInfo;
+class XSimpleRegistry;
+class XRegistryKey;
+class XMultiServiceFactory;
+class XSingleServiceFactory;
+class XIdlClass;
+class XComponent;
+class XEventListener;
+class XPropertyChangeListener;
+class XModifyListener;
+class XModifyBroadcaster;
+class XConfigManager;
+class XWeak;
+
+using XServiceInfoRef = Reference<XServiceInfo>;
+using XSimpleRegistryRef = Reference<XSimpleRegistry>;
+using XRegistryKeyRef = Reference<XRegistryKey>;
+using XMultiServiceFactoryRef = Reference<XMultiServiceFactory>;
+using XSingleServiceFactoryRef = Reference<XSingleServiceFactory>;
+using XIdlClassRef = Reference<XIdlClass>;
+using XComponentRef = Reference<XComponent>;
+using XEventListenerRef = Reference<XEventListener>;
+using XPropertyChangeListenerRef = Reference<XPropertyChangeListener>;
+using XModifyListenerRef = Reference<XModifyListener>;
+using XModifyBroadcasterRef = Reference<XModifyBroadcaster>;
+using XConfigManagerRef = Reference<XConfigManager>;
+using XWeakRef = Reference<XWeak>;

@@ -1,0 +1,58 @@
+// The type records of the runtime's interfaces and value types, one per type for the process.
+#include "runtime/Reflection.hpp"
+
+#include "runtime/OWeakObject.hpp"
+#include "runtime/XComponent.hpp"
+#include "runtime/XConfigManager.hpp"
+#include "runtime/XEventListener.hpp"
+#include "runtime/XIdlClass.hpp"
+#include "runtime/XModifyBroadcaster.hpp"
+#include "runtime/XModifyListener.hpp"
+#include "runtime/XMultiServiceFactory.hpp"
+#include "runtime/XPropertyChangeListener.hpp"
+#include "runtime/XRegistryKey.hpp"
+#include "runtime/XServiceInfo.hpp"
+#include "runtime/XSimpleRegistry.hpp"
+#include "runtime/XSingleServiceFactory.hpp"
+#include "runtime/XWeak.hpp"
+
+#define QUELLON_INTERFACE_RECORD(Name)                                                             \
+    const usr::Reflection* Name##_getReflection() {                                                \
+        static const usr::Reflection record(#Name, Name##_getSmartUik());                          \
+        return &record;                                                                            \
+    }
+
+#define QUELLON_VALUE_RECORD(Name, TypeName)                                                       \
+    const usr::Reflection* Name##_getReflection() {                                                \
+        static const usr::Reflection record(TypeName, Uik{0});                                     \
+        return &record;                                                                            \
+    }
+
+QUELLON_INTERFACE_RECORD(Usr_XInterface)
+QUELLON_INTERFACE_RECORD(XWeak)
+QUELLON_INTERFACE_RECORD(XIdlClass)
+QUELLON_INTERFACE_RECORD(XComponent)
+QUELLON_INTERFACE_RECORD(XMultiServiceFactory)
+QUELLON_INTERFACE_RECORD(XSingleServiceFactory)
+QUELLON_INTERFACE_RECORD(XEventListener)
+QUELLON_INTERFACE_RECORD(XPropertyChangeListener)
+QUELLON_INTERFACE_RECORD(XModifyListener)
+QUELLON_INTERFACE_RECORD(XModifyBroadcaster)
+QUELLON_INTERFACE_RECORD(XServiceInfo)
+QUELLON_INTERFACE_RECORD(XRegistryKey)
+QUELLON_INTERFACE_RECORD(XSimpleRegistry)
+QUELLON_INTERFACE_RECORD(XConfigManager)
+
+QUELLON_VALUE_RECORD(OUString, "string")
+QUELLON_VALUE_RECORD(Long, "long")
+QUELLON_VALUE_RECORD(Byte, "byte")
+QUELLON_VALUE_RECORD(UsrAny, "any")
+
+namespace usr {
+
+const Reflection* OWeakObject_getReflection() {
+    static const Reflection record("OWeakObject", Uik{0});
+    return &record;
+}
+
+} // namespace usr

@@ -1,0 +1,48 @@
+// usr::SingleFactory makes a new object of one implementation on every request and tells that
+// implementation's names. Its fields never change after construction, so it needs no lock; it is
+// owned by counted references.
+#pragma once
+
+#include "runtime/OUString.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/RuntimeApi.hpp"
+#include "runtime/Sequence.hpp"
+#include "runtime/ServiceFactory.hpp"
+#include "runtime/XServiceInfo.hpp"
+#include "runtime/XSingleServiceFactory.hpp"
+
+namespace usr {
+
+class QUELLON_RUNTIME_API SingleFactory : public XSingleServiceFactory,
+                                          public XServiceInfo,
+                                          public OWeakObject {
+public:
+    SingleFactory(XMultiServiceFactoryRef serviceManager, rtl::OUString implementationName,
+                  ComponentInstantiation create, Sequence<rtl::OUString> serviceNames);
+
+    USR_FORWARD_TO_OWEAKOBJECT
+    bool queryInterface(Uik uik, XInterfaceRef& out) override;
+
+    /// The creation function's object; what it throws passes to the caller.
+    [[nodiscard]] XInterfaceRef createInstance() override;
+    /// As createInstance; the arguments are not used.
+    [[nodiscard]] XInterfaceRef
+    createInstanceWithArguments(const Sequence<UsrAny>& arguments) override;
+
+    [[nodiscard]] rtl::OUString getImplementationName() override;
+    [[nodiscard]] bool supportsService(const rtl::OUString& serviceName) override;
+    [[nodiscard]] Sequence<rtl::OUString> getSupportedServiceNames() override;
+
+protected:
+    /// A new object from the creation function.
+    [[nodiscard]] XInterfaceRef createNew();
+
+private:
+    const XMultiServiceFactoryRef serviceManager_;
+    const rtl::OUString implementationName_;
+    const ComponentInstantiation create_;
+    const Sequence<rtl::OUString> serviceNames_;
+};
+
+} // namespace usr

@@ -1,0 +1,44 @@
+// usr::StandardClass is the class description that createStandardClass makes: a name, at most one
+// superclass and the interface types the class adds. It never changes after construction, so it
+// needs no lock; it is owned by counted references.
+#pragma once
+
+#include "runtime/OUString.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/RuntimeApi.hpp"
+#include "runtime/Sequence.hpp"
+#include "runtime/XIdlClass.hpp"
+
+#include <initializer_list>
+#include <vector>
+
+namespace usr {
+
+class QUELLON_RUNTIME_API StandardClass : public XIdlClass, public OWeakObject {
+public:
+    StandardClass(rtl::OUString name, XIdlClassRef superclass,
+                  std::initializer_list<const Reflection*> interfaces);
+
+    USR_FORWARD_TO_OWEAKOBJECT
+    bool queryInterface(Uik uik, XInterfaceRef& out) override;
+
+    [[nodiscard]] rtl::OUString getName() override;
+    [[nodiscard]] Sequence<XIdlClassRef> getSuperclasses() override;
+    [[nodiscard]] Sequence<const Reflection*> getInterfaces() override;
+    /// The same description object, compared through its XIdlClass interface.
+    [[nodiscard]] bool equals(const XIdlClassRef& other) override;
+
+private:
+    const rtl::OUString name_;
+    const XIdlClassRef superclass_;
+    const std::vector<const Reflection*> interfaces_;
+};
+
+/// A new description of the class name, derived from superclass (empty for none), adding
+/// interfaces in the given order.
+[[nodiscard]] QUELLON_RUNTIME_API XIdlClassRef
+createStandardClass(const rtl::OUString& name, const XIdlClassRef& superclass,
+                    std::initializer_list<const Reflection*> interfaces);
+
+} // namespace usr

@@ -1,0 +1,26 @@
+// UsrAny is the untyped value of events: it holds nothing (void) or a string. A plain value type
+// without locking.
+#pragma once
+
+#include "runtime/OUString.hpp"
+
+#include <optional>
+
+class UsrAny {
+public:
+    UsrAny() = default;
+
+    /// Makes the value void.
+    void setVoid() { value_.reset(); }
+    void setString(const rtl::OUString& text) { value_ = text; }
+
+    [[nodiscard]] bool isVoid() const { return !value_.has_value(); }
+    [[nodiscard]] bool hasString() const { return value_.has_value(); }
+    /// The string held, or the empty string when the value is void.
+    [[nodiscard]] rtl::OUString getString() const { return value_.value_or(rtl::OUString()); }
+
+    friend bool operator==(const UsrAny& a, const UsrAny& b) { return a.value_ == b.value_; }
+
+private:
+    std::optional<rtl::OUString> value_;
+};

@@ -1,0 +1,69 @@
+// usr::WeakReference<I> points to an object without keeping it alive: get() gives a counted
+// reference while the object lives and an empty one afterwards, never a dangling one. Like
+// Reference, one WeakReference object is not locked; distinct copies may be used on any thread.
+#pragma once
+
+#include "runtime/Reference.hpp"
+#include "runtime/WeakAnchor.hpp"
+#include "runtime/XWeak.hpp"
+
+#include <utility>
+
+namespace usr {
+
+template <class I>
+class WeakReference {
+public:
+    WeakReference() = default;
+    /// Points to object's object; stays empty when it is empty or not weakly referenceable.
+    WeakReference(const Reference<I>& object) {
+        if (!object.is()) {
+            return;
+        }
+        const XWeakRef weak(XInterfaceRef(static_cast<Usr_XInterface*>(object.get())), USR_QUERY);
+        if (weak.is()) {
+            anchor_ = weak->queryAdapter();
+            interface_ = object.get();
+        }
+    }
+    WeakReference(const WeakReference& other)
+        : anchor_(other.anchor_)
+        , interface_(other.interface_) {
+        if (anchor_) {
+            anchor_->acquire();
+        }
+    }
+    WeakReference(WeakReference&& other) noexcept
+        : anchor_(std::exchange(other.anchor_, nullptr))
+        , interface_(std::exchange(other.interface_, nullptr)) {}
+    WeakReference& operator=(WeakReference other) noexcept {
+        std::swap(anchor_, other.anchor_);
+        std::swap(interface_, other.interface_);
+        return *this;
+    }
+    ~WeakReference() {
+        if (anchor_) {
+            anchor_->release();
+        }
+    }
+
+    /// A counted reference to the object while it lives, otherwise empty.
+    [[nodiscard]] Reference<I> get() const {
+        if (!anchor_) {
+            return Reference<I>();
+        }
+        XInterfaceRef alive = anchor_->upgrade();
+        if (!alive.is()) {
+            return Reference<I>();
+        }
+        // The upgrade's count belongs to the whole object, so it carries over to the interface.
+        static_cast<void>(alive.detach());
+        return Reference<I>::adopt(interface_);
+    }
+
+private:
+    WeakAnchor* anchor_ = nullptr;
+    I* interface_ = nullptr;
+};
+
+} // namespace usr

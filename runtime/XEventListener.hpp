@@ -1,0 +1,21 @@
+// XEventListener is the base of every listener: it is told when the object it listens to goes away.
+// Implementations do their own locking.
+#pragma once
+
+#include "runtime/EventObject.hpp"
+#include "runtime/Reference.hpp"
+#include "runtime/RuntimeApi.hpp"
+#include "runtime/Usr_XInterface.hpp"
+
+[[nodiscard]] inline Uik XEventListener_getSmartUik() {
+    return Uik{12};
+}
+[[nodiscard]] QUELLON_RUNTIME_API const usr::Reflection* XEventListener_getReflection();
+
+class QUELLON_RUNTIME_API XEventListener : public Usr_XInterface {
+public:
+    [[nodiscard]] static Uik getSmartUik() { return XEventListener_getSmartUik(); }
+
+    /// The source of the event is going away; the listener should drop its references to it.
+    virtual void disposing(const EventObject& event) = 0;
+};
