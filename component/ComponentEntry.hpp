@@ -6,8 +6,8 @@
 #pragma once
 
 #include "component/VersionInfo.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/QexValue.hpp"
-#include "runtime/Reference.hpp"
 #include "runtime/XMultiServiceFactory.hpp"
 
 #define QUELLON_COMPONENT_API __attribute__((visibility("default")))

@@ -3,8 +3,8 @@
 // needs no lock; every entry point walks it in the same order.
 #pragma once
 
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/OUString.hpp"
-#include "runtime/Reference.hpp"
 #include "runtime/Sequence.hpp"
 #include "runtime/ServiceFactory.hpp"
 

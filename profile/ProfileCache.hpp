@@ -9,12 +9,12 @@
 #include "profile/OProfile.hpp"
 
 #include "runtime/EventObject.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/OMultiTypeInterfaceContainerHelper.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OPropertyListenerContainerHelper.hpp"
 #include "runtime/OUString.hpp"
 #include "runtime/PropertyChangeEvent.hpp"
-#include "runtime/Reference.hpp"
 #include "runtime/String.hpp"
 #include "runtime/Usr_XInterface.hpp"
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "registry/KeyBinding.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/OMutex.hpp"
-#include "runtime/Reference.hpp"
 #include "runtime/String.hpp"
 
 #include <memory>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "registry/RegistryKeyBase.hpp"
-#include "runtime/Reference.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/Sequence.hpp"
 
 #include <memory>

@@ -6,9 +6,9 @@
 
 #include "profile/ProfileCache.hpp"
 #include "runtime/EventObject.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OWeakObject.hpp"
-#include "runtime/Reference.hpp"
 #include "runtime/Sequence.hpp"
 #include "runtime/String.hpp"
 #include "runtime/XModifyListener.hpp"

@@ -4,8 +4,8 @@
 // which never changes and keeps the mutex usable after the registry has ended.
 #pragma once
 
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/OMutex.hpp"
-#include "runtime/Reference.hpp"
 #include "runtime/String.hpp"
 #include "runtime/XSimpleRegistry.hpp"
 

@@ -3,7 +3,7 @@
 // mutex guards the build, so concurrent first uses build it once.
 #pragma once
 
-#include "runtime/Reference.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/Sequence.hpp"
 
 class LazyIdlClass {

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "registry/KeyBinding.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OWeakObject.hpp"
-#include "runtime/Reference.hpp"
 #include "runtime/Sequence.hpp"
 #include "runtime/XRegistryKey.hpp"
 #include "runtime/XServiceInfo.hpp"

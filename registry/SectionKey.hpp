@@ -6,7 +6,7 @@
 
 #include "registry/KeyName.hpp"
 #include "registry/RegistryKeyBase.hpp"
-#include "runtime/Reference.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/Sequence.hpp"
 
 #include <memory>

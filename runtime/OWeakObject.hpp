@@ -10,7 +10,7 @@
 // drop a Reference to it inside its constructor (that would end it).
 #pragma once
 
-#include "runtime/Reference.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/RuntimeApi.hpp"
 #include "runtime/Sequence.hpp"
 #include "runtime/XIdlClass.hpp"

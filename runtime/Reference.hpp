@@ -94,31 +94,3 @@ Reference<I>::Reference(const XInterfaceRef& source, UsrQuery) {
         object_ = static_cast<I*>(found.detach());
     }
 }
-
-class XServiceInfo;
-class XSimpleRegistry;
-class XRegistryKey;
-class XMultiServiceFactory;
-class XSingleServiceFactory;
-class XIdlClass;
-class XComponent;
-class XEventListener;
-class XPropertyChangeListener;
-class XModifyListener;
-class XModifyBroadcaster;
-class XConfigManager;
-class XWeak;
-
-using XServiceInfoRef = Reference<XServiceInfo>;
-using XSimpleRegistryRef = Reference<XSimpleRegistry>;
-using XRegistryKeyRef = Reference<XRegistryKey>;
-using XMultiServiceFactoryRef = Reference<XMultiServiceFactory>;
-using XSingleServiceFactoryRef = Reference<XSingleServiceFactory>;
-using XIdlClassRef = Reference<XIdlClass>;
-using XComponentRef = Reference<XComponent>;
-using XEventListenerRef = Reference<XEventListener>;
-using XPropertyChangeListenerRef = Reference<XPropertyChangeListener>;
-using XModifyListenerRef = Reference<XModifyListener>;
-using XModifyBroadcasterRef = Reference<XModifyBroadcaster>;
-using XConfigManagerRef = Reference<XConfigManager>;
-using XWeakRef = Reference<XWeak>;

@@ -2,8 +2,8 @@
 // makes instances of one implementation by calling its creation function with the service manager.
 #pragma once
 
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/OUString.hpp"
-#include "runtime/Reference.hpp"
 #include "runtime/RuntimeApi.hpp"
 #include "runtime/Sequence.hpp"
 #include "runtime/XMultiServiceFactory.hpp"

@@ -3,9 +3,9 @@
 // needs no lock; it is owned by counted references.
 #pragma once
 
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/OUString.hpp"
 #include "runtime/OWeakObject.hpp"
-#include "runtime/Reference.hpp"
 #include "runtime/RuntimeApi.hpp"
 #include "runtime/Sequence.hpp"
 #include "runtime/XIdlClass.hpp"

@@ -3,7 +3,7 @@
 // Reference, one WeakReference object is not locked; distinct copies may be used on any thread.
 #pragma once
 
-#include "runtime/Reference.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/WeakAnchor.hpp"
 #include "runtime/XWeak.hpp"
 

@@ -3,7 +3,7 @@
 // Implementations do their own locking.
 #pragma once
 
-#include "runtime/Reference.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/RuntimeApi.hpp"
 #include "runtime/Usr_XInterface.hpp"
 #include "runtime/XEventListener.hpp"

@@ -3,8 +3,8 @@
 // Implementations do their own locking.
 #pragma once
 
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/OUString.hpp"
-#include "runtime/Reference.hpp"
 #include "runtime/RuntimeApi.hpp"
 #include "runtime/Usr_XInterface.hpp"
 #include "runtime/XPropertyChangeListener.hpp"

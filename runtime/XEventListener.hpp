@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runtime/EventObject.hpp"
-#include "runtime/Reference.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/RuntimeApi.hpp"
 #include "runtime/Usr_XInterface.hpp"
 

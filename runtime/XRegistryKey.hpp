@@ -2,8 +2,8 @@
 // links. Implementations do their own locking.
 #pragma once
 
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/OUString.hpp"
-#include "runtime/Reference.hpp"
 #include "runtime/RegistryKeyType.hpp"
 #include "runtime/RegistryValueType.hpp"
 #include "runtime/RuntimeApi.hpp"

@@ -2,7 +2,7 @@
 // Implementations do their own locking.
 #pragma once
 
-#include "runtime/Reference.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/RuntimeApi.hpp"
 #include "runtime/Sequence.hpp"
 #include "runtime/UsrAny.hpp"

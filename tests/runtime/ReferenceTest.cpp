@@ -1,4 +1,4 @@
-#include "runtime/Reference.hpp"
+#include "runtime/InterfaceReferences.hpp"
 #include "runtime/OWeakObject.hpp"
 #include "runtime/XServiceInfo.hpp"
 #include "tests/runtime/Probe.hpp"
