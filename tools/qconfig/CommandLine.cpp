@@ -134,7 +134,8 @@ const char* CommandLine::usage() {
            "                      at the end, also when SIGINT or SIGTERM stops the batch\n"
            "EXIT STATUS\n"
            "  0 success, 1 no such key or section, 2 usage error, 3 a profile that cannot be\n"
-           "  opened or written, or a refused value\n";
+           "  opened or written, a refused value, or output that cannot be written;\n"
+           "  128 + N a batch stopped by signal N (SIGINT, SIGTERM) after it flushed\n";
 }
 
 } // namespace qconfig
