@@ -13,6 +13,7 @@ namespace {
 using qconfig::Command;
 using qconfig::CommandFailure;
 using qconfig::CommandLine;
+using namespace std::string_literals;
 
 /// Parses the words as qconfig's arguments (the program name is added).
 CommandLine parse(std::vector<std::string> words) {
@@ -133,15 +134,63 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, BatchLine,
     testing::Values(BatchCase{"get S/E", "get", {"S/E"}}, BatchCase{"  get\tS/E  ", "get", {"S/E"}},
                     BatchCase{"set S/E two  words ", "set", {"S/E", "two  words "}},
-                    BatchCase{"set S/E", "set", {"S/E", ""}},
                     BatchCase{"set S/E a=b/c", "set", {"S/E", "a=b/c"}},
+                    // A value in double quotes is what stands between them, taken literally.
+                    BatchCase{"set S/E \"\"", "set", {"S/E", ""}},
+                    BatchCase{"set S/E \"  x  \"", "set", {"S/E", "  x  "}},
+                    BatchCase{"set S/E \"a\"b\"", "set", {"S/E", "a\"b"}},
+                    BatchCase{"set S/E \"\"\"\"", "set", {"S/E", "\"\""}},
+                    BatchCase{"set S/E \"x\"\r", "set", {"S/E", "x"}},
+                    // Unless the value both begins and ends with a quote, it stays as it is.
+                    BatchCase{"set S/E \"", "set", {"S/E", "\""}},
+                    BatchCase{"set S/E \"x", "set", {"S/E", "\"x"}},
+                    BatchCase{"set S/E x\"", "set", {"S/E", "x\""}},
+                    BatchCase{"set S/E \"x\" ", "set", {"S/E", "\"x\" "}},
+                    // The text of subst is never unquoted, and may be empty.
+                    BatchCase{"subst \"$(user)\"", "subst", {"\"$(user)\""}},
+                    BatchCase{"subst", "subst", {""}},
                     BatchCase{"subst $(user)  and $(prog)", "subst", {"$(user)  and $(prog)"}},
                     BatchCase{"list\r", "list", {}}, BatchCase{"flush", "flush", {}}));
 
-TEST(BatchLine, RefusesWhatABatchCannotRun) {
-    for (const char* line : {"services", "batch", "get", "get a b", "nonsense"}) {
-        EXPECT_THROW((void)Command::fromBatchLine(line), CommandFailure) << line;
+struct RefusedCase {
+    std::string line;
+    std::string message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    for (const char ch : c.line) {
+        *os << (ch == '\0' ? std::string("\\0") : std::string(1, ch));
     }
+}
+
+class RefusedBatchLine : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedBatchLine, IsAUsageErrorWithItsCause) {
+    try {
+        (void)Command::fromBatchLine(GetParam().line);
+        FAIL() << "accepted";
+    } catch (const CommandFailure& failure) {
+        EXPECT_EQ(failure.status(), qconfig::ExitStatus::Usage);
+        EXPECT_NE(failure.message().find(GetParam().message), std::string::npos)
+            << failure.message();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RefusedBatchLine,
+    testing::Values(RefusedCase{"services", "cannot be used inside a batch"},
+                    RefusedCase{"batch", "cannot be used inside a batch"},
+                    RefusedCase{"get", "usage: get KEY"}, RefusedCase{"get a b", "usage: get KEY"},
+                    RefusedCase{"nonsense", "unknown command"},
+                    // As on the command line, set needs a value; "" is the empty one.
+                    RefusedCase{"set S/E", "usage: set KEY VALUE"},
+                    RefusedCase{"set S/E \t \r", "usage: set KEY VALUE"},
+                    // The whole line is in the message, past the NUL byte.
+                    RefusedCase{"get S/\0E"s, "NUL byte: 'get S/\0E'"s},
+                    RefusedCase{"set S/E a\0b"s, "NUL byte: 'set S/E a\0b'"s},
+                    RefusedCase{"\0"s, "NUL byte"}));
+
+TEST(BatchLine, BlankLinesAndComments) {
     EXPECT_TRUE(Command::isBlankBatchLine("   \t"));
     EXPECT_TRUE(Command::isBlankBatchLine("  # a comment"));
     EXPECT_TRUE(Command::isBlankBatchLine("\r"));

@@ -132,6 +132,20 @@ testing::AssertionResult holds(const std::string& text, const std::string& part)
     return testing::AssertionFailure() << "'" << text << "' lacks '" << part << "'";
 }
 
+/// Whether every line of err begins with "qconfig: " (and err ends with a newline).
+testing::AssertionResult everyLineIsAMessage(const std::string& err) {
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("qconfig: ", 0) != 0) {
+            return testing::AssertionFailure() << "'" << line << "' is no qconfig message";
+        }
+    }
+    if (!err.empty() && err.back() != '\n') {
+        return testing::AssertionFailure() << "'" << err << "' lacks its final newline";
+    }
+    return testing::AssertionSuccess();
+}
+
 struct ReadCase {
     std::vector<std::string> args;
     int status;
@@ -166,7 +180,7 @@ TEST_P(QconfigReads, StatusOutputAndMessage) {
         EXPECT_EQ(outcome.err, "");
     } else {
         EXPECT_TRUE(holds(outcome.err, c.err));
-        EXPECT_EQ(outcome.err.rfind("qconfig: ", 0), 0u) << outcome.err;
+        EXPECT_TRUE(everyLineIsAMessage(outcome.err));
     }
     EXPECT_EQ(profileText(), sampleProfile) << "reading changes nothing";
 }
@@ -335,6 +349,30 @@ TEST_F(Qconfig, BatchRunsEveryLineInOneProcess) {
     const Outcome clean = onProfile({"batch"}, "set A/B 1\nflush\nset A/C 2\n");
     EXPECT_EQ(clean.status, 0) << clean.err;
     EXPECT_TRUE(holds(profileText(), "[A]\nB=1\nC=2\n")) << "flushed at the end";
+}
+
+TEST_F(Qconfig, BatchValuesInQuotesAndMissingValues) {
+    const Outcome batch = onProfile({"batch"}, "set User/Name\n"
+                                               "set User/Language  \n"
+                                               "set Quoted/Padded \"\"\n"
+                                               "set Quoted/Empty \"  x  \"\n"
+                                               "set User/Initials \"A\"L\"\n"
+                                               "set User/Nick \"Ada\n");
+    EXPECT_EQ(batch.status, 2) << "a set without a value is a usage error";
+    EXPECT_TRUE(holds(batch.err, "qconfig: line 1: usage: set KEY VALUE\n"));
+    EXPECT_TRUE(holds(batch.err, "qconfig: line 2: usage: set KEY VALUE\n"));
+    EXPECT_TRUE(everyLineIsAMessage(batch.err));
+    const std::map<std::string, std::string> expected{
+        {"User/Name", "Ada"},      // not emptied by line 1
+        {"User/Language", "1031"}, // nor by line 2
+        {"Quoted/Padded", ""},     // "" is the empty value
+        {"Quoted/Empty", "  x  "}, // the blanks between the quotes stay
+        {"User/Initials", "A\"L"}, // only the outer pair is removed
+        {"User/Nick", "\"Ada"},    // one quote alone is part of the value
+    };
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(onProfile({"get", key}).out, value + "\n") << key;
+    }
 }
 
 TEST_F(Qconfig, ServicesAsTheLibraryRegistersThem) {

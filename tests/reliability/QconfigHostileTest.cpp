@@ -1,7 +1,8 @@
 // qconfig against hostile use: unreadable and special files, directories given as profiles,
 // missing parents, a profile replaced while a batch has it open, line breaks in values and
-// names, huge arguments and a closed standard output. Each case must end with its documented
-// exit status and one clear line on standard error, and leave the files as they were.
+// names, NUL bytes in batch lines, huge arguments, a closed standard output or one whose reader
+// goes away, and signals during a batch. Each case must end with its documented exit status and
+// clear lines on standard error, and leave the files as they were or holding what was applied.
 #include "tests/reliability/QconfigProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
@@ -24,6 +25,7 @@ constexpr const char* sampleProfile = "; sample\n[User]\nName=Ada\n\n[Directorie
 constexpr uid_t unprivilegedUser = 65534;
 
 using Outcome = QconfigProcess::Outcome;
+using namespace std::string_literals;
 
 std::string readFile(const std::filesystem::path& path) {
     std::ostringstream text;
@@ -238,10 +240,11 @@ TEST_F(QconfigHostile, ClosedStandardOutputFailsWithoutTouchingTheProfile) {
     EXPECT_TRUE(holds(get.err, "cannot write to standard output"));
     EXPECT_TRUE(isOneMessage(get.err));
 
-    // Files opened while descriptor 1 is free must not receive what qconfig prints.
+    // Files opened while descriptor 1 is free (the flush) must not receive what qconfig prints;
+    // the batch stops at the first line whose output is lost.
     const Outcome batch =
         run({"--file", file(), "batch"},
-            "get User/Name\nset User/Name Grace\nflush\nlist\nget User/Name\n", closed);
+            "set User/Name Grace\nflush\nlist\nset User/Name Bob\nget User/Name\n", closed);
     EXPECT_EQ(batch.status, 3);
     EXPECT_TRUE(holds(batch.err, "cannot write to standard output"));
     EXPECT_EQ(readFile(profile), "; sample\n[User]\nName=Grace\n\n[Directories]\n"
@@ -250,6 +253,93 @@ TEST_F(QconfigHostile, ClosedStandardOutputFailsWithoutTouchingTheProfile) {
     const Outcome quiet = run({"--file", file(), "set", "User/Name", "Ada"}, "", closed);
     EXPECT_EQ(quiet.status, 0) << "a command that prints nothing needs no output";
     EXPECT_EQ(readFile(profile), sampleProfile);
+}
+
+TEST_F(QconfigHostile, NulBytesInBatchLinesAreRefusedAndShown) {
+    struct Case {
+        std::string line;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"get User/Na\0me"s, "get User/Na\\0me"},
+        {"set User/Name Ad\0a"s, "set User/Name Ad\\0a"},
+        {"set Us\0er/Name x"s, "set Us\\0er/Name x"},
+        {"delete User\0"s, "delete User\\0"},
+    };
+    for (const Case& given : cases) {
+        const Outcome outcome = run({"--file", file(), "batch"}, given.line + "\n");
+        EXPECT_EQ(outcome.status, 2) << given.shown;
+        EXPECT_TRUE(holds(outcome.err,
+                          "line 1: a batch line cannot hold a NUL byte: '" + given.shown + "'"));
+        EXPECT_TRUE(isOneMessage(outcome.err));
+        EXPECT_EQ(outcome.out, "");
+    }
+    EXPECT_EQ(readFile(profile), sampleProfile);
+}
+
+TEST_F(QconfigHostile, EveryLineOnStandardErrorIsAMessage) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"get"}, {"--bogus", "list"}, {}, {"--file"}}) {
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.status, 2);
+        std::istringstream lines(outcome.err);
+        std::size_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_EQ(line.rfind("qconfig: ", 0), 0u) << line;
+        }
+        EXPECT_EQ(count, 2u) << outcome.err;
+        EXPECT_TRUE(holds(outcome.err, "qconfig: try 'qconfig --help' for more information\n"));
+    }
+}
+
+TEST_F(QconfigHostile, ReaderOfTheOutputGoingAwayStopsTheBatchAndSavesWhatItApplied) {
+    struct Case {
+        const char* reader;
+        /// Bytes the reader takes before it goes away.
+        std::size_t taken;
+        std::size_t valueSize;
+    };
+    // A value larger than a pipe holds, so that qconfig is still writing when the reader leaves.
+    const std::vector<Case> cases{{"gone before the batch prints", 0, 10},
+                                  {"gone after one byte, like head -c1", 1, 1 << 20}};
+    for (const Case& given : cases) {
+        writeFile(profile, "[A]\nbig=" + std::string(given.valueSize, 'x') + "\n");
+        QconfigProcess batch(withProgram({"--file", file(), "batch"}), errorFile(), {});
+        ASSERT_TRUE(batch.started());
+        if (given.taken == 0) {
+            batch.closeOutput();
+        }
+        batch.write("set A/b 1\nget A/big\nset A/a 1\n");
+        if (given.taken > 0) {
+            EXPECT_EQ(batch.read(given.taken), "x");
+            batch.closeOutput();
+        }
+        const Outcome outcome = batch.finish();
+        EXPECT_EQ(outcome.status, 3) << given.reader << ": not ended by SIGPIPE";
+        EXPECT_TRUE(holds(outcome.err, "cannot write to standard output")) << given.reader;
+        const std::string saved = readFile(profile);
+        EXPECT_TRUE(holds(saved, "\nb=1\n")) << given.reader << ": the applied set is saved";
+        EXPECT_FALSE(holds(saved, "a=1")) << given.reader << ": the line after it is not run";
+    }
+}
+
+TEST_F(QconfigHostile, StopSignalEndsABatchAtALineBoundaryAndSavesWhatItApplied) {
+    for (const int stop : {SIGTERM, SIGINT}) {
+        writeFile(profile, sampleProfile);
+        QconfigProcess batch(withProgram({"--file", file(), "batch"}), errorFile(), {});
+        ASSERT_TRUE(batch.started());
+        batch.write("set User/Name Grace\nget User/Name\n");
+        ASSERT_EQ(batch.readLine(), "Grace") << "the set is applied";
+        // Half a line: a batch that stops does not run it.
+        batch.write("set User/Initials GH");
+        batch.sendSignal(stop);
+        const Outcome outcome = batch.finish();
+        EXPECT_EQ(outcome.status, 128 + stop);
+        EXPECT_TRUE(holds(outcome.err, stop == SIGTERM ? "SIGTERM" : "SIGINT"));
+        EXPECT_TRUE(holds(outcome.err, "stops after line 2"));
+        EXPECT_EQ(readFile(profile), "; sample\n[User]\nName=Grace\n\n[Directories]\n"
+                                     "Work-Path=$(user)/work\n");
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // QconfigProcess runs the built qconfig program as a child process with its standard input and
 // output on pipes (or closed) and its standard error in a file, so that a test can talk to a
-// running batch, close its output, or run it as another user. Owned by one test; not locked.
+// running batch, close either end of its output, signal it, or run it as another user. Owned by
+// one test; not locked.
 #pragma once
 
 #include <cerrno>
@@ -46,9 +47,7 @@ public:
     }
     ~QconfigProcess() {
         closeInput();
-        if (output_ >= 0) {
-            close(output_);
-        }
+        closeOutput();
         if (pid_ > 0 && !reaped_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -77,6 +76,24 @@ public:
             input_ = -1;
         }
     }
+    /// Closes the reading end of the program's standard output, as a reader that goes away does.
+    void closeOutput() {
+        if (output_ >= 0) {
+            close(output_);
+            output_ = -1;
+        }
+    }
+    /// Sends the signal to the program.
+    void sendSignal(int number) const { kill(pid_, number); }
+    /// Reads up to count bytes of the program's standard output, fewer when it ends first.
+    std::string read(std::size_t count) {
+        std::string text;
+        char c = 0;
+        while (text.size() < count && ::read(output_, &c, 1) == 1) {
+            text += c;
+        }
+        return text;
+    }
     /// Reads one line of the program's standard output (without its newline); what there is when
     /// the output ends first.
     std::string readLine() {
@@ -98,7 +115,7 @@ public:
         closeInput();
         std::string out;
         char buffer[4096];
-        for (ssize_t got; (got = ::read(output_, buffer, sizeof buffer)) != 0;) {
+        for (ssize_t got; output_ >= 0 && (got = ::read(output_, buffer, sizeof buffer)) != 0;) {
             if (got > 0) {
                 out.append(buffer, static_cast<std::size_t>(got));
             } else if (errno != EINTR) {

@@ -1,5 +1,6 @@
 #include "tools/qconfig/Application.hpp"
 
+#include "tools/qconfig/BatchInput.hpp"
 #include "tools/qconfig/CommandFailure.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
@@ -10,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,14 +108,33 @@ std::string userProfileFailure() {
     return "cannot open the user's profile " + path + ": " + openCause(path, false, false);
 }
 
-/// text on one line: each line break (names and texts from the command line may hold them) is
-/// shown as a backslash followed by n or r.
+/// How a byte of a message is shown: a line break (names and texts from the command line may
+/// hold them) as a backslash followed by n or r, a NUL byte (batch lines may hold them) as \0.
+std::string visible(char c) {
+    switch (c) {
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\0':
+        return "\\0";
+    default:
+        return std::string(1, c);
+    }
+}
+
+/// text on one line, with nothing in it that would hide the rest of it.
 std::string oneLine(const std::string& text) {
     std::string line;
     for (const char c : text) {
-        line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+        line += visible(c);
     }
     return line;
+}
+
+/// The name of a signal that stops a batch.
+std::string signalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : std::to_string(signal);
 }
 
 /// The message for an exception of the component library.
@@ -124,23 +146,31 @@ std::string componentError(const Exception& error) {
 } // namespace
 
 int Application::run(int argc, const char* const* argv) {
+    const int status = runReported(argc, argv);
+    out_.flush();
+    if (stopSignal_ != 0) {
+        // The output may have failed only because the signal interrupted a write.
+        return 128 + stopSignal_;
+    }
+    if (!out_) {
+        report("cannot write to standard output");
+        return std::max(status, static_cast<int>(ExitStatus::Failure));
+    }
+    return status;
+}
+
+int Application::runReported(int argc, const char* const* argv) {
     try {
         const CommandLine line = CommandLine::parse(argc, argv);
         if (line.help()) {
             out_ << CommandLine::usage();
             return static_cast<int>(ExitStatus::Success);
         }
-        const ExitStatus status = execute(line);
-        out_.flush();
-        if (!out_) {
-            report("cannot write to standard output");
-            return static_cast<int>(ExitStatus::Failure);
-        }
-        return static_cast<int>(status);
+        return static_cast<int>(execute(line));
     } catch (const CommandFailure& failure) {
-        report(failure.what());
+        report(failure.message());
         if (failure.status() == ExitStatus::Usage) {
-            err_ << "Try 'qconfig --help' for more information.\n";
+            report("try 'qconfig --help' for more information");
         }
         return static_cast<int>(failure.status());
     } catch (const Exception& error) {
@@ -187,24 +217,42 @@ ExitStatus Application::runCommand(HostServiceManager& manager, const CommandLin
 }
 
 ExitStatus Application::runBatch(ProfileCommands& commands) {
+    BatchInput input(input_);
     ExitStatus worst = ExitStatus::Success;
-    std::string text;
-    for (std::size_t number = 1; std::getline(in_, text); ++number) {
-        if (Command::isBlankBatchLine(text)) {
-            continue;
+    std::size_t number = 0;
+    // Once the output is gone (its reader went away), later lines would be run unseen: stop.
+    while (out_) {
+        const std::optional<std::string> text = input.nextLine();
+        if (!text) {
+            break;
         }
-        try {
-            commands.run(Command::fromBatchLine(text));
-        } catch (const CommandFailure& failure) {
-            report("line " + std::to_string(number) + ": " + failure.what());
-            worst = std::max(worst, failure.status());
-        } catch (const Exception& error) {
-            report("line " + std::to_string(number) + ": " + componentError(error));
-            worst = ExitStatus::Failure;
-        }
+        worst = std::max(worst, runBatchLine(commands, *text, ++number));
+        out_.flush();
+    }
+    stopSignal_ = input.stopSignal();
+    if (stopSignal_ != 0) {
+        report(signalName(stopSignal_) + ": the batch stops after line " + std::to_string(number) +
+               " and saves what it applied");
     }
     commands.flush();
     return worst;
+}
+
+ExitStatus Application::runBatchLine(ProfileCommands& commands, const std::string& text,
+                                     std::size_t number) {
+    if (Command::isBlankBatchLine(text)) {
+        return ExitStatus::Success;
+    }
+    try {
+        commands.run(Command::fromBatchLine(text));
+    } catch (const CommandFailure& failure) {
+        report("line " + std::to_string(number) + ": " + failure.message());
+        return failure.status();
+    } catch (const Exception& error) {
+        report("line " + std::to_string(number) + ": " + componentError(error));
+        return ExitStatus::Failure;
+    }
+    return ExitStatus::Success;
 }
 
 XInterfaceRef Application::openProfile(HostServiceManager& manager, const CommandLine& line) {

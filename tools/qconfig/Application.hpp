@@ -1,7 +1,8 @@
 // Application is the qconfig program: it parses the command line, loads the component library,
 // makes its own service manager, runs the command and disposes the service manager at the end, so
 // that every profile is flushed and closed. Messages go to the error stream as single lines
-// beginning with "qconfig: "; results go to the output stream and nowhere else. One thread.
+// beginning with "qconfig: "; results go to the output stream and nowhere else. One thread; a
+// batch catches SIGINT and SIGTERM while it runs (see BatchInput).
 #pragma once
 
 #include "tools/qconfig/CommandLine.hpp"
@@ -10,31 +11,41 @@
 #include "tools/qconfig/HostServiceManager.hpp"
 #include "tools/qconfig/ProfileCommands.hpp"
 
-#include <istream>
+#include <cstddef>
 #include <ostream>
 
 namespace qconfig {
 
 class Application {
 public:
-    Application(std::istream& in, std::ostream& out, std::ostream& err)
-        : in_(in)
+    /// qconfig reading batch lines from the file descriptor input.
+    Application(int input, std::ostream& out, std::ostream& err)
+        : input_(input)
         , out_(out)
         , err_(err) {}
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    /// Runs qconfig with argv and answers its exit status.
+    /// Runs qconfig with argv and answers its exit status: an ExitStatus, at least Failure when
+    /// the output could not be written, or 128 + the signal's number for a batch stopped by
+    /// SIGINT or SIGTERM (after what it applied was flushed).
     [[nodiscard]] int run(int argc, const char* const* argv);
 
 private:
+    /// run() without the final check of the output; reports every failure.
+    [[nodiscard]] int runReported(int argc, const char* const* argv);
     /// The work after parsing; throws CommandFailure and the component's exceptions.
     [[nodiscard]] ExitStatus execute(const CommandLine& line);
     /// The command on a service manager, which the caller disposes afterwards.
     [[nodiscard]] ExitStatus runCommand(HostServiceManager& manager, const CommandLine& line);
     /// Every line of the input as a command on one profile, then a flush. Failures are reported
     /// with their line number and the batch goes on; answers the highest status of any line.
+    /// The batch stops reading early once its output cannot be written, or at the line boundary
+    /// after SIGINT or SIGTERM (recorded in stopSignal_); it flushes in either case.
     [[nodiscard]] ExitStatus runBatch(ProfileCommands& commands);
+    /// One batch line as a command; reports its failure and answers its status.
+    [[nodiscard]] ExitStatus runBatchLine(ProfileCommands& commands, const std::string& text,
+                                          std::size_t number);
     /// A configuration manager with its profile open: --file through ConfigManager, otherwise
     /// the user's profile through SpecialConfigManager. Throws status 3 when it cannot be opened.
     [[nodiscard]] XInterfaceRef openProfile(HostServiceManager& manager, const CommandLine& line);
@@ -43,9 +54,11 @@ private:
     /// Writes "qconfig: " and the message as one line to the error stream.
     void report(const std::string& message);
 
-    std::istream& in_;
+    const int input_;
     std::ostream& out_;
     std::ostream& err_;
+    /// The signal that stopped a batch, or 0.
+    int stopSignal_ = 0;
 };
 
 } // namespace qconfig

@@ -4,10 +4,22 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace qconfig {
 
 namespace {
+
+/// How the last argument of a batch line is taken.
+enum class LastArgument {
+    /// A word, like the others.
+    Word,
+    /// The rest of the line as it stands, possibly empty (the text of subst).
+    Text,
+    /// The rest of the line, which must not be empty; double quotes around it are removed (the
+    /// value of set).
+    Value,
+};
 
 /// How a command is spelled and how many arguments it takes.
 struct CommandShape {
@@ -15,20 +27,19 @@ struct CommandShape {
     Command::Kind kind;
     std::size_t fewest;
     std::size_t most;
-    /// Whether the last argument of a batch line is the rest of the line.
-    bool restOfLine;
+    LastArgument last;
 };
 
 constexpr std::array<CommandShape, 9> shapes{{
-    {"get", Command::Kind::Get, 1, 1, false},
-    {"resolve", Command::Kind::Resolve, 1, 1, false},
-    {"set", Command::Kind::Set, 2, 2, true},
-    {"delete", Command::Kind::Delete, 1, 1, false},
-    {"list", Command::Kind::List, 0, 1, false},
-    {"subst", Command::Kind::Subst, 1, 1, true},
-    {"services", Command::Kind::Services, 0, 0, false},
-    {"batch", Command::Kind::Batch, 0, 0, false},
-    {"flush", Command::Kind::Flush, 0, 0, false},
+    {"get", Command::Kind::Get, 1, 1, LastArgument::Word},
+    {"resolve", Command::Kind::Resolve, 1, 1, LastArgument::Word},
+    {"set", Command::Kind::Set, 2, 2, LastArgument::Value},
+    {"delete", Command::Kind::Delete, 1, 1, LastArgument::Word},
+    {"list", Command::Kind::List, 0, 1, LastArgument::Word},
+    {"subst", Command::Kind::Subst, 1, 1, LastArgument::Text},
+    {"services", Command::Kind::Services, 0, 0, LastArgument::Word},
+    {"batch", Command::Kind::Batch, 0, 0, LastArgument::Word},
+    {"flush", Command::Kind::Flush, 0, 0, LastArgument::Word},
 }};
 
 constexpr const char* blanks = " \t";
@@ -64,7 +75,8 @@ std::string usageOf(const CommandShape& shape) {
 /// Throws a usage failure when the command may not stand where it was given.
 void checkPlace(const CommandShape& shape, bool inBatch) {
     const bool batchOnly = shape.kind == Command::Kind::Flush;
-    const bool topOnly = shape.kind == Command::Kind::Services || shape.kind == Command::Kind::Batch;
+    const bool topOnly =
+        shape.kind == Command::Kind::Services || shape.kind == Command::Kind::Batch;
     if (inBatch && topOnly) {
         throw CommandFailure(ExitStatus::Usage,
                              std::string("'") + shape.name + "' cannot be used inside a batch");
@@ -92,6 +104,30 @@ std::string nextWord(const std::string& line, std::size_t& at) {
     return word;
 }
 
+/// The rest of line from position at, after the blanks there, taken as kind says; none when a
+/// value is missing.
+std::optional<std::string> restOfLine(const std::string& line, std::size_t at, LastArgument kind) {
+    const std::size_t start = skipBlanks(line, at);
+    if (start == std::string::npos) {
+        return kind == LastArgument::Value ? std::nullopt : std::optional<std::string>("");
+    }
+    std::string rest = line.substr(start);
+    if (kind == LastArgument::Value && rest.size() >= 2 && rest.front() == '"' &&
+        rest.back() == '"') {
+        return rest.substr(1, rest.size() - 2);
+    }
+    return rest;
+}
+
+/// Throws a usage failure when the line holds a NUL byte, which no name, value or text can carry
+/// (the message shows it as \0).
+void checkNoNul(const std::string& line) {
+    if (line.find('\0') != std::string::npos) {
+        throw CommandFailure(ExitStatus::Usage,
+                             "a batch line cannot hold a NUL byte: '" + line + "'");
+    }
+}
+
 /// The line without one trailing CR, so that batch files with CRLF line ends work.
 std::string withoutCarriageReturn(const std::string& line) {
     if (!line.empty() && line.back() == '\r') {
@@ -117,13 +153,15 @@ Command Command::fromWords(const std::vector<std::string>& words, bool inBatch) 
 
 Command Command::fromBatchLine(const std::string& rawLine) {
     const std::string line = withoutCarriageReturn(rawLine);
+    checkNoNul(line);
     std::size_t at = 0;
     std::vector<std::string> words{nextWord(line, at)};
     const CommandShape& shape = findShape(words.front());
     while (true) {
-        if (shape.restOfLine && words.size() == shape.most) {
-            const std::size_t start = skipBlanks(line, at);
-            words.push_back(start == std::string::npos ? std::string() : line.substr(start));
+        if (shape.last != LastArgument::Word && words.size() == shape.most) {
+            if (std::optional<std::string> rest = restOfLine(line, at, shape.last)) {
+                words.push_back(std::move(*rest));
+            }
             break;
         }
         std::string word = nextWord(line, at);

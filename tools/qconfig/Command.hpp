@@ -17,8 +17,11 @@ public:
     [[nodiscard]] static Command fromWords(const std::vector<std::string>& words, bool inBatch);
 
     /// The command of one batch line: words separated by blanks, except that the value of set
-    /// and the text of subst are the rest of the line as it stands, possibly empty. A trailing
-    /// CR is dropped.
+    /// and the text of subst are the rest of the line after the blanks that follow the key (or
+    /// the command). The text of subst may be empty; the value of set may not (a usage failure,
+    /// as on the command line), and when it both begins and ends with '"' it is what stands
+    /// between them, taken literally ("" is the empty value). A trailing CR is dropped. A line
+    /// that holds a NUL byte is a usage failure.
     [[nodiscard]] static Command fromBatchLine(const std::string& line);
 
     /// Whether a batch line holds no command: blank, or a comment beginning with '#'.

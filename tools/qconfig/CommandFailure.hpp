@@ -13,12 +13,16 @@ class CommandFailure : public std::runtime_error {
 public:
     CommandFailure(ExitStatus status, const std::string& message)
         : std::runtime_error(message)
-        , status_(status) {}
+        , status_(status)
+        , message_(message) {}
 
     [[nodiscard]] ExitStatus status() const { return status_; }
+    /// The whole message; what() ends at the first NUL byte that the message may hold.
+    [[nodiscard]] const std::string& message() const { return message_; }
 
 private:
     ExitStatus status_;
+    std::string message_;
 };
 
 } // namespace qconfig

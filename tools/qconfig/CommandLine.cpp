@@ -129,10 +129,13 @@ const char* CommandLine::usage() {
            "  services            print each implementation name and, indented below it, its\n"
            "                      service names, as the library registers them\n"
            "  batch               read commands from standard input, one a line; 'flush' is a\n"
-           "                      command there too; the profile is flushed at the end\n"
+           "                      command there too; a set VALUE in double quotes is what\n"
+           "                      stands between them (\"\" is empty); the profile is flushed\n"
+           "                      at the end, also when SIGINT or SIGTERM stops the batch\n"
            "EXIT STATUS\n"
            "  0 success, 1 no such key or section, 2 usage error, 3 a profile that cannot be\n"
-           "  opened or written, or a refused value\n";
+           "  opened or written, a refused value, or output that cannot be written;\n"
+           "  128 + N a batch stopped by signal N (SIGINT, SIGTERM) after it flushed\n";
 }
 
 } // namespace qconfig

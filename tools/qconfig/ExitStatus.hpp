@@ -1,4 +1,5 @@
-// ExitStatus names the exit statuses of qconfig, the contract that scripts rely on.
+// ExitStatus names the exit statuses of qconfig, the contract that scripts rely on. Besides
+// these, a batch stopped by SIGINT or SIGTERM exits with 128 + the signal's number.
 #pragma once
 
 namespace qconfig {
