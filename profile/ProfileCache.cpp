@@ -321,8 +321,9 @@ void ProfileCache::adoptFilePassword() {
 }
 
 bool ProfileCache::listsHeldPassword() {
-    const bool fileOpen = vos::OProfile::getSectionEntries(passwordSection, nullptr, 0) >= 1;
-    return fileOpen && !mailPassword_.IsEmpty() &&
+    // A list query answers at least 1 exactly while a file is open.
+    return !mailPassword_.IsEmpty() &&
+           vos::OProfile::getSectionEntries(passwordSection, nullptr, 0) >= 1 &&
            !vos::OProfile::readString(passwordSection, passwordEntry, nullptr, 0, nullptr);
 }
 

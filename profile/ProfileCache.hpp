@@ -44,16 +44,16 @@
 // property name is the section, or section + "/" + entry, as the writer spelt them; the source is
 // empty, further false, the handle -1, and the values are whole texts. A change to one of the
 // watched keys "Directories/Bookmark-Dir", "Directories/Work-Path" and "Directories/Explorer"
-// (any letter case) is followed by a modify event whose source is the configuration manager.
-// writeBool and writeIdent send nothing.
+// (in any spelling the file matches) is followed by a modify event whose source is the
+// configuration manager. writeBool and writeIdent send nothing.
 //
 // Listeners are looked up with the section and entry as the file sees them (blanks around each
 // trimmed), so a write of " Directories " reaches the listeners of "Directories" while its events
 // still carry the writer's spelling. Listener names are matched after lower-casing their ASCII
 // letters; nothing else is done to the names registered, so "/Directories", "Directories/" or
-// " Directories" never match. Property change listeners are called
-// with the cache mutex released (a listener may call back into the cache on its own thread);
-// modify listeners and disposal are called with it held. A listener's exception ends the delivery
+// " Directories" never match. Property change listeners are called with the cache mutex
+// released (a listener may call back into the cache on its own thread); modify listeners and
+// disposal are called with it held. A listener's exception ends the delivery
 // at once and passes to the caller of writeString or removeEntry with the cache mutex released;
 // the profile has been written by then, and no modify event follows. Listeners added or removed
 // during a delivery follow the rules of the listener containers' iterator.
