@@ -4,6 +4,8 @@
 // promise: only the two registry exceptions are raised, InvalidRegistryException only by a key
 // that is not valid; getResolvedName finds exactly what openKey finds; an entry created is there
 // and an entry deleted is gone; and what the registry shows survives closing and reopening.
+#include "profile/CaseFold.hpp"
+#include "profile/ProfileSyntax.hpp"
 #include "registry/INIManager.hpp"
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/InvalidValueException.hpp"
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -204,11 +207,22 @@ private:
         return partsOf(name) >= (key->getKeyName().getLength() == 0 ? 2 : 1);
     }
 
-    /// Whether name, given to key, names the mail password, which always reads as existing.
+    /// Whether name, given to key, names the mail password (in any spelling the file matches:
+    /// blanks around the names trimmed, ASCII case ignored), which always reads as existing.
     static bool namesPassword(const XRegistryKeyRef& key, const rtl::OUString& name) {
+        const std::string keyName = OUStringToString(key->getKeyName()).str();
         const std::string full =
-            OUStringToString(key->getKeyName()).str() + "/" + OUStringToString(name).str() + "/";
-        return full.starts_with("INet/MailPassword/") || full.starts_with("/INet/MailPassword/");
+            (keyName.empty() ? "" : keyName + "/") + OUStringToString(name).str() + "/";
+        const std::string_view path(full);
+        const std::size_t slash = path.find('/');
+        const std::size_t end = path.find('/', slash + 1);
+        return end != std::string_view::npos && isFileName(path.substr(0, slash), "INet") &&
+               isFileName(path.substr(slash + 1, end - slash - 1), "MailPassword");
+    }
+
+    /// Whether name reaches the same file line as wanted.
+    static bool isFileName(std::string_view name, std::string_view wanted) {
+        return vos::CaseFold::equal(vos::ProfileSyntax::trim(name), wanted);
     }
 
     void create(const XRegistryKeyRef& key, const rtl::OUString& name) {

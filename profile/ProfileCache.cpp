@@ -1,5 +1,7 @@
 #include "profile/ProfileCache.hpp"
 
+#include "profile/CaseFold.hpp"
+#include "profile/ProfileSyntax.hpp"
 #include "runtime/OInterfaceIteratorHelper.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/UsrAny.hpp"
@@ -7,7 +9,9 @@
 #include "runtime/XPropertyChangeListener.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -17,10 +21,48 @@ constexpr const char* passwordEntry = "MailPassword";
 constexpr std::string_view watchedKeys[] = {"Directories/Bookmark-Dir", "Directories/Work-Path",
                                             "Directories/Explorer"};
 
-/// True when section and entry name the password entry, spelt exactly.
+/// The name as the file sees it: without the blanks around it.
+String fileName(const String& name) {
+    return String(vos::ProfileSyntax::trim(name.view()));
+}
+
+/// True when the name reaches the same file line as wanted: blanks around it trimmed, ASCII
+/// letter case ignored.
+bool matchesAsFile(const char* name, std::string_view wanted) {
+    return name && vos::CaseFold::equal(vos::ProfileSyntax::trim(name), wanted);
+}
+
+/// True when the section is the password's, in any spelling the file matches.
+bool isPasswordSection(const char* section) {
+    return matchesAsFile(section, passwordSection);
+}
+
+/// True when section and entry name the password entry, in any spelling the file matches.
 bool isPasswordEntry(const char* section, const char* entry) {
-    return section && entry && std::strcmp(section, passwordSection) == 0 &&
-           std::strcmp(entry, passwordEntry) == 0;
+    return isPasswordSection(section) && matchesAsFile(entry, passwordEntry);
+}
+
+/// The list that fill(buffer, size) answers (the NUL-separated form of getSections) with name
+/// added at its end: the size query grows by the name and its NUL; a fill adds it when the
+/// list was not cut and the name fits whole before the closing NUL.
+template <class Fill>
+std::uint32_t listWithName(Fill fill, std::string_view name, char* buffer, std::uint32_t size) {
+    const std::uint64_t needed = fill(nullptr, 0);
+    const std::uint64_t extra = name.size() + 1;
+    if (!buffer || size == 0) {
+        return needed < 1 ? 0
+                          : static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                needed + extra, std::numeric_limits<std::uint32_t>::max()));
+    }
+    const std::uint32_t used = fill(buffer, size);
+    if (used < 1 || used != needed || used + extra > size) {
+        return used;
+    }
+    char* const end = buffer + used - 1;
+    std::memcpy(end, name.data(), name.size());
+    end[name.size()] = '\0';
+    end[name.size() + 1] = '\0';
+    return static_cast<std::uint32_t>(used + extra);
 }
 
 /// Copies the text, cut to size - 1 bytes, with a terminating NUL; nothing without a buffer.
@@ -146,11 +188,23 @@ bool ProfileCache::removeEntry(const char* section, const char* entry) {
 
 std::uint32_t ProfileCache::getSectionEntries(const char* section, char* buffer,
                                               std::uint32_t size) {
-    return vos::OProfile::getSectionEntries(section, buffer, size);
+    const auto fill = [this, section](char* names, std::uint32_t room) {
+        return vos::OProfile::getSectionEntries(section, names, room);
+    };
+    if (isPasswordSection(section) && listsHeldPassword()) {
+        return listWithName(fill, passwordEntry, buffer, size);
+    }
+    return fill(buffer, size);
 }
 
 std::uint32_t ProfileCache::getSections(const char* first, char* buffer, std::uint32_t size) {
-    return vos::OProfile::getSections(first, buffer, size);
+    const auto fill = [this, first](char* names, std::uint32_t room) {
+        return vos::OProfile::getSections(first, names, room);
+    };
+    if (listsHeldPassword() && !vos::OProfile::hasSection(passwordSection)) {
+        return listWithName(fill, passwordSection, buffer, size);
+    }
+    return fill(buffer, size);
 }
 
 bool ProfileCache::flush() {
@@ -167,11 +221,12 @@ bool ProfileCache::readValue(const char* section, const char* entry, String& val
 }
 
 bool ProfileCache::hasSection(const char* section) {
-    return vos::OProfile::hasSection(section);
+    return vos::OProfile::hasSection(section) ||
+           (isPasswordSection(section) && listsHeldPassword());
 }
 
 bool ProfileCache::impl_isModified(const String& section, const String& entry) const {
-    const String key = section + String("/") + entry;
+    const String key = fileName(section) + String("/") + fileName(entry);
     return std::any_of(std::begin(watchedKeys), std::end(watchedKeys),
                        [&key](std::string_view watched) { return key.EqualsIgnoreCase(watched); });
 }
@@ -264,6 +319,13 @@ void ProfileCache::adoptFilePassword() {
     }
 }
 
+bool ProfileCache::listsHeldPassword() {
+    // A list query answers at least 1 exactly while a file is open.
+    return !mailPassword_.IsEmpty() &&
+           vos::OProfile::getSectionEntries(passwordSection, nullptr, 0) >= 1 &&
+           !vos::OProfile::readString(passwordSection, passwordEntry, nullptr, 0, nullptr);
+}
+
 bool ProfileCache::forgetPassword() {
     const bool held = !mailPassword_.IsEmpty();
     mailPassword_ = String();
@@ -272,16 +334,18 @@ bool ProfileCache::forgetPassword() {
 }
 
 ProfileCache::PropertyGroups ProfileCache::findPropertyGroups(const String& section,
-                                                              const String& fullName) {
+                                                              const String& entry) {
+    const String sectionKey = fileName(section);
+    const String entryKey = sectionKey + String("/") + fileName(entry);
     vos::OGuard guard(cacheMutex_);
-    return {propertyListeners_.getContainer(listenerKey(section)),
-            propertyListeners_.getContainer(listenerKey(fullName))};
+    return {propertyListeners_.getContainer(listenerKey(sectionKey)),
+            propertyListeners_.getContainer(listenerKey(entryKey))};
 }
 
 void ProfileCache::sendPropertyEvents(const String& section, const String& entry,
                                       const String* oldValue, const String* newValue) {
     const String fullName = section + String("/") + entry;
-    const PropertyGroups groups = findPropertyGroups(section, fullName);
+    const PropertyGroups groups = findPropertyGroups(section, entry);
     if (groups.section) {
         impl_sendPropertyChangeEvent(groups.section, makeEvent(section, oldValue, newValue));
     }

@@ -20,13 +20,18 @@
 
 #include <cstdint>
 
-// The password entry, section "INet" and entry "MailPassword" (exact letter case), is held only
-// in memory and never written to the file: a copy found in the file is taken into memory and
-// deleted from the file when the profile is opened and whenever the entry is read (a read-only
-// profile keeps its copy, and is never written). The entry
-// always reads as existing (an unset password reads as an empty text, never as the default) and
-// the password lives as long as the cache, across close and later opens, until it is removed or
-// a newly opened file brings a copy of its own. Other spellings name an ordinary entry.
+// The password entry, section "INet" and entry "MailPassword", is held only in memory and never
+// written to the file. It is recognised by the rules of the file's own names: every spelling that
+// reaches the same file line (blanks around section and entry trimmed, ASCII letter case ignored,
+// so "inet", " INET" and "MailPassword\t" too) is the password, for reads, writes and removals
+// alike. A copy found in the file is taken into memory and deleted from the file when the profile
+// is opened and whenever the entry is read (a read-only profile keeps its copy, and is never
+// written). The entry always reads as existing (an unset password reads as an empty text, never
+// as the default) and the password lives as long as the cache, across close and later opens,
+// until it is removed or a newly opened file brings a copy of its own. While a file is open and a
+// password is held, the entry is listed as the last entry of section "INet" and that section
+// exists (listed last when the file has none), so removing every entry of the section removes the
+// password too.
 //
 // Events. After writeString and removeEntry, and only when they changed something:
 //   - a create event when a write added a missing entry (old value void, new value the text);
@@ -39,13 +44,16 @@
 // property name is the section, or section + "/" + entry, as the writer spelt them; the source is
 // empty, further false, the handle -1, and the values are whole texts. A change to one of the
 // watched keys "Directories/Bookmark-Dir", "Directories/Work-Path" and "Directories/Explorer"
-// (any letter case) is followed by a modify event whose source is the configuration manager.
-// writeBool and writeIdent send nothing.
+// (in any spelling the file matches) is followed by a modify event whose source is the
+// configuration manager. writeBool and writeIdent send nothing.
 //
-// Listener names are matched after lower-casing their ASCII letters; nothing else is done to
-// them, so "/Directories" or "Directories/" never match. Property change listeners are called
-// with the cache mutex released (a listener may call back into the cache on its own thread);
-// modify listeners and disposal are called with it held. A listener's exception ends the delivery
+// Listeners are looked up with the section and entry as the file sees them (blanks around each
+// trimmed), so a write of " Directories " reaches the listeners of "Directories" while its events
+// still carry the writer's spelling. Listener names are matched after lower-casing their ASCII
+// letters; nothing else is done to the names registered, so "/Directories", "Directories/" or
+// " Directories" never match. Property change listeners are called with the cache mutex
+// released (a listener may call back into the cache on its own thread); modify listeners and
+// disposal are called with it held. A listener's exception ends the delivery
 // at once and passes to the caller of writeString or removeEntry with the cache mutex released;
 // the profile has been written by then, and no modify event follows. Listeners added or removed
 // during a delivery follow the rules of the listener containers' iterator.
@@ -77,14 +85,18 @@ public:
     /// Removes the entry and sends the remove event; true when something was removed. Removing
     /// the password forgets the one in memory and deletes any copy in the file.
     bool removeEntry(const char* section, const char* entry) override;
+    /// The profile component's list, with the held password listed in section "INet".
     std::uint32_t getSectionEntries(const char* section, char* buffer, std::uint32_t size) override;
+    /// The profile component's list, with "INet" listed when only the held password makes it.
     std::uint32_t getSections(const char* first, char* buffer, std::uint32_t size) override;
     bool flush() override;
     /// The whole value; true when the entry exists. The password entry always exists.
     bool readValue(const char* section, const char* entry, String& value) override;
+    /// True when the file has the section, or it is "INet" and a password is held.
     bool hasSection(const char* section) override;
 
-    /// True when section + "/" + entry is one of the watched keys, in any letter case.
+    /// True when section + "/" + entry, each without the blanks around it, is one of the watched
+    /// keys, in any letter case.
     [[nodiscard]] bool impl_isModified(const String& section, const String& entry) const;
     /// Takes a password still in the file into memory (deleting it there), then copies the
     /// password, cut to size - 1 bytes, into the buffer. Always true; the default never shows.
@@ -120,7 +132,10 @@ private:
 
     void adoptFilePassword();
     bool forgetPassword();
-    [[nodiscard]] PropertyGroups findPropertyGroups(const String& section, const String& fullName);
+    /// True when a file is open, a password is held and the file has no copy of its own: the
+    /// lists then name the password entry themselves.
+    [[nodiscard]] bool listsHeldPassword();
+    [[nodiscard]] PropertyGroups findPropertyGroups(const String& section, const String& entry);
     void sendPropertyEvents(const String& section, const String& entry, const String* oldValue,
                             const String* newValue);
     void sendModifyEventIfWatched(const char* section, const char* entry);

@@ -209,6 +209,10 @@ TEST_F(ProfileCacheTest, ListenerNamesMatchSectionOrEntryIgnoringAsciiCase) {
         {"/Directories", "Directories", "Work-Path", {}}, // names are not trimmed of "/"
         {"Directories/", "Directories", "Work-Path", {}},
         {" Directories", "Directories", "Work-Path", {}}, // nor of blanks
+        // The writer's names are looked up as the file sees them, and the event keeps them.
+        {"Directories", " Directories ", "Work-Path", {" Directories "}},
+        {"directories/work-path", "Directories", "\tWork-Path ", {"Directories/\tWork-Path "}},
+        {"Directories/Work-Path", "\tDIRECTORIES", " work-path", {"\tDIRECTORIES/ work-path"}},
         {"Directories/Work", "Directories", "Work-Path", {}},
         // A byte that is not UTF-8 survives the key's round trip through Unicode.
         {"SEKTION\xE9", "sektion\xE9", "Entry", {"sektion\xE9"}},
@@ -249,6 +253,24 @@ TEST_F(ProfileCacheTest, SectionEventComesBeforeEntryEventAndModifyEventLast) {
     ASSERT_TRUE(cache->writeString("Directories", "Work-Path", "new"));
     EXPECT_EQ(journal,
               (std::vector<std::string>{"Directories", "Directories/Work-Path", "modified"}));
+}
+
+TEST_F(ProfileCacheTest, PaddedNamesReachTheListenersOfTheTrimmedNames) {
+    openProfile("[Directories]\nWork-Path=old\n");
+    std::vector<std::string> journal;
+    const HeldChange listener(&journal);
+    const HeldModify modify(&journal);
+    listen("Directories", listener);
+    listen("Directories/Work-Path", listener);
+    cache->impl_addModifyListener(modify.ref);
+
+    ASSERT_TRUE(cache->writeString(" Directories ", "Work-Path", "new"));
+    ASSERT_TRUE(cache->removeEntry("Directories\t", " Work-Path"));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{" Directories ", " Directories /Work-Path", "modified",
+                                        "Directories\t", "Directories\t/ Work-Path", "modified"}));
+    EXPECT_EQ(valuesOf(*listener.object),
+              (std::vector<Values>{{"old", "new"}, {"old", "new"}, {"new", {}}, {"new", {}}}));
 }
 
 TEST_F(ProfileCacheTest, EventsOnlyForWhatHappened) {
@@ -407,11 +429,20 @@ TEST_F(ProfileCacheTest, ModifyEventsFollowChangesOfWatchedKeysOnly) {
         bool watched;
     };
     const Case cases[] = {
-        {"Directories", "Bookmark-Dir", true}, {"Directories", "Work-Path", true},
-        {"Directories", "Explorer", true},     {"directories", "work-path", true},
-        {"DIRECTORIES", "BOOKMARK-DIR", true}, {"Directories", "Work-Path2", false},
-        {"Directory", "Work-Path", false},     {"Directories", "Other", false},
+        {"Directories", "Bookmark-Dir", true},
+        {"Directories", "Work-Path", true},
+        {"Directories", "Explorer", true},
+        {"directories", "work-path", true},
+        {"DIRECTORIES", "BOOKMARK-DIR", true},
+        {"Directories", "Work-Path2", false},
+        {"Directory", "Work-Path", false},
+        {"Directories", "Other", false},
         {"Work-Path", "Directories", false},
+        // Blanks around the names are not part of them, as in the file.
+        {" Directories ", "Work-Path", true},
+        {"Directories", "\tExplorer ", true},
+        {"\tdirectories", " BOOKMARK-DIR", true},
+        {"Direc tories", "Work-Path", false}, // a blank inside a name is part of it
     };
     openProfile();
     const XInterfaceRef manager(new Manager);
@@ -638,10 +669,6 @@ TEST_F(ProfileCacheTest, FileCopyOfThePasswordIsTakenIntoMemorySilently) {
 
     EXPECT_EQ(read("INet", "MailPassword"), "filesecret");
     EXPECT_EQ(read("INet", "MailPassword"), "filesecret");
-    const std::uint32_t size = cache->getSectionEntries("INet", nullptr, 0);
-    std::vector<char> names(size);
-    cache->getSectionEntries("INet", names.data(), size);
-    EXPECT_EQ(std::string(names.data(), names.size()), std::string("Server\0\0", 8));
     EXPECT_TRUE(listener->events.empty());
     cache->close();
     EXPECT_EQ(fileBytes(), "[INet]\nServer=mail\n");
@@ -723,19 +750,138 @@ TEST_F(ProfileCacheTest, PasswordNeverReachesTheDisk) {
     }
 }
 
-TEST_F(ProfileCacheTest, OtherSpellingsOfThePasswordNameAreOrdinaryEntries) {
-    const std::pair<const char*, const char*> names[] = {
-        {"inet", "mailpassword"}, {"INet", "mailpassword"}, {"INET", "MailPassword"}};
-    for (const auto& [section, entry] : names) {
-        SCOPED_TRACE(std::string(section) + "/" + entry);
+TEST_F(ProfileCacheTest, EverySpellingTheFileMatchesIsThePassword) {
+    const std::pair<const char*, const char*> spellings[] = {
+        {"INet", "MailPassword"}, // the reference: every row must behave as this one
+        {"inet", "mailpassword"},   {"INET", "MAILPASSWORD"},    {"INet", "MailPassword "},
+        {"INet", "\tMailPassword"}, {" iNeT\t", "MAILpassword"},
+    };
+    const std::string content = "[INet]\nServer=mail\n";
+    for (const auto& [section, entry] : spellings) {
+        const std::string name = std::string(section) + "/" + entry;
+        SCOPED_TRACE(name);
         cache = std::make_unique<ProfileCache>();
-        openProfile();
-        ASSERT_TRUE(cache->writeString(section, entry, "plainvalue"));
-        EXPECT_EQ(read(section, entry), "plainvalue");
+        openProfile(content);
+        const HeldChange listener;
+        listen("INet/MailPassword", listener);
+
+        EXPECT_TRUE(cache->writeString(section, entry, "firstsecret"));
+        EXPECT_TRUE(cache->writeString(section, entry, "secondsecret"));
+        EXPECT_EQ(read("INet", "MailPassword"), "secondsecret") << "it replaced the held one";
+        EXPECT_EQ(read(section, entry), "secondsecret");
         ASSERT_TRUE(cache->flush());
-        EXPECT_NE(fileBytes().find("plainvalue"), std::string::npos);
+        EXPECT_EQ(fileBytes(), content) << "nothing reached the disk";
+        EXPECT_TRUE(cache->removeEntry(section, entry));
+        EXPECT_EQ(read("INet", "MailPassword"), "");
+
+        EXPECT_EQ(valuesOf(*listener.object),
+                  (std::vector<Values>{{"", "firstsecret"},
+                                       {"firstsecret", "secondsecret"},
+                                       {"secondsecret", std::nullopt}}));
+        for (const PropertyChangeEvent& event : listener->events) {
+            EXPECT_EQ(narrow(event.PropertyName), name) << "the writer's spelling";
+        }
         cache.reset();
+        EXPECT_EQ(fileBytes(), content);
     }
+}
+
+TEST_F(ProfileCacheTest, FileCopyUnderAnotherSpellingIsTakenIntoMemory) {
+    const HeldChange listener;
+    listen("INet", listener);
+    openProfile("[inet]\n mailpassword\t= filesecret\nServer=mail\n");
+    EXPECT_EQ(read("INET", "MailPassword "), "filesecret");
+    EXPECT_TRUE(listener->events.empty());
+    cache->close();
+    EXPECT_EQ(fileBytes(), "[inet]\nServer=mail\n");
+}
+
+/// The names of a NUL-separated list that fill(buffer, size) gives after a size query; "!" ends
+/// a list whose byte count disagreed with what was written.
+std::vector<std::string> listed(const std::function<std::uint32_t(char*, std::uint32_t)>& fill) {
+    const std::uint32_t size = fill(nullptr, 0);
+    std::vector<char> bytes(size + 8, 'x');
+    const std::uint32_t used = size == 0 ? 0 : fill(bytes.data(), size);
+    std::vector<std::string> names;
+    for (std::uint32_t at = 0; at + 1 < used; at += names.back().size() + 1) {
+        names.emplace_back(bytes.data() + at);
+    }
+    if (used != size || (used > 0 && bytes[used - 1] != '\0')) {
+        names.emplace_back("!");
+    }
+    return names;
+}
+
+TEST_F(ProfileCacheTest, HeldPasswordIsListedInItsSection) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        const char* content;
+        const char* written; // password written before listing, or null
+        Names sections;
+        Names entries; // of "inet"
+    };
+    const Case cases[] = {
+        {"none held", "[INet]\nServer=mail\n", nullptr, {"INet"}, {"Server"}},
+        {"file copy",
+         "[INet]\nMailPassword=filesecret\nServer=mail\n",
+         nullptr,
+         {"INet"},
+         {"Server", "MailPassword"}},
+        {"written",
+         "[INet]\nServer=mail\n[Other]\nX=1\n",
+         "memsecret",
+         {"INet", "Other"},
+         {"Server", "MailPassword"}},
+        {"written, no such section in the file",
+         "[Other]\nX=1\n",
+         "memsecret",
+         {"Other", "INet"},
+         {"MailPassword"}},
+        {"written empty", "[Other]\nX=1\n", "", {"Other"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache = std::make_unique<ProfileCache>();
+        openProfile(c.content);
+        if (c.written) {
+            ASSERT_TRUE(cache->writeString("INet", "MailPassword", c.written));
+        }
+        EXPECT_EQ(
+            listed([&](char* b, std::uint32_t n) { return cache->getSections(nullptr, b, n); }),
+            c.sections);
+        EXPECT_EQ(listed([&](char* b, std::uint32_t n) {
+                      return cache->getSectionEntries("inet", b, n);
+                  }),
+                  c.entries);
+        EXPECT_EQ(cache->hasSection(" inet"), !c.entries.empty());
+    }
+}
+
+TEST_F(ProfileCacheTest, HeldPasswordIsListedOnlyWhereItFitsAndWhileAFileIsOpen) {
+    openProfile("[Other]\nX=1\n");
+    ASSERT_TRUE(cache->writeString("INet", "MailPassword", "memsecret"));
+    char buffer[16];
+    // "Other\0" and the closing NUL fit, "INet\0" no longer does: the list ends before it.
+    EXPECT_EQ(cache->getSections(nullptr, buffer, 10), 7U);
+    EXPECT_EQ(std::string(buffer, 7), std::string("Other\0\0", 7));
+    EXPECT_EQ(cache->getSections(nullptr, buffer, 12), 12U);
+    EXPECT_EQ(std::string(buffer, 12), std::string("Other\0INet\0\0", 12));
+
+    cache->close();
+    EXPECT_EQ(cache->getSections(nullptr, nullptr, 0), 0U);
+    EXPECT_EQ(cache->getSectionEntries("INet", nullptr, 0), 0U);
+    EXPECT_FALSE(cache->hasSection("INet"));
+    EXPECT_EQ(read("INet", "MailPassword"), "memsecret") << "the password outlives the file";
+}
+
+TEST_F(ProfileCacheTest, ReadOnlyFileCopyIsListedOnce) {
+    writeFile("[INet]\nmailpassword=filesecret\n");
+    ASSERT_TRUE(cache->open(profilePath().c_str(), vos::OProfile::TOption_ReadOnly));
+    EXPECT_EQ(read("INet", "MailPassword"), "filesecret");
+    EXPECT_EQ(
+        listed([&](char* b, std::uint32_t n) { return cache->getSectionEntries("INet", b, n); }),
+        std::vector<std::string>{"mailpassword"});
 }
 
 } // namespace

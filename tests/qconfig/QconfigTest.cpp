@@ -279,11 +279,42 @@ TEST_F(Qconfig, DeleteEntryAndSection) {
 }
 
 TEST_F(Qconfig, MailPasswordIsNeverStored) {
-    const Outcome set = onProfile({"set", "INet/MailPassword", "secret"});
-    EXPECT_EQ(set.status, 0);
-    EXPECT_TRUE(holds(set.err, "never stored"));
-    EXPECT_FALSE(holds(profileText(), "secret"));
-    EXPECT_EQ(onProfile({"get", "INet/MailPassword"}).out, "\n") << "a new process has none";
+    for (const char* key :
+         {"INet/MailPassword", "inet/mailpassword", "INET/MAILPASSWORD", "INet/MailPassword "}) {
+        SCOPED_TRACE(key);
+        const Outcome set = onProfile({"set", key, "secret"});
+        EXPECT_EQ(set.status, 0);
+        EXPECT_TRUE(holds(set.err, "never stored"));
+        EXPECT_EQ(profileText(), sampleProfile);
+        EXPECT_EQ(onProfile({"get", key}).out, "\n") << "a new process has none";
+    }
+}
+
+TEST_F(Qconfig, EventsMaskThePassword) {
+    const Outcome batch = onProfile({"--events", "batch"}, "set inet/mailpassword firstsecret\n"
+                                                           "set INet/MailPassword othersecret\n"
+                                                           "delete INet/MailPassword\n");
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_TRUE(holds(batch.err, "event: changed inet/mailpassword from \"\" to \"********\"\n"));
+    EXPECT_TRUE(holds(batch.err, "event: changed INet/MailPassword from \"********\" to "
+                                 "\"********\"\n"));
+    EXPECT_TRUE(holds(batch.err, "event: removed INet/MailPassword (was \"********\")\n"));
+    EXPECT_FALSE(holds(batch.err, "secret"));
+}
+
+TEST_F(Qconfig, DeletingTheSectionDeletesThePassword) {
+    writeFile(profilePath, "[INet]\nServer=mail\nMailPassword=filesecret\n");
+    const Outcome deleted = onProfile({"--events", "delete", "INet"});
+    EXPECT_EQ(deleted.status, 0) << deleted.err;
+    EXPECT_TRUE(holds(deleted.err, "event: removed INet/Server (was \"mail\")"));
+    EXPECT_TRUE(holds(deleted.err, "event: removed INet/MailPassword (was \"********\")"));
+    EXPECT_FALSE(holds(deleted.err, "filesecret"));
+    EXPECT_EQ(profileText(), "[INet]\n");
+
+    const Outcome batch = onProfile(
+        {"batch"}, "set INet/MailPassword memsecret\ndelete inet\nget INet/MailPassword\n");
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(batch.out, "\n") << "the password went with its section";
 }
 
 TEST_F(Qconfig, OpenFailures) {

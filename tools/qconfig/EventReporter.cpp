@@ -3,6 +3,7 @@
 #include "runtime/OGuard.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/XServiceInfo.hpp"
+#include "tools/qconfig/PasswordEntry.hpp"
 
 namespace qconfig {
 
@@ -13,24 +14,24 @@ std::string bytes(const rtl::OUString& text) {
     return OUStringToString(text).str();
 }
 
-/// The value in double quotes.
-std::string quoted(const UsrAny& value) {
-    std::string text(1, '"');
-    text += bytes(value.getString());
-    text += '"';
-    return text;
+/// The value in double quotes, masked when it is a password.
+std::string quoted(const UsrAny& value, bool password) {
+    const std::string text = bytes(value.getString());
+    return '"' + (password ? PasswordEntry::masked(text) : text) + '"';
 }
 
 /// What happened to the entry, told by which of the two values the event carries.
 std::string describeChange(const PropertyChangeEvent& event) {
     const std::string name = bytes(event.PropertyName);
+    const bool password = PasswordEntry::namesPath(name);
     if (event.OldValue.isVoid()) {
-        return "created " + name + " = " + quoted(event.NewValue);
+        return "created " + name + " = " + quoted(event.NewValue, password);
     }
     if (event.NewValue.isVoid()) {
-        return "removed " + name + " (was " + quoted(event.OldValue) + ")";
+        return "removed " + name + " (was " + quoted(event.OldValue, password) + ")";
     }
-    return "changed " + name + " from " + quoted(event.OldValue) + " to " + quoted(event.NewValue);
+    return "changed " + name + " from " + quoted(event.OldValue, password) + " to " +
+           quoted(event.NewValue, password);
 }
 
 /// The implementation name of the event's source, or "none".

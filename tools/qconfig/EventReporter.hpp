@@ -23,7 +23,9 @@ public:
     bool queryInterface(Uik uik, XInterfaceRef& out) override;
 
     /// "event: created NAME = VALUE", "event: changed NAME from OLD to NEW" or
-    /// "event: removed NAME (was OLD)", values in double quotes.
+    /// "event: removed NAME (was OLD)", values in double quotes. The values of the mail password
+    /// (any spelling PasswordEntry::namesPath accepts) are shown masked: "********", or "" for
+    /// none.
     void propertyChange(const PropertyChangeEvent& event) override;
     /// "event: modified, a watched directory entry changed (source NAME)".
     void modified(const EventObject& event) override;

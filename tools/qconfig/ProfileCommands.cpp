@@ -1,6 +1,7 @@
 #include "tools/qconfig/ProfileCommands.hpp"
 
 #include "tools/qconfig/CommandFailure.hpp"
+#include "tools/qconfig/PasswordEntry.hpp"
 
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/InvalidValueException.hpp"
@@ -28,9 +29,10 @@ std::string narrow(const rtl::OUString& text) {
     return OUStringToString(text).str();
 }
 
-/// Whether the key is the mail password, which lives in memory only (names match exactly).
+/// Whether the key is the mail password, which lives in memory only (in any spelling the file
+/// matches).
 bool isMailPassword(const KeyArgument& key) {
-    return key.sectionName() == "INet" && key.entryName() == "MailPassword";
+    return PasswordEntry::names(key.sectionName(), key.entryName());
 }
 
 /// Why the profile would not take the entry: the first rule of the file format it breaks.
