@@ -53,7 +53,9 @@ void ProfileDocument::parse() {
     // sizing the records and the entry index once from these counts spares their growth. Space
     // reserved beyond what the file needs is never touched and so never becomes resident.
     const std::size_t equals = countByte(text, size_, '=');
-    lines_.reserve(2 * (equals + countByte(text, size_, '[')) + 1);
+    const std::size_t brackets = countByte(text, size_, '[');
+    lines_.reserve(2 * (equals + brackets) + 1);
+    sections_.reserve(std::min(brackets, size_ / 3)); // a header takes at least "[a]"
     entryIndex_.reserve(equals);
     bool endingKnown = false;
     // lf is the next LF at or after the line start, so that lines ended by a lone CR do not
