@@ -2,7 +2,9 @@
 // of 25 entries of about 200 bytes, a comment per section, fixed seed), each figure next to a
 // baseline measured in the same run:
 // - Open: open() against reading the file and counting its lines with memchr (counter "ratio"),
-//   and the heap the profile needs at its peak and once open, against the file size.
+//   and the heap the profile takes through operator new at its peak and once open, against the
+//   file size (the name indexes come from calloc and are not in it; profile_memory reports the
+//   resident memory of open, indexes included).
 // - ReadString: 1,000,000 random reads, 10% of them of missing entries (counter "per_read");
 //   hot:1 reads only 16 different entries, so that the figure holds no cache misses.
 // - WriteFlush: 500 random writes and flush() against one write() of the same bytes plus fsync.

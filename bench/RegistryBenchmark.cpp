@@ -1,5 +1,6 @@
 // Listing at the root of a large profile: openKeys and getKeyNames must grow linearly with the
-// number of sections.
+// number of sections. Deleting a section of n entries through the root key, with the save that
+// follows, must grow linearly with n.
 #include "registry/INIManager.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/XMultiServiceFactory.hpp"
@@ -81,8 +82,46 @@ void RootGetKeyNames(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+/// Deletes section "S" of n entries (with a comment every tenth line) and closes the registry,
+/// which saves the file; the profile is written afresh, untimed, before each round.
+void SectionDelete(benchmark::State& state) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quellon-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        state.SkipWithError("cannot make a temporary directory");
+        return;
+    }
+    const std::filesystem::path directory = pattern;
+    const std::filesystem::path profile = directory / "section.ini";
+    std::string text = "[Before]\nkeep=1\n[S]\n";
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        text += (i % 10 == 0 ? "; group " + std::to_string(i) + "\n" : "") + "key" +
+                std::to_string(i) + "=value " + std::to_string(i) + "\n";
+    }
+    text += "[After]\nkeep=2\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(profile, std::ios::binary | std::ios::trunc) << text;
+        XSimpleRegistryRef registry(new INIManager(XMultiServiceFactoryRef()));
+        registry->open(StringToOUString(String(profile.string())), false, false);
+        state.ResumeTiming();
+        registry->getRootKey()->deleteKey(u"S");
+        registry->close();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(RootOpenKeys)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 BENCHMARK(RootGetKeyNames)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
+BENCHMARK(SectionDelete)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -2,24 +2,19 @@
 
 #include "profile/HugePages.hpp"
 
+#include <new>
+
 namespace vos {
 
-void NameIndex::insert(std::uint64_t hash, std::uint32_t value, std::uint64_t hint) {
+void NameIndex::insert(std::uint64_t hash, std::uint32_t value) {
     makeRoom();
-    place(Slot{tagOf(hash), value, hint});
+    place(Slot{tagOf(hash), value + 1});
     ++count_;
-}
-
-void NameIndex::rehint(std::uint64_t hash, std::uint32_t value, std::uint64_t hint) {
-    const std::size_t at = slotOf(hash, value);
-    if (at != None) {
-        slots_[at].hint = hint;
-    }
 }
 
 void NameIndex::reserve(std::size_t count) {
     const std::size_t capacity = capacityFor(count_ + count);
-    if (capacity > slots_.size()) {
+    if (capacity > capacity_) {
         rehash(capacity);
     }
 }
@@ -33,17 +28,18 @@ std::size_t NameIndex::capacityFor(std::size_t count) {
 }
 
 void NameIndex::makeRoom() {
-    if ((count_ + 1) * 4 > slots_.size() * 3) {
-        rehash(slots_.empty() ? 16 : slots_.size() * 2);
+    if ((count_ + 1) * 4 > capacity_ * 3) {
+        rehash(capacity_ == 0 ? 16 : capacity_ * 2);
     }
 }
 
 std::size_t NameIndex::slotOf(std::uint64_t hash, std::uint32_t value) const {
-    if (slots_.empty()) {
+    if (capacity_ == 0) {
         return None;
     }
-    for (std::size_t at = tagOf(hash) & mask(); slots_[at].value != None; at = (at + 1) & mask()) {
-        if (slots_[at].value == value) {
+    for (std::size_t at = tagOf(hash) & mask(); slots_[at].stored != Empty;
+         at = (at + 1) & mask()) {
+        if (slots_[at].stored == value + 1) {
             return at;
         }
     }
@@ -57,7 +53,7 @@ void NameIndex::erase(std::uint64_t hash, std::uint32_t value) {
     }
     // Backward-shift deletion: move later members of the probe run into the hole, so that no
     // lookup stops early at it.
-    for (std::size_t next = (hole + 1) & mask(); slots_[next].value != None;
+    for (std::size_t next = (hole + 1) & mask(); slots_[next].stored != Empty;
          next = (next + 1) & mask()) {
         const std::size_t home = slots_[next].tag & mask();
         const bool homeAfterHole = ((next - home) & mask()) < ((next - hole) & mask());
@@ -66,27 +62,34 @@ void NameIndex::erase(std::uint64_t hash, std::uint32_t value) {
             hole = next;
         }
     }
-    slots_[hole].value = None;
+    slots_[hole].stored = Empty;
     --count_;
 }
 
 void NameIndex::place(Slot slot) {
     std::size_t at = slot.tag & mask();
-    while (slots_[at].value != None) {
+    while (slots_[at].stored != Empty) {
         at = (at + 1) & mask();
     }
     slots_[at] = slot;
 }
 
 void NameIndex::rehash(std::size_t capacity) {
-    std::vector<Slot> old;
-    old.reserve(capacity);
-    HugePages::advise(old.data(), capacity * sizeof(Slot));
-    old.assign(capacity, Slot{0, None, 0});
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-        if (slot.value != None) {
-            place(slot);
+    // calloc of a large table maps fresh zero pages: only the slots ever written become
+    // resident, so a table sized for an estimate that the file does not reach stays cheap.
+    std::unique_ptr<Slot[], FreeSlots> fresh(
+        static_cast<Slot*>(std::calloc(capacity, sizeof(Slot))));
+    if (!fresh) {
+        throw std::bad_alloc();
+    }
+    HugePages::advise(fresh.get(), capacity * sizeof(Slot));
+    std::unique_ptr<Slot[], FreeSlots> old = std::move(slots_);
+    const std::size_t oldCapacity = capacity_;
+    slots_ = std::move(fresh);
+    capacity_ = capacity;
+    for (std::size_t at = 0; at < oldCapacity; ++at) {
+        if (old[at].stored != Empty) {
+            place(old[at]);
         }
     }
 }

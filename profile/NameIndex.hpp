@@ -1,12 +1,13 @@
 // NameIndex is an open-addressing hash table from a name's hash to a small number (a line or a
-// section of a ProfileDocument, which owns the index) and a hint kept next to it (where the
-// line's text lies, so that a lookup can read the text without first reading the line's record).
-// It stores no names: find() asks the caller to confirm each candidate, so one table serves any
-// kind of key. Not locked; its owner's lock applies.
+// section of a ProfileDocument, which owns the index). It stores no names: find() asks the caller
+// to confirm each candidate, so one table serves any kind of key. A slot takes 8 bytes, and the
+// table comes from zero-filled memory, so capacity reserved but never reached costs no resident
+// memory. Not locked; its owner's lock applies.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace vos {
 
@@ -17,35 +18,34 @@ public:
 
     NameIndex() = default;
 
-    /// The first value stored under hash that matches accepts(value, hint), or None.
+    /// The first value stored under hash that matches accepts(value), or None.
     template <typename Accept>
     [[nodiscard]] std::uint32_t find(std::uint64_t hash, Accept accepts) const {
-        if (slots_.empty()) {
+        if (capacity_ == 0) {
             return None;
         }
         const std::uint32_t tag = tagOf(hash);
-        for (std::size_t at = tag & mask(); slots_[at].value != None; at = (at + 1) & mask()) {
-            if (slots_[at].tag == tag && accepts(slots_[at].value, slots_[at].hint)) {
-                return slots_[at].value;
+        for (std::size_t at = tag & mask(); slots_[at].stored != Empty; at = (at + 1) & mask()) {
+            if (slots_[at].tag == tag && accepts(slots_[at].stored - 1)) {
+                return slots_[at].stored - 1;
             }
         }
         return None;
     }
 
-    /// Like find(), but when no value matches, stores value and hint under hash and answers
-    /// None: one probe where find() and insert() would take two.
+    /// Like find(), but when no value matches, stores value under hash and answers None: one
+    /// probe where find() and insert() would take two.
     template <typename Accept>
-    std::uint32_t findOrInsert(std::uint64_t hash, std::uint32_t value, std::uint64_t hint,
-                               Accept accepts) {
+    std::uint32_t findOrInsert(std::uint64_t hash, std::uint32_t value, Accept accepts) {
         makeRoom();
         const std::uint32_t tag = tagOf(hash);
         std::size_t at = tag & mask();
-        for (; slots_[at].value != None; at = (at + 1) & mask()) {
-            if (slots_[at].tag == tag && accepts(slots_[at].value, slots_[at].hint)) {
-                return slots_[at].value;
+        for (; slots_[at].stored != Empty; at = (at + 1) & mask()) {
+            if (slots_[at].tag == tag && accepts(slots_[at].stored - 1)) {
+                return slots_[at].stored - 1;
             }
         }
-        slots_[at] = Slot{tag, value, hint};
+        slots_[at] = Slot{tag, value + 1};
         ++count_;
         return None;
     }
@@ -53,30 +53,33 @@ public:
     /// Asks the processor to fetch the slot where a probe for hash starts, so that a later
     /// findOrInsert() or find() of it need not wait for memory.
     void prefetch(std::uint64_t hash) const {
-        if (!slots_.empty()) {
+        if (capacity_ != 0) {
             __builtin_prefetch(&slots_[tagOf(hash) & mask()]);
         }
     }
     /// Grows the table once so that count more values fit without growing it again.
     void reserve(std::size_t count);
-    /// Stores value and hint under hash; the caller makes sure no equal key is stored yet.
-    void insert(std::uint64_t hash, std::uint32_t value, std::uint64_t hint = 0);
-    /// Replaces the hint of the value stored under hash; nothing when it is not stored.
-    void rehint(std::uint64_t hash, std::uint32_t value, std::uint64_t hint);
+    /// Stores value (below None) under hash; the caller makes sure no equal key is stored yet.
+    void insert(std::uint64_t hash, std::uint32_t value);
     /// Removes the value stored under hash; nothing when it is not stored.
     void erase(std::uint64_t hash, std::uint32_t value);
 
 private:
+    /// One slot: the high half of the hash and the value plus one (0 marks an empty slot, so
+    /// that a zero-filled table is empty).
     struct Slot {
         std::uint32_t tag;
-        std::uint32_t value;
-        std::uint64_t hint;
+        std::uint32_t stored;
     };
+    struct FreeSlots {
+        void operator()(Slot* slots) const { std::free(slots); }
+    };
+    static constexpr std::uint32_t Empty = 0;
 
     [[nodiscard]] static std::uint32_t tagOf(std::uint64_t hash) {
         return static_cast<std::uint32_t>(hash >> 32);
     }
-    [[nodiscard]] std::size_t mask() const { return slots_.size() - 1; }
+    [[nodiscard]] std::size_t mask() const { return capacity_ - 1; }
     /// The index of the slot that holds value under hash, or None.
     [[nodiscard]] std::size_t slotOf(std::uint64_t hash, std::uint32_t value) const;
     /// The smallest table size (a power of two) that holds count values at most three quarters
@@ -89,7 +92,8 @@ private:
     /// Rebuilds the table with capacity slots (a power of two).
     void rehash(std::size_t capacity);
 
-    std::vector<Slot> slots_;
+    std::unique_ptr<Slot[], FreeSlots> slots_;
+    std::size_t capacity_ = 0;
     std::size_t count_ = 0;
 };
 

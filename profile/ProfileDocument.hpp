@@ -1,8 +1,10 @@
 // ProfileDocument is the in-memory model of one profile file: the file's bytes, one record per
-// line in file order, the sections, and hash indexes from section and entry names to them. It
-// keeps every line so that unchanged lines are written back byte for byte. Owned by OProfile;
-// not locked, its owner serialises all calls. Names and values passed in must already be
-// trimmed and storable (see ProfileSyntax).
+// section header, per entry and per run of the lines between them that take no part in lookups
+// (blank lines, comments, duplicates, other lines), the sections, and hash indexes from section
+// and entry names to them. It keeps every byte so that unchanged lines are written back as they
+// were, at a cost per record rather than per line. Owned by OProfile; not locked, its owner
+// serialises all calls. Names and values passed in must already be trimmed and storable (see
+// ProfileSyntax).
 #pragma once
 
 #include "profile/CaseFold.hpp"
@@ -14,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vos {
@@ -48,9 +52,13 @@ public:
         if (id == NameIndex::None) {
             return;
         }
-        for (const std::uint32_t line : sections_[id].entries) {
-            if (lines_[line].kind == Entry) {
-                visit(entryNameOf(line));
+        for (std::uint32_t header = sections_[id].header; header != NameIndex::None;
+             header = nextHeader(header)) {
+            for (std::uint32_t line = next(header);
+                 line != NameIndex::None && lines_[line].kind != Header; line = next(line)) {
+                if (lines_[line].kind == Entry) {
+                    visit(entryNameOf(line));
+                }
             }
         }
     }
@@ -65,56 +73,66 @@ public:
     [[nodiscard]] std::unique_ptr<char[]> serialize(std::size_t& size) const;
 
 private:
-    enum Kind : std::uint8_t { Passive, Header, Entry, Shadowed, Removed };
+    enum Kind : std::uint8_t { Passive, Header, Entry, Removed };
     enum Ending : std::uint8_t { NoEnding, Lf, CrLf, Cr };
+    /// The split of a section's anchor that means "after the whole record".
+    static constexpr std::uint32_t WholeRecord = UINT32_MAX;
 
-    /// One line: its text (in the original bytes or in added_), what it is, and its section.
+    /// One record: its text (in the original bytes or in added_), what it is, and its section.
+    /// A Passive record holds a run of lines: its text spans them with the line endings between
+    /// them, and ending is the ending of its last line. duplicated marks an entry of which the
+    /// file holds further copies (inside Passive runs) that its removal takes away too.
     struct Line {
         std::uint64_t offset : 56;
-        std::uint64_t kind : 3;
+        std::uint64_t kind : 2;
         std::uint64_t ending : 2;
         std::uint64_t added : 1;
+        std::uint64_t duplicated : 1;
         std::uint32_t length;
         std::uint32_t section;
     };
-    /// A section: its name (in sectionNames_, each name followed by a NUL, where lookups find
-    /// it through the section index's hint without touching the record or the text), the line
-    /// after which a new entry goes, and its entry lines.
+    /// A section: its name (in sectionNames_, each name followed by a NUL), its first header,
+    /// and where a new entry goes: after the record anchor, or inside it after anchorSplit bytes
+    /// when the last entry of the section is a duplicate within a Passive run.
     struct Section {
         std::uint64_t hash; // of the name; entry hashes start from it
         std::size_t nameOffset;
-        std::size_t nameLength;
+        std::uint32_t nameLength;
+        std::uint32_t header;
         std::uint32_t anchor;
-        std::vector<std::uint32_t> entries;
+        std::uint32_t anchorSplit;
     };
 
-    /// An entry line parsed but not yet in the entry index; its slot is being fetched.
-    struct PendingEntry {
+    /// A line parsed but not yet given a record: an entry whose index slot is being fetched, or
+    /// a run of passive lines between such entries.
+    struct PendingLine {
         std::uint64_t hash;
-        std::uint32_t line;
+        std::size_t start;
+        std::uint32_t length;
+        Ending ending;
+        bool entry;
         std::string_view name;
     };
 
     void parse();
-    /// Appends the record of the line at [start, start + length) of the original text.
+    /// Takes in the line at [start, start + length) of the original text.
     void addLine(std::size_t start, std::size_t length, Ending ending);
-    /// Turns the newest line, a "[" line, into the header of its section or a malformed line.
-    void addHeader(std::string_view trimmed);
-    /// Makes the newest line an entry of the current section; its index slot is fetched now
-    /// and filled by indexPendingEntries(), which also tells entries from shadowed duplicates.
-    void addEntry(std::string_view name);
-    /// Stores the pending entry lines in the entry index in file order and sets their kind.
-    void indexPendingEntries();
+    /// Adds the record of a "[" line: the header of its section, or a malformed passive line.
+    void addHeader(std::string_view trimmed, std::size_t start, std::size_t length, Ending ending);
+    /// Queues an entry line of the current section; its index slot is fetched now, and
+    /// addPendingLines() tells it from a duplicate and gives it its record.
+    void addEntry(std::string_view name, std::size_t start, std::size_t length, Ending ending);
+    /// Adds a passive line: queued behind pending entries, else joined to the last record.
+    void addPassive(std::size_t start, std::size_t length, Ending ending);
+    /// Joins the passive line to the last record when that is a run it continues, else adds a
+    /// record for it.
+    void appendPassive(std::size_t start, std::size_t length, Ending ending);
+    /// Gives every pending line its record in file order, indexing entries as it goes.
+    void addPendingLines();
+    void addPendingEntry(const PendingLine& entry);
 
     [[nodiscard]] std::string_view lineText(std::uint32_t line) const;
-    /// Where the text of line lies, as the entry index keeps it: offset and added_ flag.
-    [[nodiscard]] std::uint64_t textHint(std::uint32_t line) const {
-        return (std::uint64_t{lines_[line].offset} << 1) | lines_[line].added;
-    }
-    /// The text of a line of the given length at the place hint names.
-    [[nodiscard]] std::string_view hintedText(std::uint64_t hint, std::uint32_t length) const {
-        return {((hint & 1) != 0 ? added_.data() : text_.get()) + (hint >> 1), length};
-    }
+    [[nodiscard]] std::size_t recordEnd(const Line& record) const;
     [[nodiscard]] std::string_view sectionName(const Section& section) const {
         return std::string_view(sectionNames_).substr(section.nameOffset, section.nameLength);
     }
@@ -139,22 +157,50 @@ private:
     [[nodiscard]] std::uint64_t entryHash(std::uint32_t section, std::string_view name) const {
         return CaseFold::hash(name, sections_[section].hash);
     }
+    /// The key under which removedDuplicates_ holds the entry name of section.
+    [[nodiscard]] static std::string duplicateKey(std::uint32_t section, std::string_view name);
+
+    /// The record after line in file order, or None. Records of the parsed text follow each
+    /// other by index; those made later are linked.
+    [[nodiscard]] std::uint32_t next(std::uint32_t line) const;
+    /// The next header of the section whose header line is, or None.
+    [[nodiscard]] std::uint32_t nextHeader(std::uint32_t line) const;
+    /// Makes line, a record made after parsing, follow after (None: the start of the file).
+    void link(std::uint32_t after, std::uint32_t line);
+    /// Splits the Passive record line after split bytes of its text and line endings; the rest
+    /// becomes a new record that follows it.
+    void splitRun(std::uint32_t line, std::size_t split);
 
     /// Stores text as the new text of line, which keeps its line ending.
     void replaceText(std::uint32_t line, const std::string& text);
     /// Adds a line holding text after line after (at the start when None); returns its index.
     std::uint32_t insertLine(std::uint32_t after, const std::string& text, Kind kind,
                              std::uint32_t section);
+    /// Gives the last record, which has no line ending, the file's own; answers the record
+    /// that now ends the file (the last line of a run split off from it).
+    std::uint32_t endLastLine(std::uint32_t line);
     /// Adds a section header at the end of the file; returns the new section's index.
     std::uint32_t appendSection(std::string_view name);
     void appendEntry(std::uint32_t section, std::string_view name, std::string_view value);
+
+    /// Copies the bytes of a Passive record to out, leaving out the copies of removed entries
+    /// that it holds; section is the section its lines belong to, updated past a malformed
+    /// header. Answers the new end of out.
+    char* copyRun(const Line& record, std::uint32_t& section, char* out) const;
+    /// True when line, inside a run, is a copy of an entry of section that was removed; a
+    /// malformed header sets section to None.
+    [[nodiscard]] bool isRemovedCopy(std::string_view line, std::uint32_t& section) const;
 
     std::unique_ptr<char[]> text_;
     std::size_t size_ = 0;
     std::size_t prefix_ = 0; // bytes of a byte-order mark before the first line
     std::string added_;
     std::vector<Line> lines_;
-    std::vector<std::uint32_t> next_; // the line after each line in file order, or None
+    std::uint32_t parsed_ = 0; // records made from the text at parse; later ones are linked
+    std::vector<std::uint32_t> linkedNext_; // the record after each later record, or None
+    std::unordered_map<std::uint32_t, std::uint32_t> insertedAfter_;   // parsed record -> later
+    std::unordered_map<std::uint32_t, std::uint32_t> repeatedHeaders_; // header -> next of section
+    std::unordered_set<std::string> removedDuplicates_; // entries whose copies are gone
     std::uint32_t head_ = NameIndex::None;
     std::uint32_t tail_ = NameIndex::None;
     std::vector<Section> sections_;
@@ -162,11 +208,15 @@ private:
     NameIndex sectionIndex_;
     NameIndex entryIndex_;
     Ending newline_ = Lf;
-    std::uint32_t current_ = NameIndex::None; // the section being parsed
+    std::uint32_t current_ = NameIndex::None;                      // the section being parsed
+    std::unordered_map<std::uint32_t, std::uint32_t> lastHeaders_; // while parsing, of repeats
     // While parsing, entries wait here until their slots have been fetched in the background:
-    // one cache miss per entry, overlapped with the parsing of the lines after it.
-    std::array<PendingEntry, 32> pending_;
+    // one cache miss per entry, overlapped with the parsing of the lines after it. The passive
+    // lines between them wait too, so that records stay in file order.
+    static constexpr std::size_t PendingEntries = 32;
+    std::array<PendingLine, 2 * PendingEntries + 1> pending_;
     std::size_t pendingCount_ = 0;
+    std::size_t pendingEntries_ = 0;
     bool containsNul_ = false;
     bool modified_ = false;
 };
