@@ -2,6 +2,7 @@
 // missing parents, a profile replaced while a batch has it open, line breaks in values and
 // names, huge arguments and a closed standard output. Each case must end with its documented
 // exit status and one clear line on standard error, and leave the files as they were.
+#include "config/VariableSubstitution.hpp"
 #include "tests/reliability/QconfigProcess.hpp"
 #include "tests/runtime/ScratchDirectory.hpp"
 
@@ -221,7 +222,9 @@ TEST_F(QconfigHostile, HugeArgumentsWorkOrFailCleanly) {
     }
     const Outcome substituted = run({"--file", file(), "subst", variables});
     EXPECT_EQ(substituted.status, 0);
-    EXPECT_LE(substituted.out.size(), variables.size() + 1) << "the length bound holds";
+    EXPECT_FALSE(substituted.out.starts_with("$(user)")) << "a long text resolves too";
+    EXPECT_LE(substituted.out.size(), variables.size() + VariableSubstitution::MaxGrowth + 1)
+        << "the growth bound holds";
 
     std::vector<std::string> many{"--file", file(), "get"};
     many.resize(many.size() + 10000, "User/Name");
