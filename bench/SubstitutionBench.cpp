@@ -4,7 +4,8 @@
 // against the work it names:
 // - ExplorerOfBookmarks/occurrences:N: Explorer = 3,000 x $(bmkdirurl), Bookmark-Dir = 9,000 x
 //   $(path) with "path" unset (so the bookmark directory resolves to nothing that has a URL); the
-//   text is N x $(expldirurl), each of which should become the URL of the Explorer entry.
+//   text is N x $(expldirurl), each of which should become the URL of the Explorer entry (54 KB);
+//   at N = 40,000 the growth bound of 1 MiB lets the first 19 resolve and leaves the rest.
 // - DirectoryChain: 10,000 x $(workdirurl), where Work-Path = $(bmkdirurl), Bookmark-Dir =
 //   $(expldirurl) and Explorer = $(user)/e; every occurrence should be resolved.
 // - LongText: a text of 70,000 bytes with $(user) at both ends; counter "resolved" tells how many
