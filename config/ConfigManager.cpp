@@ -1,5 +1,6 @@
 #include "config/ConfigManager.hpp"
 
+#include "config/DirectoryMemo.hpp"
 #include "config/DisposalListener.hpp"
 #include "config/LanguageNames.hpp"
 #include "config/ProgramDirectories.hpp"
@@ -114,8 +115,9 @@ rtl::OUString ConfigManager::substituteVariables(const rtl::OUString& text) {
     if (!isValid()) {
         return text;
     }
-    VariableSubstitution substitution(OUStringToString(text), 0);
-    substitution.run(impl_source());
+    DirectoryMemo memo;
+    VariableSubstitution substitution(OUStringToString(text), 0, memo);
+    substitution.run(impl_source(memo));
     return StringToOUString(substitution.result());
 }
 
@@ -217,11 +219,14 @@ void ConfigManager::impl_initStaticVariables() {
     hasLanguage_ = language.is() ? 1 : 0;
 }
 
-VariableSubstitution::ValueSource ConfigManager::impl_source() {
-    return [this](Variable variable, unsigned level) { return impl_lookUp(variable, level); };
+VariableSubstitution::ValueSource ConfigManager::impl_source(DirectoryMemo& memo) {
+    return [this, &memo](Variable variable, unsigned level) {
+        return impl_lookUp(variable, level, memo);
+    };
 }
 
-VariableSubstitution::Lookup ConfigManager::impl_lookUp(Variable variable, unsigned level) {
+VariableSubstitution::Lookup ConfigManager::impl_lookUp(Variable variable, unsigned level,
+                                                        DirectoryMemo& memo) {
     switch (variable) {
     case Variable::Inst:
         return found(impl_known(instPath_, hasInstPath_));
@@ -246,17 +251,17 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUp(Variable variable, unsig
     case Variable::SysLangId:
         return found(String::CreateFromNumber(GetSystemLanguage(SystemLanguage::UseDefault)));
     case Variable::BookmarkDirUrl:
-        return impl_lookUpDirectory("Directories/Bookmark-Dir", level);
+        return impl_lookUpDirectory("Directories/Bookmark-Dir", level, memo);
     case Variable::WorkDirUrl:
-        return impl_lookUpDirectory("Directories/Work-Path", level);
+        return impl_lookUpDirectory("Directories/Work-Path", level, memo);
     case Variable::ExplorerDirUrl:
-        return impl_lookUpDirectory("Directories/Explorer", level);
+        return impl_lookUpDirectory("Directories/Explorer", level, memo);
     }
     return {};
 }
 
-VariableSubstitution::Lookup ConfigManager::impl_lookUpDirectory(const char* entryPath,
-                                                                 unsigned level) {
+VariableSubstitution::Lookup
+ConfigManager::impl_lookUpDirectory(const char* entryPath, unsigned level, DirectoryMemo& memo) {
     XRegistryKeyRef entry;
     if (XRegistryKeyRef root = getRootKey(); root.is()) {
         entry = root->openKey(rtl::OUString::createFromAscii(entryPath));
@@ -265,8 +270,8 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUpDirectory(const char* ent
     if (!entry.is()) {
         return {};
     }
-    VariableSubstitution nested(OUStringToString(entry->getStringValue()), level);
-    nested.runUntilBound(impl_source());
+    VariableSubstitution nested(OUStringToString(entry->getStringValue()), level, memo);
+    nested.runUntilBound(impl_source(memo));
     entry->closeKey();
     if (nested.reachedBound()) {
         return {std::nullopt, true};

@@ -17,9 +17,13 @@
 // substituteVariables. With no profile open the text comes back unchanged. Otherwise it is
 // converted to the system character set and its variables are replaced as VariableSubstitution
 // describes (names without regard to letter case; each inserted value is scanned in turn;
-// nesting at most VariableSubstitution::MaxDepth = 8 levels and results at most
-// VariableSubstitution::MaxLength = 65536 bytes, a variable that would pass either bound staying
-// as it is); what cannot be resolved stays unchanged. The variables and their values:
+// nesting at most VariableSubstitution::MaxDepth = 8 levels, a variable that would lie deeper
+// staying as it is; a text of any length resolves whole, but it grows by at most
+// VariableSubstitution::MaxGrowth = 1 MiB: the first variable that would make it grow more, and
+// all the text after it, stay as they are); what cannot be resolved stays unchanged. Each
+// directory variable is resolved at most once per call and level (DirectoryMemo), so that a call
+// costs its text, the values it inserts, and at most one resolution of each directory entry per
+// level, however often the text and the entries name them. The variables and their values:
 //   $(inst), $(prog), $(user)            the installation, program and user directory (host path)
 //   $(insturl), $(progurl), $(userurl)   the same as file URLs (an empty directory text, the root,
 //                                        is file:///)
@@ -31,10 +35,11 @@
 //   $(langid)                            the language identifier in decimal
 //   $(syslangid)                         GetSystemLanguage() in decimal (always replaced)
 //   $(bmkdirurl), $(workdirurl),         the entries Directories/Bookmark-Dir, Work-Path and
-//   $(expldirurl)                        Explorer, resolved in turn one level deeper, as file URLs;
-//                                        unresolved when the entry is missing, when its resolution
-//                                        met a bound (so a cycle of entries stays unresolved), or
-//                                        when no URL can be made of it
+//   $(expldirurl)                        Explorer, resolved in turn one level deeper (growing by
+//                                        at most 1 MiB over the entry), as file URLs; unresolved
+//                                        when the entry is missing, when its resolution met a
+//                                        bound (so a cycle of entries stays unresolved), or when
+//                                        no URL can be made of it
 //   $(vlang)                             LanguageNames::nameOf the language ("german" for 1031)
 // The language variables need a known language, the directory variables a known directory.
 // Each value is read under configMutex; the directory entries are read through keys. Exceptions
@@ -62,6 +67,8 @@
 
 #include <cstdint>
 #include <optional>
+
+class DirectoryMemo;
 
 class ConfigManager : public XConfigManager,
                       public XModifyBroadcaster,
@@ -122,14 +129,14 @@ protected:
     void impl_initStaticVariables();
 
 private:
-    /// The value of one variable whose bytes will lie at level.
+    /// The value of one variable whose bytes will lie at level, in the call that memo serves.
     [[nodiscard]] VariableSubstitution::Lookup impl_lookUp(VariableSubstitution::Variable variable,
-                                                           unsigned level);
-    /// The entry at entryPath, resolved at level, as a file URL.
-    [[nodiscard]] VariableSubstitution::Lookup impl_lookUpDirectory(const char* entryPath,
-                                                                    unsigned level);
-    /// The source that gives impl_lookUp's values to a substitution.
-    [[nodiscard]] VariableSubstitution::ValueSource impl_source();
+                                                           unsigned level, DirectoryMemo& memo);
+    /// The entry at entryPath, resolved at level with memo, as a file URL.
+    [[nodiscard]] VariableSubstitution::Lookup
+    impl_lookUpDirectory(const char* entryPath, unsigned level, DirectoryMemo& memo);
+    /// The source that gives impl_lookUp's values to the substitutions of the call memo serves.
+    [[nodiscard]] VariableSubstitution::ValueSource impl_source(DirectoryMemo& memo);
     /// value, read under configMutex, when known holds 1; otherwise none.
     [[nodiscard]] std::optional<String> impl_known(const String& value, const std::uint8_t& known);
     /// The language variable's text, read under configMutex, when the language is known.

@@ -1,5 +1,7 @@
 #include "config/VariableSubstitution.hpp"
 
+#include "config/DirectoryMemo.hpp"
+
 #include <algorithm>
 #include <iterator>
 
@@ -55,26 +57,41 @@ char asciiLower(char c) {
 
 VariableSubstitution::VariableSubstitution(const String& text, unsigned level)
     : pending_(text.str().rbegin(), text.str().rend())
-    , pendingLevels_(text.Len(), static_cast<std::uint8_t>(std::min(level, MaxDepth + 1))) {
+    , pendingLevels_(text.Len(), static_cast<std::uint8_t>(std::min(level, MaxDepth + 1)))
+    , longest_(text.Len() + MaxGrowth) {
     done_.reserve(text.Len());
+}
+
+VariableSubstitution::VariableSubstitution(const String& text, unsigned level, DirectoryMemo& memo)
+    : VariableSubstitution(text, level) {
+    memo_ = &memo;
 }
 
 void VariableSubstitution::run(const ValueSource& source) {
     scan(source, false);
+    advance(pending_.size());
 }
 
 void VariableSubstitution::runUntilBound(const ValueSource& source) {
     scan(source, true);
 }
 
+bool VariableSubstitution::isDirectory(Variable variable) {
+    return variable == Variable::BookmarkDirUrl || variable == Variable::WorkDirUrl ||
+           variable == Variable::ExplorerDirUrl;
+}
+
 void VariableSubstitution::scan(const ValueSource& source, bool stopAtBound) {
-    while (!pending_.empty() && !(stopAtBound && reachedBound_)) {
+    while (!pending_.empty() && !grownToBound_ && !(stopAtBound && reachedBound_)) {
         if (!atOpening()) {
-            advance(1);
+            advance(std::max<std::size_t>(bytesBeforeDollar(), 1));
             continue;
         }
         const std::optional<Variable> variable = match(nameAfterOpening());
-        if (!variable || !replace(*variable, source)) {
+        if (variable && replace(*variable, source)) {
+            continue;
+        }
+        if (!grownToBound_) {
             advance(Opening.size());
         }
     }
@@ -98,22 +115,25 @@ bool VariableSubstitution::atOpening() const {
     return n >= 2 && pending_[n - 1] == Opening[0] && pending_[n - 2] == Opening[1];
 }
 
+std::size_t VariableSubstitution::bytesBeforeDollar() const {
+    const std::size_t last = pending_.rfind(Opening[0]);
+    return last == std::string::npos ? pending_.size() : pending_.size() - 1 - last;
+}
+
 std::string VariableSubstitution::nameAfterOpening() const {
-    std::string name;
     const std::size_t available = pending_.size() - Opening.size();
-    for (std::size_t i = 0; i < std::min(available, LongestMatch); ++i) {
-        name += asciiLower(pending_[available - 1 - i]);
+    std::string name(std::min(available, LongestMatch), '\0');
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        name[i] = asciiLower(pending_[available - 1 - i]);
     }
     return name;
 }
 
 void VariableSubstitution::advance(std::size_t count) {
     count = std::min(count, pending_.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        done_ += pending_.back();
-        pending_.pop_back();
-        pendingLevels_.pop_back();
-    }
+    done_.append(pending_.rbegin(), pending_.rbegin() + static_cast<std::ptrdiff_t>(count));
+    pending_.resize(pending_.size() - count);
+    pendingLevels_.resize(pendingLevels_.size() - count);
 }
 
 unsigned VariableSubstitution::deepestLevel(std::size_t count) const {
@@ -128,14 +148,16 @@ bool VariableSubstitution::replace(Variable variable, const ValueSource& source)
         reachedBound_ = true;
         return false;
     }
-    const Lookup lookup = source(variable, level);
+    std::optional<Lookup> fetched;
+    const Lookup& lookup = lookUp(variable, level, source, fetched);
     reachedBound_ = reachedBound_ || lookup.reachedBound;
     if (!lookup.value) {
         return false;
     }
     const std::string& value = lookup.value->str();
-    if (done_.size() + pending_.size() - span + value.size() > MaxLength) {
+    if (!fits(span, value.size())) {
         reachedBound_ = true;
+        grownToBound_ = true;
         return false;
     }
     pending_.resize(pending_.size() - span);
@@ -143,4 +165,20 @@ bool VariableSubstitution::replace(Variable variable, const ValueSource& source)
     pending_.append(value.rbegin(), value.rend());
     pendingLevels_.resize(pendingLevels_.size() + value.size(), static_cast<std::uint8_t>(level));
     return true;
+}
+
+const VariableSubstitution::Lookup& VariableSubstitution::lookUp(Variable variable, unsigned level,
+                                                                 const ValueSource& source,
+                                                                 std::optional<Lookup>& fetched) {
+    if (memo_ != nullptr && isDirectory(variable)) {
+        if (const Lookup* kept = memo_->find(variable, level)) {
+            return *kept;
+        }
+        return memo_->store(variable, level, source(variable, level));
+    }
+    return fetched.emplace(source(variable, level));
+}
+
+bool VariableSubstitution::fits(std::size_t span, std::size_t value) const {
+    return done_.size() + pending_.size() - span + value <= longest_;
 }

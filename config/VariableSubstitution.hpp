@@ -9,13 +9,26 @@
 // holds variables has them resolved in turn; after a "$(" that is not replaced it resumes two bytes
 // later. A variable that is unknown, unterminated or has no value stays in the text unchanged.
 //
+// Every byte of the text and of the values inserted is scanned once, and a replacement costs the
+// bytes it removes and inserts, so the work is linear in the text plus the values inserted.
 // Resolution always ends, because of two bounds:
 // - Nesting: every byte has a level. The given text starts at the level passed to the
 //   constructor; the bytes of an inserted value lie one level deeper than the deepest byte of the
-//   variable they replace. A variable whose value would lie deeper than MaxDepth is not replaced.
-// - Length: a replacement that would make the text longer than MaxLength bytes is not made.
+//   variable they replace. A variable whose value would lie deeper than MaxDepth is not replaced
+//   (and its value is not asked for); scanning goes on after it.
+// - Growth: the text may grow by at most MaxGrowth bytes over the length it was given with, so
+//   that a text of any length resolves whole while an expansion bomb stays small. The first
+//   replacement that would pass that length is not made, and scanning ends there: that variable
+//   and all the text after it stay as they are. Each substitution has its own bound, so a
+//   nested one (a directory entry's) counts from the entry's text.
 // A variable left alone because of a bound stays in the text exactly as an unresolvable one does,
 // and reachedBound() tells that it happened.
+//
+// Directory variables. Given a DirectoryMemo, the substitution asks the source for a directory
+// variable ($(bmkdirurl), $(workdirurl), $(expldirurl)) only once per level and keeps the answer
+// there for every later occurrence at that level, in this text and in the nested substitutions
+// that share the memo: the source must give such a variable the same answer at the same level
+// throughout one call. A kept value that would pass the growth bound costs no copy.
 #pragma once
 
 #include "runtime/String.hpp"
@@ -28,12 +41,14 @@
 #include <string_view>
 #include <vector>
 
+class DirectoryMemo;
+
 class VariableSubstitution {
 public:
     /// The deepest level that a replaced value may have.
     static constexpr unsigned MaxDepth = 8;
-    /// The longest text, in bytes, that a replacement may produce.
-    static constexpr std::size_t MaxLength = 65536;
+    /// How many bytes a text may grow by its replacements (1 MiB).
+    static constexpr std::size_t MaxGrowth = std::size_t{1} << 20;
 
     /// The variables in the order in which their match texts are tested.
     enum class Variable : std::uint8_t {
@@ -66,6 +81,8 @@ public:
 
     /// Prepares the resolution of text, whose bytes lie at level.
     VariableSubstitution(const String& text, unsigned level);
+    /// The same, keeping the directory variables' values in memo, which must outlive this object.
+    VariableSubstitution(const String& text, unsigned level, DirectoryMemo& memo);
 
     VariableSubstitution(const VariableSubstitution&) = delete;
     VariableSubstitution& operator=(const VariableSubstitution&) = delete;
@@ -77,6 +94,9 @@ public:
     /// resolution whose result is discarded once it meets a bound. A text that names itself n
     /// times would otherwise cost n to the power MaxDepth lookups before its result is dropped.
     void runUntilBound(const ValueSource& source);
+
+    /// Whether variable is one of the three directory variables.
+    [[nodiscard]] static bool isDirectory(Variable variable);
 
     /// The resolved text (after run).
     [[nodiscard]] String result() const { return String(done_); }
@@ -93,12 +113,20 @@ private:
     void scan(const ValueSource& source, bool stopAtBound);
     /// Whether the unscanned text begins with "$(".
     [[nodiscard]] bool atOpening() const;
+    /// The number of unscanned bytes before the next "$", or all of them when there is none.
+    [[nodiscard]] std::size_t bytesBeforeDollar() const;
     /// Up to 11 bytes of the unscanned text after its "$(", lower-cased.
     [[nodiscard]] std::string nameAfterOpening() const;
     /// Moves count bytes (at most what is left) from the unscanned text to the result.
     void advance(std::size_t count);
     /// Replaces the variable at the start of the unscanned text when a value may and can be had.
     [[nodiscard]] bool replace(Variable variable, const ValueSource& source);
+    /// What the variable gives at level: kept in the memo, or asked of source (and kept when the
+    /// memo takes it). fetched holds an answer that the memo does not keep.
+    [[nodiscard]] const Lookup& lookUp(Variable variable, unsigned level, const ValueSource& source,
+                                       std::optional<Lookup>& fetched);
+    /// Whether the text may take value in place of span bytes without passing the growth bound.
+    [[nodiscard]] bool fits(std::size_t span, std::size_t value) const;
     /// The deepest level among the first count unscanned bytes.
     [[nodiscard]] unsigned deepestLevel(std::size_t count) const;
 
@@ -107,5 +135,10 @@ private:
     // the back and a replacement costs only the bytes it removes and inserts.
     std::string pending_;
     std::vector<std::uint8_t> pendingLevels_;
+    // The longest the text may become: its given length plus MaxGrowth.
+    std::size_t longest_;
+    DirectoryMemo* memo_ = nullptr;
     bool reachedBound_ = false;
+    // Set when a replacement would have passed the growth bound; scanning ends there.
+    bool grownToBound_ = false;
 };

@@ -1,7 +1,7 @@
 // Fuzz target of variable substitution: substituteVariables on arbitrary text, with a profile
 // whose three directory entries, language entry and the environment variable "path" hold
 // arbitrary text (so values may name each other, themselves, or grow). The run must end (libFuzzer
-// reports a unit that takes too long), the result stays within the length bound, a text without
+// reports a unit that takes too long), the result stays within the growth bound, a text without
 // "$(" only passes through the system character set, and a closed manager gives its input back.
 #include "config/ConfigManager.hpp"
 #include "config/VariableSubstitution.hpp"
@@ -94,9 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     manager->open(StringToOUString(String(path)), true, false);
     const rtl::OUString result = manager->substituteVariables(text);
     const String eightBit = OUStringToString(text);
-    require(OUStringToString(result).Len() <=
-                std::max<std::size_t>(eightBit.Len(), VariableSubstitution::MaxLength),
-            "the result is longer than the bound");
+    require(OUStringToString(result).Len() <= eightBit.Len() + VariableSubstitution::MaxGrowth,
+            "the result grew past the bound");
     if (eightBit.view().find("$(") == std::string_view::npos) {
         require(result == StringToOUString(eightBit), "a text without variables changed");
     }

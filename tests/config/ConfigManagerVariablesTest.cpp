@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -131,6 +132,42 @@ TEST_F(ConfigManagerVariablesTest, RelativeDirectoryEntryCountsFromTheCurrentDir
     const ManagerRef manager = openWith("[Directories]\nWork-Path=rel/../work\n");
     EXPECT_EQ(substitute(*manager, "$(workdirurl)"),
               fileUrl((std::filesystem::current_path() / "work").string()));
+}
+
+/// The path that DirEntry makes of a file URL taken as a path: relative, from the current
+/// directory, with the empty parts of "file:///" dropped.
+std::string pathOfUrlText(const std::string& url) {
+    return std::filesystem::current_path().string() + "/file:" + url.substr(std::strlen("file://"));
+}
+
+TEST_F(ConfigManagerVariablesTest, ChainOfDirectoryEntriesResolvesAtEveryOccurrence) {
+    const ManagerRef manager = openWith("[Directories]\n"
+                                        "Work-Path=$(bmkdirurl)/w\n"
+                                        "Bookmark-Dir=$(expldirurl)/b\n"
+                                        "Explorer=$(user)/e\n");
+    const std::string explorer = expected("{userurl}/e");
+    const std::string bookmarks = fileUrl(pathOfUrlText(explorer) + "/b");
+    const std::string work = fileUrl(pathOfUrlText(bookmarks) + "/w");
+    EXPECT_EQ(substitute(*manager, "$(workdirurl)|$(bmkdirurl)|$(expldirurl)|$(workdirurl)"),
+              work + "|" + bookmarks + "|" + explorer + "|" + work);
+
+    // Occurrences enough for a result of 256 KiB, four times what the old length bound let pass.
+    std::string text;
+    std::string all;
+    while (all.size() < 256 * 1024) {
+        text += "$(workdirurl)";
+        all += work;
+    }
+    const std::string result = substitute(*manager, text);
+    EXPECT_EQ(result.size(), all.size());
+    EXPECT_TRUE(result == all) << "every occurrence resolves to the same URL";
+}
+
+TEST_F(ConfigManagerVariablesTest, LongTextResolvesWhole) {
+    const ManagerRef manager = openWith(DefaultProfile);
+    const std::string middle(70000 - 2 * std::strlen("$(user)"), 'x');
+    EXPECT_EQ(substitute(*manager, "$(user)" + middle + "$(user)"),
+              expected("{user}") + middle + expected("{user}"));
 }
 
 TEST_F(ConfigManagerVariablesTest, ChangedDirectoryEntryIsReadAgain) {

@@ -1,5 +1,7 @@
 #include "config/VariableSubstitution.hpp"
 
+#include "config/DirectoryMemo.hpp"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -201,8 +203,9 @@ const BoundCase BoundCases[] = {
      repeated("x", VariableSubstitution::MaxDepth) + "$(path)", true},
     {"ValueDoublesAtEveryLevel", TableSource{{Variable::Path, "$(path)$(path)"}}, "$(path)",
      repeated("$(path)", std::size_t{1} << VariableSubstitution::MaxDepth), true},
-    {"ValueTooLong", TableSource{{Variable::Path, repeated("a", 10000) + "$(path)"}}, "$(path)",
-     repeated("a", 60000) + "$(path)", true},
+    // Three copies of the value grow the text by 900,000 bytes; a fourth would pass MaxGrowth.
+    {"ValueGrowsPastTheBound", TableSource{{Variable::Path, repeated("a", 300000) + "$(path)"}},
+     "$(path)", repeated("a", 900000) + "$(path)", true},
     {"EarlierVariablesStayResolved",
      TableSource{{Variable::Path, "$(path)"}, {Variable::Inst, "/opt"}}, "$(inst)-$(path)-$(inst)",
      "/opt-$(path)-/opt", true},
@@ -218,9 +221,172 @@ const BoundCase BoundCases[] = {
      "$(bmkdirurl)", "$(bmkdirurl)", true},
     {"ChainOfMaxDepthResolves", chainEndingIn("end"), "$(inst)", "end", false},
     {"ChainOneDeeperStops", chainEndingIn("$(langid)"), "$(inst)", "$(langid)", true},
+    {"LongTextResolvesWhole", TableSource{{Variable::Inst, "/opt"}},
+     "$(inst)" + repeated("x", 70000 - 14) + "$(inst)", "/opt" + repeated("x", 70000 - 14) + "/opt",
+     false},
+    {"GrowthOfExactlyTheBound",
+     TableSource{{Variable::Path, repeated("a", VariableSubstitution::MaxGrowth + 7)}}, "$(path)",
+     repeated("a", VariableSubstitution::MaxGrowth + 7), false},
+    {"GrowthPastTheBoundLeavesTheRest",
+     TableSource{{Variable::Path, repeated("a", VariableSubstitution::MaxGrowth + 8)},
+                 {Variable::Inst, "/opt"}},
+     "$(path)$(inst)", "$(path)$(inst)", true},
+    {"GrowthCountsFromTheGivenText",
+     TableSource{{Variable::Path, repeated("a", VariableSubstitution::MaxGrowth)}},
+     repeated("b", 2000000) + "$(path)", repeated("b", 2000000) + repeated("a", 1 << 20), false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SubstitutionBoundTest, ::testing::ValuesIn(BoundCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The directory variables with a memo: a source that resolves its directory entries the way the
+// manager does (a nested substitution one level deeper, sharing the call's memo when there is
+// one) and counts how often each variable is asked for at each level.
+class CountingEntries {
+public:
+    CountingEntries(std::map<Variable, std::string> values, bool memoised)
+        : values_(std::move(values))
+        , memoised_(memoised) {}
+
+    /// text resolved in one call, as a manager's substituteVariables resolves it.
+    Resolved resolve(const std::string& text) {
+        memo_.emplace();
+        VariableSubstitution substitution = substitutionOf(text, 0);
+        substitution.run(source_);
+        return {substitution.result().str(), substitution.reachedBound()};
+    }
+
+    /// How often the source was asked for variable, at any level.
+    [[nodiscard]] int asked(Variable variable) const {
+        int count = 0;
+        for (const auto& [key, times] : asked_) {
+            count += key.first == variable ? times : 0;
+        }
+        return count;
+    }
+
+    /// The most times the source was asked for one directory variable at one level.
+    [[nodiscard]] int mostAskedAtOneLevel() const {
+        int most = 0;
+        for (const auto& [key, times] : asked_) {
+            most = VariableSubstitution::isDirectory(key.first) ? std::max(most, times) : most;
+        }
+        return most;
+    }
+
+private:
+    VariableSubstitution substitutionOf(const std::string& text, unsigned level) {
+        return memoised_ ? VariableSubstitution(String(text), level, *memo_)
+                         : VariableSubstitution(String(text), level);
+    }
+
+    VariableSubstitution::Lookup lookUp(Variable variable, unsigned level) {
+        ++asked_[{variable, level}];
+        const auto found = values_.find(variable);
+        if (found == values_.end()) {
+            return {};
+        }
+        if (!VariableSubstitution::isDirectory(variable)) {
+            return {String(found->second), false};
+        }
+        VariableSubstitution nested = substitutionOf(found->second, level);
+        nested.runUntilBound(source_);
+        if (nested.reachedBound()) {
+            return {std::nullopt, true};
+        }
+        return {String("url<") + nested.result() + String(">"), false};
+    }
+
+    std::map<Variable, std::string> values_;
+    bool memoised_;
+    std::optional<DirectoryMemo> memo_;
+    std::map<std::pair<Variable, unsigned>, int> asked_;
+    VariableSubstitution::ValueSource source_ = [this](Variable variable, unsigned level) {
+        return lookUp(variable, level);
+    };
+};
+
+struct MemoCase {
+    const char* name;
+    std::map<Variable, std::string> values;
+    std::string text;
+};
+
+class DirectoryMemoTest : public ::testing::TestWithParam<MemoCase> {};
+
+TEST_P(DirectoryMemoTest, GivesTheResultOfResolvingEveryOccurrence) {
+    const MemoCase& c = GetParam();
+    CountingEntries memoised(c.values, true);
+    CountingEntries everyTime(c.values, false);
+    const Resolved once = memoised.resolve(c.text);
+    const Resolved always = everyTime.resolve(c.text);
+    EXPECT_EQ(once.text, always.text);
+    EXPECT_EQ(once.reachedBound, always.reachedBound);
+    EXPECT_LE(memoised.mostAskedAtOneLevel(), 1) << "a directory variable asked for again";
+}
+
+// Work-Path names Bookmark-Dir, which names Explorer, which names the user directory.
+const std::map<Variable, std::string> Chain = {
+    {Variable::WorkDirUrl, "$(bmkdirurl)/w"},
+    {Variable::BookmarkDirUrl, "$(expldirurl)/b"},
+    {Variable::ExplorerDirUrl, "$(user)/e"},
+    {Variable::User, "/home/u"},
+};
+
+const MemoCase MemoCases[] = {
+    {"Chain", Chain, "$(workdirurl)|$(bmkdirurl)|$(expldirurl)|$(workdirurl)"},
+    {"ManyOccurrences", Chain, repeated("$(workdirurl)$(expldirurl)", 1000)},
+    {"OccurrencesAtTwoLevels",
+     {{Variable::WorkDirUrl, "$(user)/w"},
+      {Variable::Path, "$(workdirurl)"},
+      {Variable::User, "/u"}},
+     "$(workdirurl)$(path)$(workdirurl)$(path)"},
+    // Work-Path's chain reaches level 8 when Work-Path is used in the text, and one more from
+    // inside $(path): the entry resolves at the one level and not at the other.
+    {"LevelDecides",
+     {{Variable::WorkDirUrl, "$(inst)"},
+      {Variable::Inst, "$(user)"},
+      {Variable::User, "$(prog)"},
+      {Variable::Prog, "$(insturl)"},
+      {Variable::InstUrl, "$(userurl)"},
+      {Variable::UserUrl, "$(progurl)"},
+      {Variable::ProgUrl, "$(lang)"},
+      {Variable::Lang, "end"},
+      {Variable::Path, "$(workdirurl)"}},
+     "$(path)|$(workdirurl)|$(path)"},
+    {"MissingEntry", {{Variable::WorkDirUrl, "$(bmkdirurl)"}}, "$(workdirurl)$(workdirurl)"},
+    {"EntryNamesItself",
+     {{Variable::WorkDirUrl, repeated("$(workdirurl)", 24)}},
+     "$(workdirurl)-$(workdirurl)"},
+    {"EntriesNameEachOther",
+     {{Variable::WorkDirUrl, "$(expldirurl)"}, {Variable::ExplorerDirUrl, "$(workdirurl)"}},
+     "$(expldirurl)$(workdirurl)"},
+    {"EntryGrowsPastTheBound",
+     {{Variable::BookmarkDirUrl, repeated("b", 300000)},
+      {Variable::ExplorerDirUrl, repeated("$(bmkdirurl)", 4)}},
+     "$(expldirurl)$(bmkdirurl)$(bmkdirurl)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DirectoryMemoTest, ::testing::ValuesIn(MemoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DirectoryMemoTest, EachEntryOfAChainIsResolvedOncePerCall) {
+    CountingEntries entries(Chain, true);
+    const Resolved resolved = entries.resolve(repeated("$(workdirurl)", 10000));
+    EXPECT_EQ(resolved.text, repeated("url<url<url</home/u/e>/b>/w>", 10000));
+    EXPECT_FALSE(resolved.reachedBound);
+    EXPECT_EQ(entries.asked(Variable::WorkDirUrl), 1);
+    EXPECT_EQ(entries.asked(Variable::BookmarkDirUrl), 1);
+    EXPECT_EQ(entries.asked(Variable::ExplorerDirUrl), 1);
+    EXPECT_EQ(entries.asked(Variable::User), 1);
+}
+
+TEST(DirectoryMemoTest, KeepsNothingBeyondItsCall) {
+    std::map<Variable, std::string> values = Chain;
+    CountingEntries entries(values, true);
+    EXPECT_EQ(entries.resolve("$(expldirurl)").text, "url</home/u/e>");
+    EXPECT_EQ(entries.resolve("$(expldirurl)").text, "url</home/u/e>");
+    EXPECT_EQ(entries.asked(Variable::ExplorerDirUrl), 2);
+}
 
 } // namespace

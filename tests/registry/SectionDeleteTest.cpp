@@ -3,8 +3,8 @@
 // the entries included in the removal.
 #include "tests/registry/RegistryFixture.hpp"
 
-#include "component/runtime/OWeakObject.hpp"
-#include "component/runtime/XPropertyChangeListener.hpp"
+#include "runtime/OWeakObject.hpp"
+#include "runtime/XPropertyChangeListener.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // names, NUL bytes in batch lines, huge arguments, a closed standard output or one whose reader
 // goes away, and signals during a batch. Each case must end with its documented exit status and
 // clear lines on standard error, and leave the files as they were or holding what was applied.
+#include "config/VariableSubstitution.hpp"
 #include "tests/reliability/QconfigProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
@@ -223,7 +224,9 @@ TEST_F(QconfigHostile, HugeArgumentsWorkOrFailCleanly) {
     }
     const Outcome substituted = run({"--file", file(), "subst", variables});
     EXPECT_EQ(substituted.status, 0);
-    EXPECT_LE(substituted.out.size(), variables.size() + 1) << "the length bound holds";
+    EXPECT_FALSE(substituted.out.starts_with("$(user)")) << "a long text resolves too";
+    EXPECT_LE(substituted.out.size(), variables.size() + VariableSubstitution::MaxGrowth + 1)
+        << "the growth bound holds";
 
     std::vector<std::string> many{"--file", file(), "get"};
     many.resize(many.size() + 10000, "User/Name");

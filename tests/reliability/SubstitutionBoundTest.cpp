@@ -1,16 +1,20 @@
-// Variable substitution ends within its bounds even when directory entries name themselves many
-// times. Each nested resolution that meets a bound is discarded, so it must end at that bound:
-// before, an entry holding its own variable n times cost n to the power of the nesting depth (8)
-// lookups, so a 300-byte line kept substituteVariables busy for hours.
+// Variable substitution ends within its bounds even when directory entries name themselves or
+// each other many times, and its result grows by at most VariableSubstitution::MaxGrowth. Each
+// nested resolution that meets a bound is discarded, so it must end at that bound: before, an
+// entry holding its own variable n times cost n to the power of the nesting depth (8) lookups, so
+// a 300-byte line kept substituteVariables busy for hours; and an entry naming another one 3,000
+// times resolved that one 3,000 times.
 #include "config/ConfigManager.hpp"
 #include "config/VariableSubstitution.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/XMultiServiceFactory.hpp"
+#include "tests/support/ScopedEnvironmentVariable.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -58,6 +62,73 @@ TEST(SubstitutionBound, NestedResolutionEndsAtItsFirstBound) {
     EXPECT_EQ(top.result().str(), "$(workdirurl)");
     EXPECT_LE(lookups, static_cast<int>(VariableSubstitution::MaxDepth) + 1)
         << "one chain of nested lookups, not one per occurrence";
+}
+
+/// A configuration manager on a profile of the given [Directories] lines in its own directory,
+/// with the environment variable "path" set to path (unset when none).
+class BoundedManager {
+public:
+    BoundedManager(const std::string& directories, const std::optional<std::string>& path)
+        : path_("path", path) {
+        const std::string profile = (scratch_.path() / "profile.ini").string();
+        std::ofstream(profile, std::ios::binary) << "[Directories]\n" << directories;
+        manager_->open(StringToOUString(String(profile)), true, false);
+    }
+
+    [[nodiscard]] std::string substitute(const std::string& text) const {
+        return OUStringToString(manager_->substituteVariables(StringToOUString(String(text))))
+            .str();
+    }
+
+private:
+    ScratchDirectory scratch_{"quellon-bound-"};
+    ScopedEnvironmentVariable path_;
+    Reference<ConfigManager> manager_{new ConfigManager(XMultiServiceFactoryRef())};
+};
+
+TEST(SubstitutionBound, EntryNamingAnotherManyTimesResolvesAtEveryOccurrence) {
+    // Bookmark-Dir resolves to the empty text, which names no directory, so each of Explorer's
+    // 3,000 $(bmkdirurl) stays as text: Explorer gives what it gives without a Bookmark-Dir.
+    const std::string explorer = "Explorer=" + repeated("$(bmkdirurl)", 3000) + "\n";
+    const BoundedManager manager(explorer + "Bookmark-Dir=" + repeated("$(path)", 9000) + "\n",
+                                 std::nullopt);
+    const std::string url = BoundedManager(explorer, std::nullopt).substitute("$(expldirurl)");
+    ASSERT_TRUE(url.starts_with("file://"));
+    EXPECT_EQ(manager.substitute("$(expldirurl)|$(expldirurl)|$(expldirurl)"),
+              url + "|" + url + "|" + url);
+}
+
+TEST(SubstitutionBound, UrlsFillTheTextUpToTheGrowthBound) {
+    const std::string directory = "/" + repeated("b", 30000);
+    const BoundedManager manager("Bookmark-Dir=" + directory + "\n", std::nullopt);
+    const std::string url = "file://" + directory;
+    const std::string variable = "$(bmkdirurl)";
+    const int occurrences = 100;
+    // Each replacement grows the text by the URL's length less the variable's.
+    const auto fitting =
+        static_cast<int>(VariableSubstitution::MaxGrowth / (url.size() - variable.size()));
+    EXPECT_EQ(manager.substitute(repeated(variable, occurrences)),
+              repeated(url, fitting) + repeated(variable, occurrences - fitting));
+}
+
+TEST(SubstitutionBound, EntryPastItsOwnGrowthBoundStaysUnresolved) {
+    const std::string directory = "/" + repeated("b", 30000);
+    const BoundedManager manager("Bookmark-Dir=" + directory +
+                                     "\nExplorer=" + repeated("$(bmkdirurl)", 100) + "\n",
+                                 std::nullopt);
+    EXPECT_EQ(manager.substitute("$(expldirurl)|$(bmkdirurl)"), "$(expldirurl)|file://" + directory)
+        << "the entry's bound leaves the rest of the text to be resolved";
+}
+
+TEST(SubstitutionBound, ValueNamingItselfTenTimesStaysWithinTheGrowthBound) {
+    const std::string variable = "$(path)";
+    const BoundedManager manager("", repeated(variable, 10));
+    const std::string result = manager.substitute(variable);
+    // Every replacement grows the text by nine copies of the variable, until the next would
+    // pass the bound.
+    EXPECT_LE(result.size(), variable.size() + VariableSubstitution::MaxGrowth);
+    EXPECT_GT(result.size() + 9 * variable.size(), VariableSubstitution::MaxGrowth);
+    EXPECT_EQ(result, repeated(variable, static_cast<int>(result.size() / variable.size())));
 }
 
 } // namespace
