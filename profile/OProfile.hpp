@@ -64,11 +64,15 @@
 //   operations 0 and flush() false.
 #pragma once
 
+#include "profile/ProfileFailure.hpp"
+
 #include "component/runtime/String.hpp"
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vos {
@@ -126,6 +130,10 @@ public:
     /// success, and true with nothing to do. A read-only profile answers true and writes nothing.
     virtual bool flush();
 
+    /// Why the latest failed open, refused change or failed save since open() failed: an errno
+    /// value (see ProfileFailure) and the file it concerns; error 0 when none failed.
+    [[nodiscard]] const ProfileFailure& lastFailure() const { return failure_; }
+
     /// The whole value of the entry; false and an empty value when it does not exist.
     virtual bool readValue(const char* section, const char* entry, String& value);
     /// True when a section of that name (ASCII case ignored) exists.
@@ -145,10 +153,22 @@ private:
     bool change(const char* section, const char* entry, const char* value);
     /// Saves the model (when it changed) under the file lock, merging first if the file moved on.
     bool save();
+    /// Takes in the file on disk when it is another than the one read, replaying this profile's
+    /// changes on it; create makes a missing file again.
+    bool takeIn(bool create);
+    /// Writes the model, when it differs from the file, over target.
+    bool writeOut(const std::string& target);
+    /// Records a refused change of the open profile; answers false.
+    bool refuse(int error);
+    /// Records failure as the cause of the latest failure; answers false.
+    bool fail(const ProfileFailure& failure);
 
     std::unique_ptr<ProfileDocument> document_; // null while no file is open
     std::unique_ptr<ProfileFile> file_;         // null while closed and for read-only profiles
     std::unique_ptr<ProfileChangeLog> changes_; // this profile's changes since open or flush
+    std::string path_;                          // the open profile's absolute path
+    int refusal_ = EBADF;    // why every change is refused (0: the profile may be changed)
+    ProfileFailure failure_; // the latest failure since open
 };
 
 } // namespace vos

@@ -26,7 +26,8 @@
 // profile keeps its copy, and is never written). The entry
 // always reads as existing (an unset password reads as an empty text, never as the default) and
 // the password lives as long as the cache, across close and later opens, until it is removed or
-// a newly opened file brings a copy of its own. Other spellings name an ordinary entry.
+// a newly opened file brings a copy of its own. Other spellings name an ordinary entry. A copy
+// found in the file stays there until a save removes it: fileHoldsSecret() tells.
 //
 // Events. After writeString and removeEntry, and only when they changed something:
 //   - a create event when a write added a missing entry (old value void, new value the text);
@@ -79,7 +80,12 @@ public:
     bool removeEntry(const char* section, const char* entry) override;
     std::uint32_t getSectionEntries(const char* section, char* buffer, std::uint32_t size) override;
     std::uint32_t getSections(const char* first, char* buffer, std::uint32_t size) override;
+    /// Saves as the profile component does; a save that succeeds has taken a password found in
+    /// the file out of it.
     bool flush() override;
+    /// True when a password was found in the open file and no save has taken it out yet (a
+    /// read-only profile never does).
+    [[nodiscard]] bool fileHoldsSecret() const { return secretInFile_; }
     /// The whole value; true when the entry exists. The password entry always exists.
     bool readValue(const char* section, const char* entry, String& value) override;
     bool hasSection(const char* section) override;
@@ -130,4 +136,6 @@ private:
     usr::OMultiTypeInterfaceContainerHelper modifyListeners_;
     Usr_XInterface* configManager_ = nullptr;
     String mailPassword_;
+    bool secretInFile_ = false;         // a password was found in the file and is still there
+    bool secretRemovalPending_ = false; // its removal waits for the next save
 };

@@ -30,7 +30,8 @@ std::size_t countByte(const char* text, std::size_t size, char c) {
 
 ProfileDocument::ProfileDocument(std::unique_ptr<char[]> text, std::size_t size)
     : text_(std::move(text))
-    , size_(size) {
+    , size_(size)
+    , serializedSize_(size) {
     parse();
 }
 
@@ -205,6 +206,7 @@ bool ProfileDocument::remove(std::string_view section, std::string_view entry) {
         const Kind kind = static_cast<Kind>(lines_[line].kind);
         if ((kind == Entry || kind == Shadowed) && CaseFold::equal(entryNameOf(line), entry)) {
             lines_[line].kind = Removed;
+            serializedSize_ -= lines_[line].length + endingBytes[lines_[line].ending].size();
         }
     }
     modified_ = true;
@@ -251,6 +253,29 @@ std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
     return bytes;
 }
 
+std::size_t ProfileDocument::serializedSizeAfterSet(std::string_view section,
+                                                    std::string_view entry,
+                                                    std::string_view value) const {
+    std::string written;
+    ProfileSyntax::appendValue(written, value);
+    const std::size_t ending = endingBytes[newline_].size();
+    // A line added after a last line without a line ending gives that line one.
+    const auto endingAddedAfter = [&](std::uint32_t line) {
+        return line != NameIndex::None && lines_[line].ending == NoEnding ? ending : 0;
+    };
+    const std::size_t entryLine = entry.size() + 1 + written.size() + ending;
+    const std::uint32_t id = findSection(section);
+    if (id == NameIndex::None) {
+        return serializedSize_ + endingAddedAfter(tail_) + section.size() + 2 + ending + entryLine;
+    }
+    const std::uint32_t line = findEntry(id, entry);
+    if (line == NameIndex::None) {
+        return serializedSize_ + endingAddedAfter(sections_[id].anchor) + entryLine;
+    }
+    const std::string_view old = lineText(line);
+    return serializedSize_ - old.size() + ProfileSyntax::valueStart(old) + written.size();
+}
+
 std::string_view ProfileDocument::lineText(std::uint32_t line) const {
     const Line& record = lines_[line];
     const char* base = record.added ? added_.data() : text_.get();
@@ -294,6 +319,7 @@ std::uint32_t ProfileDocument::findEntry(std::uint32_t section, std::string_view
 
 void ProfileDocument::replaceText(std::uint32_t line, const std::string& text) {
     Line& record = lines_[line];
+    serializedSize_ = serializedSize_ - record.length + text.size();
     record.offset = added_.size();
     record.length = static_cast<std::uint32_t>(text.size());
     record.added = 1;
@@ -309,6 +335,7 @@ std::uint32_t ProfileDocument::insertLine(std::uint32_t after, const std::string
     lines_.push_back(
         Line{added_.size(), kind, newline_, 1, static_cast<std::uint32_t>(text.size()), section});
     added_ += text;
+    serializedSize_ += text.size() + endingBytes[newline_].size();
     if (after == NameIndex::None) {
         next_.push_back(head_);
         head_ = line;
@@ -317,6 +344,7 @@ std::uint32_t ProfileDocument::insertLine(std::uint32_t after, const std::string
             // The old last line gets a line ending; copy it so that its bytes stay together.
             replaceText(after, std::string(lineText(after)));
             lines_[after].ending = newline_;
+            serializedSize_ += endingBytes[newline_].size();
         }
         next_.push_back(next_[after]);
         next_[after] = line;

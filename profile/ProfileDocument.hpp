@@ -63,6 +63,12 @@ public:
     [[nodiscard]] std::size_t addedTextSize() const { return added_.size(); }
     /// The file's bytes as the model holds them now.
     [[nodiscard]] std::unique_ptr<char[]> serialize(std::size_t& size) const;
+    /// The size serialize() would answer now, kept up to date by every change.
+    [[nodiscard]] std::size_t serializedSize() const { return serializedSize_; }
+    /// The size serialize() would answer after set(section, entry, value).
+    [[nodiscard]] std::size_t serializedSizeAfterSet(std::string_view section,
+                                                     std::string_view entry,
+                                                     std::string_view value) const;
 
 private:
     enum Kind : std::uint8_t { Passive, Header, Entry, Shadowed, Removed };
@@ -169,6 +175,7 @@ private:
     std::size_t pendingCount_ = 0;
     bool containsNul_ = false;
     bool modified_ = false;
+    std::size_t serializedSize_ = 0;
 };
 
 } // namespace vos

@@ -1,11 +1,13 @@
 #include "tools/qconfig/Application.hpp"
 
 #include "tools/qconfig/CommandFailure.hpp"
+#include "tools/qconfig/FailureCause.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
 #include "component/runtime/Exception.hpp"
 #include "component/runtime/InvalidRegistryException.hpp"
 #include "component/runtime/TextConversion.hpp"
+#include "component/runtime/XCheckedFlush.hpp"
 #include "component/runtime/XSimpleRegistry.hpp"
 
 #include <algorithm>
@@ -229,6 +231,11 @@ XInterfaceRef Application::openProfile(HostServiceManager& manager, const Comman
     try {
         registry->open(StringToOUString(String(file)), line.readOnly(), line.create());
     } catch (const InvalidRegistryException&) {
+        const XCheckedFlushRef checked(instance, USR_QUERY);
+        if (checked.is() && checked->lastFailure().error == EFBIG) {
+            throw CommandFailure(ExitStatus::Failure,
+                                 "cannot open " + file + ": " + FailureCause::describe(EFBIG));
+        }
         std::string cause = openCause(file, line.create(), line.readOnly());
         if (!line.create() && access(file.c_str(), F_OK) != 0 && errno == ENOENT) {
             cause += " (--create makes a new one)";
