@@ -13,7 +13,7 @@ namespace vos {
 namespace {
 
 /// How long a waiting writer sleeps between two attempts at a held lock.
-constexpr std::chrono::milliseconds pollInterval{5};
+constexpr std::chrono::microseconds pollInterval{500};
 
 std::atomic<std::chrono::milliseconds::rep> waitLimitMs{ProfileLock::defaultWaitLimit.count()};
 

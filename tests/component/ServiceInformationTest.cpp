@@ -11,6 +11,7 @@
 #include "tests/runtime/ScratchDirectory.hpp"
 
 #include "component/runtime/TextConversion.hpp"
+#include "component/runtime/XCheckedFlush.hpp"
 #include "component/runtime/XConfigManager.hpp"
 #include "component/runtime/XEventListener.hpp"
 #include "component/runtime/XIdlClass.hpp"
@@ -80,7 +81,7 @@ void PrintTo(const ServiceInfoRow& row, std::ostream* os) {
 }
 
 const std::vector<Uik> managerInterfaces{XServiceInfo_getSmartUik(), XSimpleRegistry_getSmartUik(),
-                                         Usr_XInterface_getSmartUik()};
+                                         XCheckedFlush_getSmartUik(), Usr_XInterface_getSmartUik()};
 const std::vector<Uik> configInterfaces{
     XConfigManager_getSmartUik(), XModifyBroadcaster_getSmartUik(), XEventListener_getSmartUik()};
 const std::vector<Uik> keyInterfaces{XServiceInfo_getSmartUik(), XRegistryKey_getSmartUik(),
