@@ -9,9 +9,10 @@
 
 #include "platform/UserProfileLocator.hpp"
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
-#include <unistd.h>
 
 namespace vos {
 
@@ -65,11 +66,22 @@ std::string absolutePath(const char* path) {
     if (path[0] == '/') {
         return path;
     }
-    char directory[4096];
-    if (getcwd(directory, sizeof directory) == nullptr) {
-        return {};
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::current_path(error);
+    return error ? std::string() : directory.string() + "/" + path;
+}
+
+/// True when text begins with a UTF-16 or UTF-32 byte-order mark (either byte order), which
+/// no line of this format can be added to.
+bool isWideEncoded(std::string_view text) {
+    for (const std::string_view mark :
+         {std::string_view("\xFF\xFE\0\0", 4), std::string_view("\0\0\xFE\xFF", 4),
+          std::string_view("\xFF\xFE"), std::string_view("\xFE\xFF")}) {
+        if (text.starts_with(mark)) {
+            return true;
+        }
     }
-    return std::string(directory) + "/" + path;
+    return false;
 }
 
 /// Writes the names that visit() produces into buffer as a NUL-separated list ending in one
@@ -113,18 +125,27 @@ OProfile::~OProfile() {
 
 bool OProfile::open(const char* path, TProfileOption option) {
     close();
+    failure_ = ProfileFailure{};
     if (path == nullptr || path[0] == '\0') {
-        return false;
+        return fail(ProfileFailure{ENOENT, {}});
     }
     const bool writable = (option & TOption_ReadWrite) != 0 && (option & TOption_ReadOnly) == 0;
     auto file = std::make_unique<ProfileFile>(absolutePath(path));
     std::unique_ptr<char[]> text;
     std::size_t size = 0;
-    if (file->path().empty() || !file->open(writable, text, size)) {
-        return false;
+    if (file->path().empty()) {
+        return fail(ProfileFailure{ENOENT, path});
+    }
+    if (!file->open(writable, text, size)) {
+        return fail(file->failure());
+    }
+    path_ = file->path();
+    refusal_ = writable ? 0 : EBADF;
+    if (isWideEncoded({text.get(), size})) {
+        refusal_ = EILSEQ;
     }
     document_ = std::make_unique<ProfileDocument>(std::move(text), size);
-    if (writable) {
+    if (refusal_ == 0) {
         file_ = std::move(file);
         changes_ = std::make_unique<ProfileChangeLog>();
     }
@@ -139,6 +160,8 @@ void OProfile::close() {
     changes_.reset();
     file_.reset();
     document_.reset();
+    path_.clear();
+    refusal_ = EBADF;
 }
 
 bool OProfile::readString(const char* section, const char* entry, char* buffer, std::uint32_t size,
@@ -201,7 +224,10 @@ bool OProfile::writeIdent(const char* section, const char* entry, std::uint32_t 
 bool OProfile::removeEntry(const char* section, const char* entry) {
     const auto sectionName = storableName(section);
     const auto entryName = storableName(entry);
-    if (!changes_ || !sectionName || !entryName || !document_->remove(*sectionName, *entryName)) {
+    if (refusal_ != 0) {
+        return refuse(refusal_);
+    }
+    if (!sectionName || !entryName || !document_->remove(*sectionName, *entryName)) {
         return false;
     }
     changes_->recordRemoval(*sectionName, *entryName);
@@ -227,7 +253,7 @@ std::uint32_t OProfile::getSections(const char*, char* buffer, std::uint32_t siz
 
 bool OProfile::flush() {
     if (!document_) {
-        return false;
+        return fail(ProfileFailure{EBADF, {}});
     }
     if (!file_ || (changes_->empty() && !file_->changedOnDisk())) {
         return true;
@@ -263,8 +289,15 @@ std::optional<std::string_view> OProfile::find(const char* section, const char* 
 bool OProfile::change(const char* section, const char* entry, const char* value) {
     const auto sectionName = storableName(section);
     const auto entryName = storableName(entry);
-    if (!changes_ || !sectionName || !entryName || !ProfileSyntax::isStorableValue(value)) {
-        return false;
+    if (refusal_ != 0) {
+        return refuse(refusal_);
+    }
+    if (!sectionName || !entryName || !ProfileSyntax::isStorableValue(value)) {
+        return refuse(EINVAL);
+    }
+    if (document_->serializedSizeAfterSet(*sectionName, *entryName, value) >
+        ProfileFile::sizeLimit()) {
+        return refuse(EFBIG);
     }
     if (document_->set(*sectionName, *entryName, value)) {
         changes_->recordWrite(*sectionName, *entryName, value);
@@ -273,27 +306,55 @@ bool OProfile::change(const char* section, const char* entry, const char* value)
 }
 
 bool OProfile::save() {
+    if (changes_->empty()) {
+        // Nothing to write: saves replace the file atomically, so it is read without the lock.
+        return takeIn(false);
+    }
+    const std::string target = file_->target();
+    if (target.empty()) {
+        return fail(file_->failure());
+    }
     ProfileLock lock;
-    if (!lock.acquire(file_->path())) {
-        return false;
+    if (!lock.acquire(target)) {
+        return fail(lock.failure());
     }
-    if (!file_->holds(lock.descriptor())) {
-        std::unique_ptr<char[]> text;
-        std::size_t size = 0;
-        if (!file_->adopt(lock.descriptor(), text, size)) {
-            return false;
+    return takeIn(true) && writeOut(target);
+}
+
+bool OProfile::takeIn(bool create) {
+    std::unique_ptr<char[]> text;
+    std::size_t size = 0;
+    bool fresh = false;
+    if (!file_->refresh(create, text, size, fresh)) {
+        return fail(file_->failure());
+    }
+    if (!fresh) {
+        return true;
+    }
+    if (isWideEncoded({text.get(), size})) {
+        // Another process made it UTF-16 or UTF-32: it is read as it is, and no longer changed.
+        if (!changes_->empty()) {
+            return fail(ProfileFailure{EILSEQ, path_});
         }
-        auto fresh = std::make_unique<ProfileDocument>(std::move(text), size);
-        changes_->replay(*fresh);
-        document_ = std::move(fresh);
+        refusal_ = EILSEQ;
     }
+    auto document = std::make_unique<ProfileDocument>(std::move(text), size);
+    changes_->replay(*document);
+    document_ = std::move(document);
+    return true;
+}
+
+bool OProfile::writeOut(const std::string& target) {
     if (document_->modified()) {
         std::size_t size = 0;
         std::unique_ptr<char[]> text = document_->serialize(size);
-        if (!file_->replace(lock.descriptor(), text.get(), size)) {
-            return false;
+        if (size > ProfileFile::sizeLimit()) {
+            return fail(ProfileFailure{EFBIG, path_});
         }
-        document_->markSaved();
+        if (!file_->replace(target, text.get(), size)) {
+            return fail(file_->failure());
+        }
+        document_->markSaved(size);
         if (document_->addedTextSize() > size / 2) {
             // Many changes since the text was read: start again from the saved bytes, so that
             // replaced line texts do not pile up in memory.
@@ -302,6 +363,15 @@ bool OProfile::save() {
     }
     changes_->clear();
     return true;
+}
+
+bool OProfile::refuse(int error) {
+    return fail(ProfileFailure{error, path_});
+}
+
+bool OProfile::fail(const ProfileFailure& failure) {
+    failure_ = failure;
+    return false;
 }
 
 } // namespace vos

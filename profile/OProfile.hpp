@@ -44,31 +44,43 @@
 //   target's directory is written, flushed to disk and renamed over the profile, then the
 //   directory is flushed. Permission bits (and, where allowed, owner and group) are kept; a
 //   profile reached through a symbolic link is saved at the link's target and the link stays.
-// - Each save takes an exclusive flock() on the profile file (released by the kernel when a
-//   process dies). Under the lock the file on disk is compared with the one read (device, inode,
-//   size, modification time; the inode read stays open, so its number cannot be reused); if it
+// - Each save that writes holds the profile's ProfileLock: an exclusive flock() on the lock file
+//   ".<name>.lock" beside the target, which needs the right to write the profile, lasts exactly
+//   as long as the save, is dropped by the kernel when a process dies, and is waited for at most
+//   ProfileLock::waitLimit() (5 s) before the save fails with EWOULDBLOCK; the lock file stays.
+//   Temporary files are ".<name>.<pid>.XXXXXX"; a save removes those whose process has ended.
+//   Under the lock the file on disk is compared with the one read (device, inode, size,
+//   modification time; the inode read stays open read-only, so its number cannot be reused); if it
 //   changed, it is read again and this profile's own changes since the last open or flush (the
 //   final write or removal of each entry it changed) are applied to the fresh content, which is
 //   then saved, so an entry that both changed ends with the value of the later flush. After
 //   flush() the model holds that merged content. flush() with nothing to save still takes in a
-//   file that another process has changed; a file deleted meanwhile stays deleted, unless this
-//   profile has changes to save, which then make it again.
+//   file that another process has changed, without the lock (saves replace files atomically); a
+//   file deleted meanwhile stays deleted, unless this profile has changes to save, which then
+//   make it again.
 //
 // Options and failures
 // - Option 16 (TOption_ReadWrite) opens for reading and writing and creates a missing file at
 //   once, empty; open() fails when that is impossible. Any other option opens read-only: the file
-//   must exist, every change is refused and the file is never written. A file of 4 GiB or more
-//   is not opened.
+//   must exist, every change is refused and the file is never written. A file larger than
+//   ProfileFile::sizeLimit() (4 GiB - 1 bytes) is not opened (EFBIG), and a change after which
+//   the saved file would be larger is refused. A file that begins with a UTF-16 or UTF-32
+//   byte-order mark (either byte order) opens read-only whatever the option: it reads as far as
+//   its bytes allow, and every change is refused (EILSEQ).
+// - Every failure records its cause, which lastFailure() answers (see ProfileFailure).
 // - While no file is open every operation fails without effect: readString() answers false with
 //   an empty buffer, readValue() false with an empty value, writes and removals false, the list
 //   operations 0 and flush() false.
 #pragma once
 
+#include "profile/ProfileFailure.hpp"
 #include "runtime/String.hpp"
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vos {
@@ -126,6 +138,10 @@ public:
     /// success, and true with nothing to do. A read-only profile answers true and writes nothing.
     virtual bool flush();
 
+    /// Why the latest failed open, refused change or failed save since open() failed: an errno
+    /// value (see ProfileFailure) and the file it concerns; error 0 when none failed.
+    [[nodiscard]] const ProfileFailure& lastFailure() const { return failure_; }
+
     /// The whole value of the entry; false and an empty value when it does not exist.
     virtual bool readValue(const char* section, const char* entry, String& value);
     /// True when a section of that name (ASCII case ignored) exists.
@@ -145,10 +161,22 @@ private:
     bool change(const char* section, const char* entry, const char* value);
     /// Saves the model (when it changed) under the file lock, merging first if the file moved on.
     bool save();
+    /// Takes in the file on disk when it is another than the one read, replaying this profile's
+    /// changes on it; create makes a missing file again.
+    bool takeIn(bool create);
+    /// Writes the model, when it differs from the file, over target.
+    bool writeOut(const std::string& target);
+    /// Records a refused change of the open profile; answers false.
+    bool refuse(int error);
+    /// Records failure as the cause of the latest failure; answers false.
+    bool fail(const ProfileFailure& failure);
 
     std::unique_ptr<ProfileDocument> document_; // null while no file is open
     std::unique_ptr<ProfileFile> file_;         // null while closed and for read-only profiles
     std::unique_ptr<ProfileChangeLog> changes_; // this profile's changes since open or flush
+    std::string path_;                          // the open profile's absolute path
+    int refusal_ = EBADF;    // why every change is refused (0: the profile may be changed)
+    ProfileFailure failure_; // the latest failure since open
 };
 
 } // namespace vos

@@ -116,6 +116,8 @@ ProfileCache::ProfileCache()
 ProfileCache::~ProfileCache() = default;
 
 bool ProfileCache::open(const char* path, TProfileOption option) {
+    secretInFile_ = false;
+    secretRemovalPending_ = false;
     if (!vos::OProfile::open(path, option)) {
         return false;
     }
@@ -208,7 +210,12 @@ std::uint32_t ProfileCache::getSections(const char* first, char* buffer, std::ui
 }
 
 bool ProfileCache::flush() {
-    return vos::OProfile::flush();
+    const bool saved = vos::OProfile::flush();
+    if (saved && secretRemovalPending_) {
+        secretInFile_ = false;
+        secretRemovalPending_ = false;
+    }
+    return saved;
 }
 
 bool ProfileCache::readValue(const char* section, const char* entry, String& value) {
@@ -315,7 +322,8 @@ void ProfileCache::adoptFilePassword() {
     String stored;
     if (vos::OProfile::readValue(passwordSection, passwordEntry, stored)) {
         mailPassword_ = std::move(stored);
-        (void)vos::OProfile::removeEntry(passwordSection, passwordEntry);
+        secretInFile_ = true;
+        secretRemovalPending_ = vos::OProfile::removeEntry(passwordSection, passwordEntry);
     }
 }
 

@@ -32,6 +32,7 @@
 // password is held, the entry is listed as the last entry of section "INet" and that section
 // exists (listed last when the file has none), so removing every entry of the section removes the
 // password too.
+// A copy found in the file stays there until a save removes it: fileHoldsSecret() tells.
 //
 // Events. After writeString and removeEntry, and only when they changed something:
 //   - a create event when a write added a missing entry (old value void, new value the text);
@@ -89,7 +90,12 @@ public:
     std::uint32_t getSectionEntries(const char* section, char* buffer, std::uint32_t size) override;
     /// The profile component's list, with "INet" listed when only the held password makes it.
     std::uint32_t getSections(const char* first, char* buffer, std::uint32_t size) override;
+    /// Saves as the profile component does; a save that succeeds has taken a password found in
+    /// the file out of it.
     bool flush() override;
+    /// True when a password was found in the open file and no save has taken it out yet (a
+    /// read-only profile never does).
+    [[nodiscard]] bool fileHoldsSecret() const { return secretInFile_; }
     /// The whole value; true when the entry exists. The password entry always exists.
     bool readValue(const char* section, const char* entry, String& value) override;
     /// True when the file has the section, or it is "INet" and a password is held.
@@ -145,4 +151,6 @@ private:
     usr::OMultiTypeInterfaceContainerHelper modifyListeners_;
     Usr_XInterface* configManager_ = nullptr;
     String mailPassword_;
+    bool secretInFile_ = false;         // a password was found in the file and is still there
+    bool secretRemovalPending_ = false; // its removal waits for the next save
 };

@@ -35,7 +35,8 @@ std::size_t countByte(const char* text, std::size_t size, char c) {
 
 ProfileDocument::ProfileDocument(std::unique_ptr<char[]> text, std::size_t size)
     : text_(std::move(text))
-    , size_(size) {
+    , size_(size)
+    , serializedSize_(size) {
     parse();
 }
 
@@ -271,8 +272,10 @@ bool ProfileDocument::remove(std::string_view section, std::string_view entry) {
     }
     entryIndex_.erase(entryHash(id, entry), found);
     lines_[found].kind = Removed;
+    serializedSize_ -= lines_[found].length + endingBytes[lines_[found].ending].size();
     if (lines_[found].duplicated) {
-        // The copies in the runs are left out when the file is written.
+        // The copies in the runs are left out when the file is written; until then the size
+        // counter still counts them.
         removedDuplicates_.insert(duplicateKey(id, entry));
     }
     modified_ = true;
@@ -368,6 +371,31 @@ bool ProfileDocument::isRemovedCopy(std::string_view line, std::uint32_t& sectio
     return section != NameIndex::None && ProfileSyntax::parseEntryName(trimmed, name) &&
            trimmed.find('\0') == std::string_view::npos &&
            removedDuplicates_.contains(duplicateKey(section, name));
+}
+
+std::size_t ProfileDocument::serializedSizeAfterSet(std::string_view section,
+                                                    std::string_view entry,
+                                                    std::string_view value) const {
+    std::string written;
+    ProfileSyntax::appendValue(written, value);
+    const std::size_t ending = endingBytes[newline_].size();
+    // A line added after a last line without a line ending gives that line one.
+    const auto endingAddedAfter = [&](std::uint32_t line) {
+        return line != NameIndex::None && lines_[line].ending == NoEnding ? ending : 0;
+    };
+    const std::size_t entryLine = entry.size() + 1 + written.size() + ending;
+    const std::uint32_t id = findSection(section);
+    if (id == NameIndex::None) {
+        return serializedSize_ + endingAddedAfter(tail_) + section.size() + 2 + ending + entryLine;
+    }
+    const std::uint32_t line = findEntry(id, entry);
+    if (line == NameIndex::None) {
+        // An anchor inside a run is split there, after a line ending of the run's own.
+        const bool split = sections_[id].anchorSplit != WholeRecord;
+        return serializedSize_ + (split ? 0 : endingAddedAfter(sections_[id].anchor)) + entryLine;
+    }
+    const std::string_view old = lineText(line);
+    return serializedSize_ - old.size() + ProfileSyntax::valueStart(old) + written.size();
 }
 
 std::string_view ProfileDocument::lineText(std::uint32_t line) const {
@@ -473,6 +501,7 @@ void ProfileDocument::splitRun(std::uint32_t line, std::size_t split) {
 
 void ProfileDocument::replaceText(std::uint32_t line, const std::string& text) {
     Line& record = lines_[line];
+    serializedSize_ = serializedSize_ - record.length + text.size();
     record.offset = added_.size();
     record.length = static_cast<std::uint32_t>(text.size());
     record.added = 1;
@@ -489,6 +518,7 @@ std::uint32_t ProfileDocument::insertLine(std::uint32_t after, const std::string
                           static_cast<std::uint32_t>(text.size()), section});
     linkedNext_.push_back(NameIndex::None);
     added_ += text;
+    serializedSize_ += text.size() + endingBytes[newline_].size();
     link(after, line);
     return line;
 }
@@ -505,6 +535,7 @@ std::uint32_t ProfileDocument::endLastLine(std::uint32_t line) {
     // The old last line gets a line ending; copy it so that its bytes stay together.
     replaceText(line, std::string(lineText(line)));
     lines_[line].ending = newline_;
+    serializedSize_ += endingBytes[newline_].size();
     return line;
 }
 

@@ -65,12 +65,23 @@ public:
 
     /// True when the model differs from the bytes it was made from or last saved as.
     [[nodiscard]] bool modified() const { return modified_; }
-    /// Records that the model's bytes are now on disk.
-    void markSaved() { modified_ = false; }
+    /// Records that the model's bytes, size bytes in all, are now on disk.
+    void markSaved(std::size_t size) {
+        modified_ = false;
+        serializedSize_ = size;
+    }
     /// Bytes of changed and added line text held besides the original text.
     [[nodiscard]] std::size_t addedTextSize() const { return added_.size(); }
     /// The file's bytes as the model holds them now.
     [[nodiscard]] std::unique_ptr<char[]> serialize(std::size_t& size) const;
+    /// The size serialize() would answer now, kept up to date by every change. After the removal
+    /// of an entry that has copies it counts the copies until the next save (the copies are found
+    /// only when the file is written), so it may be larger than the size, never smaller.
+    [[nodiscard]] std::size_t serializedSize() const { return serializedSize_; }
+    /// The size serialize() would answer after set(section, entry, value).
+    [[nodiscard]] std::size_t serializedSizeAfterSet(std::string_view section,
+                                                     std::string_view entry,
+                                                     std::string_view value) const;
 
 private:
     enum Kind : std::uint8_t { Passive, Header, Entry, Removed };
@@ -219,6 +230,7 @@ private:
     std::size_t pendingEntries_ = 0;
     bool containsNul_ = false;
     bool modified_ = false;
+    std::size_t serializedSize_ = 0;
 };
 
 } // namespace vos

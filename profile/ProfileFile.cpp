@@ -1,11 +1,13 @@
 #include "profile/ProfileFile.hpp"
 
 #include "profile/HugePages.hpp"
+#include "profile/ProfileTemporaries.hpp"
 
+#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +15,7 @@ namespace vos {
 
 namespace {
 
-/// The largest profile read: line lengths and counts are held in 32 bits.
-constexpr std::uint64_t maxSize = UINT32_MAX;
+std::atomic<std::uint64_t> sizeLimitBytes{ProfileFile::defaultSizeLimit};
 
 /// The identity fields of a file's status.
 template <typename Identity>
@@ -61,9 +62,10 @@ bool writeAll(int descriptor, const char* text, std::size_t size) {
 }
 
 /// The file that path finally names, symbolic links followed; empty when it cannot be resolved.
-std::string resolvedTarget(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+std::string resolvedPath(const std::string& path) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
 }
 
 /// Flushes the directory entry changes of directory to disk.
@@ -109,8 +111,7 @@ ProfileFile::~ProfileFile() {
 }
 
 bool ProfileFile::open(bool create, std::unique_ptr<char[]>& text, std::size_t& size) {
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0);
-    const int descriptor = ::open(path_.c_str(), flags, 0666);
+    const int descriptor = openPath(create);
     if (descriptor < 0) {
         return false;
     }
@@ -118,7 +119,6 @@ bool ProfileFile::open(bool create, std::unique_ptr<char[]>& text, std::size_t& 
         ::close(descriptor);
         return false;
     }
-    ::close(descriptor);
     return true;
 }
 
@@ -132,50 +132,115 @@ bool ProfileFile::changedOnDisk() const {
            held != identity_;
 }
 
-bool ProfileFile::holds(int descriptor) const {
-    Identity identity{};
-    return identify(descriptor, identity) && identity == identity_;
+bool ProfileFile::refresh(bool create, std::unique_ptr<char[]>& text, std::size_t& size,
+                          bool& fresh) {
+    fresh = false;
+    const int descriptor = openPath(create);
+    if (descriptor < 0) {
+        return false;
+    }
+    Identity current{};
+    if (identify(descriptor, current) && current == identity_) {
+        ::close(descriptor);
+        return true;
+    }
+    if (!adopt(descriptor, text, size)) {
+        ::close(descriptor);
+        return false;
+    }
+    fresh = true;
+    return true;
+}
+
+std::string ProfileFile::target() {
+    std::string resolved = resolvedPath(path_);
+    if (!resolved.empty()) {
+        return resolved;
+    }
+    // A missing file: it will be made in the folder that the path's folder finally names.
+    const std::filesystem::path path(path_);
+    const std::string folder = resolvedPath(path.parent_path().string());
+    if (folder.empty()) {
+        fail(path.parent_path().string());
+        return {};
+    }
+    return (std::filesystem::path(folder) / path.filename()).string();
+}
+
+bool ProfileFile::replace(const std::string& target, const char* text, std::size_t size) {
+    if (size > sizeLimit()) {
+        return fail(EFBIG, path_);
+    }
+    ProfileTemporaries::removeStale(target);
+    if (!writeAndRename(target, text, size)) {
+        return false;
+    }
+    const std::string directory = target.substr(0, target.rfind('/') + 1);
+    return syncDirectory(directory) || fail(directory);
+}
+
+void ProfileFile::setSizeLimit(std::uint64_t limit) {
+    sizeLimitBytes = limit;
+}
+
+std::uint64_t ProfileFile::sizeLimit() {
+    return sizeLimitBytes.load();
+}
+
+int ProfileFile::openPath(bool create) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0);
+    const int descriptor = ::open(path_.c_str(), flags, 0666);
+    if (descriptor < 0) {
+        fail(path_);
+    }
+    return descriptor;
 }
 
 bool ProfileFile::adopt(int descriptor, std::unique_ptr<char[]>& text, std::size_t& size) {
     struct stat status {};
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::uint64_t>(status.st_size) > maxSize) {
-        return false;
+    if (fstat(descriptor, &status) != 0) {
+        return fail(path_);
     }
-    const int held = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    if (held < 0) {
-        return false;
+    if (!S_ISREG(status.st_mode)) {
+        return fail(S_ISDIR(status.st_mode) ? EISDIR : EINVAL, path_);
     }
-    if (!readAll(held, static_cast<std::size_t>(status.st_size), text, size)) {
-        ::close(held);
-        return false;
+    if (static_cast<std::uint64_t>(status.st_size) > sizeLimit()) {
+        return fail(EFBIG, path_);
     }
-    hold(held, identityOf<Identity>(status));
+    if (!readAll(descriptor, static_cast<std::size_t>(status.st_size), text, size)) {
+        return fail(path_);
+    }
+    hold(descriptor, identityOf<Identity>(status));
     return true;
 }
 
-bool ProfileFile::replace(int model, const char* text, std::size_t size) {
-    struct stat modelStatus {};
-    const std::string target = resolvedTarget(path_);
-    if (target.empty() || fstat(model, &modelStatus) != 0) {
-        return false;
+bool ProfileFile::writeAndRename(const std::string& target, const char* text, std::size_t size) {
+    struct stat model {};
+    if (fstat(descriptor_, &model) != 0) {
+        return fail(path_);
     }
-    const std::string directory = target.substr(0, target.rfind('/') + 1);
-    std::string temporary = directory + "." + target.substr(directory.size()) + ".XXXXXX";
-    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
+    std::string temporary = ProfileTemporaries::templateFor(target, getpid());
+    const int writer = mkostemp(temporary.data(), O_CLOEXEC);
+    if (writer < 0) {
+        return fail(target);
     }
+    // The file is held through a read-only descriptor of its own, never the writer's.
+    const int reader =
+        fill(writer, model, text, size) ? ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     Identity identity{};
-    if (!fill(descriptor, modelStatus, text, size) || !identify(descriptor, identity) ||
-        rename(temporary.c_str(), target.c_str()) != 0) {
+    const bool renamed =
+        reader >= 0 && identify(reader, identity) && rename(temporary.c_str(), target.c_str()) == 0;
+    const int error = errno;
+    ::close(writer);
+    if (!renamed) {
         unlink(temporary.c_str());
-        ::close(descriptor);
-        return false;
+        if (reader >= 0) {
+            ::close(reader);
+        }
+        return fail(error, target);
     }
-    hold(descriptor, identity);
-    return syncDirectory(directory);
+    hold(reader, identity);
+    return true;
 }
 
 bool ProfileFile::identify(int descriptor, Identity& identity) {
@@ -188,11 +253,20 @@ bool ProfileFile::identify(int descriptor, Identity& identity) {
 }
 
 void ProfileFile::hold(int descriptor, const Identity& identity) {
-    if (descriptor_ >= 0) {
+    if (descriptor_ >= 0 && descriptor_ != descriptor) {
         ::close(descriptor_);
     }
     descriptor_ = descriptor;
     identity_ = identity;
+}
+
+bool ProfileFile::fail(const std::string& path) {
+    return fail(errno, path);
+}
+
+bool ProfileFile::fail(int error, const std::string& path) {
+    failure_ = ProfileFailure{error, path};
+    return false;
 }
 
 } // namespace vos

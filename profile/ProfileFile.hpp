@@ -1,9 +1,13 @@
 // ProfileFile is the profile file on disk as one writable OProfile sees it: the path, the file
-// last read or saved (kept open, so that its inode number cannot be reused while it is held) and
-// the identity it had then (device, inode, size, modification time). It reads files whole and
-// replaces them atomically. Owned by OProfile; not locked, its owner serialises all calls and
-// holds a ProfileLock around adopt() and replace().
+// last read or saved (held open read-only, so that its inode number cannot be reused while it is
+// held; never a descriptor that carries a lock) and the identity it had then (device, inode,
+// size, modification time). It reads files whole and replaces them atomically, and records the
+// cause of its last failure. Owned by OProfile; not locked, its owner serialises all calls and
+// holds the profile's ProfileLock around refresh() and replace() when it saves. The size limit
+// is an atomic setting shared by every thread.
 #pragma once
+
+#include "profile/ProfileFailure.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +18,10 @@ namespace vos {
 
 class ProfileFile {
 public:
+    /// The largest profile opened or saved by default, 4 GiB - 1 bytes: line lengths and counts
+    /// are held in 32 bits.
+    static constexpr std::uint64_t defaultSizeLimit = UINT32_MAX;
+
     /// A file at path (absolute), not yet opened.
     explicit ProfileFile(std::string path);
     ~ProfileFile();
@@ -21,23 +29,35 @@ public:
     ProfileFile& operator=(const ProfileFile&) = delete;
 
     /// Opens the regular file at the path (creating it, empty, when create is set and it is
-    /// missing) and reads it whole into text and size; false when it cannot be opened or read,
-    /// or holds 4 GiB or more.
+    /// missing), reads it whole into text and size and holds it; false, with failure() set, when
+    /// it cannot be opened or read, or is larger than sizeLimit() (EFBIG).
     [[nodiscard]] bool open(bool create, std::unique_ptr<char[]>& text, std::size_t& size);
     /// True when the path now names a file other than the one held, or the held file changed.
     /// A missing file counts as unchanged: there is nothing to take in.
     [[nodiscard]] bool changedOnDisk() const;
-    /// True when descriptor is the file held, unchanged since it was read or saved.
-    [[nodiscard]] bool holds(int descriptor) const;
-    /// Reads the file open as descriptor whole and holds it from now on; false when it cannot be
-    /// read, and the file held stays.
-    [[nodiscard]] bool adopt(int descriptor, std::unique_ptr<char[]>& text, std::size_t& size);
-    /// Replaces the file at the path's target by the size bytes at text: a temporary file in the
-    /// target's directory, with the permission bits of the file open as model, written, flushed
-    /// and renamed over it, then the directory flushed. The new file is held from now on. False
-    /// when any step fails; the old file then stays unless the rename was done already.
-    [[nodiscard]] bool replace(int model, const char* text, std::size_t size);
+    /// Opens the file the path names now (made, empty, when create is set and it is missing).
+    /// When it is not the file held, unchanged, it is read whole into text and size and held
+    /// from now on, and fresh is set. False, with failure() set, when it cannot be opened or
+    /// read; the file held then stays.
+    [[nodiscard]] bool refresh(bool create, std::unique_ptr<char[]>& text, std::size_t& size,
+                               bool& fresh);
+    /// The file the path finally names, symbolic links followed; when it is missing, the path
+    /// with its folder resolved. Empty, with failure() set, when the folder cannot be resolved.
+    [[nodiscard]] std::string target();
+    /// Replaces the file at target (see target()) by the size bytes at text: removes temporary
+    /// files of killed saves (see ProfileTemporaries), writes a temporary file in the target's
+    /// folder with the permission bits of the file held, flushes it, renames it over the target,
+    /// then flushes the folder. The new file is held from now on. False, with failure() set,
+    /// when a step fails or size passes sizeLimit() (EFBIG); the old file then stays unless the
+    /// rename was done already.
+    [[nodiscard]] bool replace(const std::string& target, const char* text, std::size_t size);
     [[nodiscard]] const std::string& path() const { return path_; }
+    /// The cause of the last failure.
+    [[nodiscard]] const ProfileFailure& failure() const { return failure_; }
+
+    /// The largest file, in bytes, that is opened or saved; tests lower it.
+    static void setSizeLimit(std::uint64_t limit);
+    [[nodiscard]] static std::uint64_t sizeLimit();
 
 private:
     struct Identity {
@@ -49,14 +69,25 @@ private:
         friend bool operator==(const Identity&, const Identity&) = default;
     };
 
+    /// Opens the profile at the path for reading; -1 with failure_ set.
+    int openPath(bool create);
+    /// Reads the file open as descriptor whole and, on success, holds it (taking the
+    /// descriptor over); false with failure_ set, and the descriptor is the caller's again.
+    bool adopt(int descriptor, std::unique_ptr<char[]>& text, std::size_t& size);
+    /// Writes text into a new temporary file next to target and renames it over target.
+    bool writeAndRename(const std::string& target, const char* text, std::size_t size);
     /// The identity of the file open as descriptor; false when it cannot be examined.
     [[nodiscard]] static bool identify(int descriptor, Identity& identity);
     /// Makes descriptor, whose identity is given, the file held.
     void hold(int descriptor, const Identity& identity);
+    /// Records the current errno at path as the cause of a failure; answers false.
+    bool fail(const std::string& path);
+    bool fail(int error, const std::string& path);
 
     std::string path_;
     int descriptor_ = -1;
     Identity identity_{};
+    ProfileFailure failure_;
 };
 
 } // namespace vos

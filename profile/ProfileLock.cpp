@@ -1,33 +1,35 @@
 #include "profile/ProfileLock.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vos {
 
 namespace {
 
-/// How often acquire() starts again because the file was replaced while it waited.
-constexpr int maxAttempts = 1000;
+/// How long a waiting writer sleeps between two attempts at a held lock.
+constexpr std::chrono::microseconds pollInterval{500};
 
-/// Waits for the exclusive lock on descriptor; false on an error other than an interruption.
-bool lockExclusive(int descriptor) {
-    while (flock(descriptor, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
+std::atomic<std::chrono::milliseconds::rep> waitLimitMs{ProfileLock::defaultWaitLimit.count()};
+
+/// The mode of the lock file of the profile at target: read and write for the owner, and for the
+/// group and the others where they may write the profile.
+unsigned lockModeOf(const std::string& target) {
+    struct stat status {};
+    const unsigned mode = stat(target.c_str(), &status) == 0 ? status.st_mode : 0;
+    return 0600 | ((mode & S_IWGRP) ? 0060 : 0) | ((mode & S_IWOTH) ? 0006 : 0);
 }
 
-/// True when path still names the file open as descriptor.
+/// True when path (not followed) still names the file open as descriptor.
 bool pathNames(const std::string& path, int descriptor) {
     struct stat held {};
     struct stat named {};
-    return fstat(descriptor, &held) == 0 && stat(path.c_str(), &named) == 0 &&
+    return fstat(descriptor, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
@@ -39,14 +41,17 @@ ProfileLock::~ProfileLock() {
     }
 }
 
-bool ProfileLock::acquire(const std::string& path) {
-    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-        const int descriptor =
-            ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+bool ProfileLock::acquire(const std::string& target) {
+    const std::string path = lockPathOf(target);
+    const auto deadline = std::chrono::steady_clock::now() + waitLimit();
+    const unsigned mode = lockModeOf(target);
+    // A lock file removed or replaced while this writer waited is no lock any more: start again.
+    for (;;) {
+        const int descriptor = openLockFile(path, mode);
         if (descriptor < 0) {
             return false;
         }
-        if (!lockExclusive(descriptor)) {
+        if (!lockBefore(descriptor, path, deadline)) {
             ::close(descriptor);
             return false;
         }
@@ -56,7 +61,60 @@ bool ProfileLock::acquire(const std::string& path) {
         }
         ::close(descriptor);
     }
-    return false;
+}
+
+std::string ProfileLock::lockPathOf(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(0, nameStart) + "." + target.substr(nameStart) + ".lock";
+}
+
+void ProfileLock::setWaitLimit(std::chrono::milliseconds limit) {
+    waitLimitMs = limit.count();
+}
+
+std::chrono::milliseconds ProfileLock::waitLimit() {
+    return std::chrono::milliseconds(waitLimitMs.load());
+}
+
+int ProfileLock::openLockFile(const std::string& path, unsigned mode) {
+    constexpr int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+    for (;;) {
+        const int created = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+        if (created >= 0) {
+            // The creator's umask must not take away the bits of the profile's other writers.
+            static_cast<void>(fchmod(created, mode));
+            return created;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+        const int existing = ::open(path.c_str(), flags);
+        if (existing >= 0) {
+            return existing;
+        }
+        if (errno != ENOENT) {
+            break;
+        }
+        // Removed between the two opens: make it again.
+    }
+    failure_ = ProfileFailure{errno, path};
+    return -1;
+}
+
+bool ProfileLock::lockBefore(int descriptor, const std::string& path,
+                             std::chrono::steady_clock::time_point deadline) {
+    while (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            failure_ = ProfileFailure{errno, path};
+            return false;
+        }
+        std::this_thread::sleep_for(pollInterval);
+    }
+    return true;
 }
 
 } // namespace vos

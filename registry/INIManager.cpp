@@ -9,10 +9,20 @@
 #include "runtime/StandardClass.hpp"
 #include "runtime/TextConversion.hpp"
 
+#include <cerrno>
+
 namespace {
 
 constexpr const char* ImplementationName = "com.dorvik.quellon.comp.extensions.INIManager";
 constexpr const char* ServiceName = "com.dorvik.quellon.config.INIManager";
+
+/// The answer for a profile failure.
+SaveResult resultOf(const vos::ProfileFailure& failure) {
+    if (failure.error == 0) {
+        return SaveResult{true, 0, rtl::OUString()};
+    }
+    return SaveResult{false, failure.error, StringToOUString(String(failure.path.c_str()))};
+}
 
 /// The full, absolute host path of url; empty when url names no path.
 String fullPath(const rtl::OUString& url) {
@@ -36,6 +46,10 @@ bool INIManager::queryInterface(Uik type, XInterfaceRef& out) {
     }
     if (type == XSimpleRegistry::getSmartUik()) {
         out = static_cast<XSimpleRegistry*>(this);
+        return true;
+    }
+    if (type == XCheckedFlush::getSmartUik()) {
+        out = static_cast<XCheckedFlush*>(this);
         return true;
     }
     return usr::OWeakObject::queryInterface(type, out);
@@ -149,6 +163,24 @@ bool INIManager::isReadOnly() {
 }
 
 void INIManager::mergeKey(const rtl::OUString&, const rtl::OUString&) {}
+
+SaveResult INIManager::flushChecked() {
+    vos::OGuard guard(*mutex_);
+    if (!open_) {
+        return SaveResult{false, EBADF, rtl::OUString()};
+    }
+    return cache_.flush() ? resultOf({}) : resultOf(cache_.lastFailure());
+}
+
+SaveResult INIManager::lastFailure() {
+    vos::OGuard guard(*mutex_);
+    return resultOf(cache_.lastFailure());
+}
+
+bool INIManager::fileHoldsSecret() {
+    vos::OGuard guard(*mutex_);
+    return open_ && cache_.fileHoldsSecret();
+}
 
 void INIManager::impl_flush() {
     vos::OGuard guard(*mutex_);

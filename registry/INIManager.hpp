@@ -1,7 +1,8 @@
 // INIManager is the simple registry over one profile file: it opens, closes and deletes the file
 // through the ProfileCache it owns and hands out root keys from which sections and entries are
-// reached. Clients own it through counted references; ConfigManager derives from it. Its mutex,
-// a counted lock shared with every key made from it, guards its state and every cache call.
+// reached; its extension interface XCheckedFlush tells whether saves reached the disk and why not.
+// Clients own it through counted references; ConfigManager derives from it. Its mutex, a counted
+// lock shared with every key made from it, guards its state and every cache call.
 #pragma once
 
 #include "profile/ProfileCache.hpp"
@@ -9,8 +10,10 @@
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OWeakObject.hpp"
+#include "runtime/Reference.hpp"
 #include "runtime/Sequence.hpp"
 #include "runtime/String.hpp"
+#include "runtime/XCheckedFlush.hpp"
 #include "runtime/XModifyListener.hpp"
 #include "runtime/XMultiServiceFactory.hpp"
 #include "runtime/XPropertyChangeListener.hpp"
@@ -19,7 +22,10 @@
 
 #include <memory>
 
-class INIManager : public XServiceInfo, public XSimpleRegistry, public usr::OWeakObject {
+class INIManager : public XServiceInfo,
+                   public XSimpleRegistry,
+                   public XCheckedFlush,
+                   public usr::OWeakObject {
 public:
     /// A closed registry; serviceManager (which may be empty) is kept for derived classes.
     explicit INIManager(const XMultiServiceFactoryRef& serviceManager);
@@ -27,9 +33,9 @@ public:
     INIManager(const INIManager&) = delete;
     INIManager& operator=(const INIManager&) = delete;
 
-    // Usr_XInterface, answered once for both interface bases: queryInterface answers
-    // XServiceInfo with the primary interface and XSimpleRegistry with the second base, then
-    // asks the weak-object base.
+    // Usr_XInterface, answered once for every interface base: queryInterface answers
+    // XServiceInfo with the primary interface, XSimpleRegistry and XCheckedFlush with their
+    // bases, then asks the weak-object base.
     USR_FORWARD_TO_OWEAKOBJECT
     bool queryInterface(Uik type, XInterfaceRef& out) override;
 
@@ -68,6 +74,14 @@ public:
     void mergeKey(const rtl::OUString& keyName, const rtl::OUString& url) override;
 
     Sequence<XIdlClassRef> getIdlClasses() override;
+
+    // XCheckedFlush, each under the registry's mutex. A file that begins with a UTF-16 or UTF-32
+    // byte-order mark opens for reading only whatever was asked (isReadOnly answers what was
+    // asked): every change of it is refused (EILSEQ), and a key's write raises
+    // InvalidValueException.
+    [[nodiscard]] SaveResult flushChecked() override;
+    [[nodiscard]] SaveResult lastFailure() override;
+    [[nodiscard]] bool fileHoldsSecret() override;
 
 protected:
     /// Closes the open file with this class's own close.

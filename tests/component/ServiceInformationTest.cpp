@@ -11,6 +11,7 @@
 #include "tests/support/ScratchDirectory.hpp"
 
 #include "runtime/TextConversion.hpp"
+#include "runtime/XCheckedFlush.hpp"
 #include "runtime/XConfigManager.hpp"
 #include "runtime/XEventListener.hpp"
 #include "runtime/XIdlClass.hpp"
@@ -80,7 +81,7 @@ void PrintTo(const ServiceInfoRow& row, std::ostream* os) {
 }
 
 const std::vector<Uik> managerInterfaces{XServiceInfo_getSmartUik(), XSimpleRegistry_getSmartUik(),
-                                         Usr_XInterface_getSmartUik()};
+                                         XCheckedFlush_getSmartUik(), Usr_XInterface_getSmartUik()};
 const std::vector<Uik> configInterfaces{
     XConfigManager_getSmartUik(), XModifyBroadcaster_getSmartUik(), XEventListener_getSmartUik()};
 const std::vector<Uik> keyInterfaces{XServiceInfo_getSmartUik(), XRegistryKey_getSmartUik(),

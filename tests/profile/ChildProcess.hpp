@@ -35,6 +35,7 @@ public:
 
     /// True when the fork succeeded.
     [[nodiscard]] bool started() const { return pid_ > 0; }
+    [[nodiscard]] pid_t pid() const { return pid_; }
     /// Sends SIGKILL to the child.
     void killNow() const { kill(pid_, SIGKILL); }
     /// Waits for the child to end; its exit code, or 128 + the signal that ended it.

@@ -149,7 +149,7 @@ TEST_F(ProfileTest, TwoProcessesFlushingAtOnceLoseNoEntry) {
         }
     }
     EXPECT_EQ(readFile(path).rfind("; two processes\n", 0), 0u);
-    EXPECT_EQ(listDirectory(), "rivals.ini");
+    EXPECT_EQ(listDirectory(), ".rivals.ini.lock|rivals.ini");
 }
 
 } // namespace

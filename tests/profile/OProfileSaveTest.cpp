@@ -28,7 +28,7 @@ TEST_P(OProfilePermissions, SaveKeepsThePermissionBits) {
     ASSERT_TRUE(profile.flush());
     EXPECT_EQ(statusOf(path).st_mode & 07777, GetParam());
     EXPECT_EQ(readFile(path), "[s]\nk=2\n");
-    EXPECT_EQ(listDirectory(), "p.ini") << "the temporary file stayed behind";
+    EXPECT_EQ(listDirectory(), ".p.ini.lock|p.ini") << "the temporary file stayed behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OProfilePermissions,
@@ -50,7 +50,9 @@ TEST_F(ProfileTest, SaveThroughASymbolicLinkWritesTheTargetAndKeepsTheLink) {
     EXPECT_EQ(listDirectory(), "elsewhere|link.ini");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_ / "elsewhere"),
                             std::filesystem::directory_iterator()),
-              1);
+              2)
+        << "the target and its lock file";
+    EXPECT_TRUE(std::filesystem::exists(directory_ / "elsewhere/.real.ini.lock"));
     // A second save, now that the file behind the link is a new one, goes there as well.
     ASSERT_TRUE(profile.writeString("s", "k", "3"));
     profile.close();
@@ -100,8 +102,8 @@ TEST_F(ProfileTest, OpenFailsWithoutPermission) {
     // user in a child process, with the directory closed to everybody but its owner.
     ASSERT_EQ(chmod((directory_ / "closed").c_str(), 0700), 0);
     ChildProcess child([&] {
-        const bool dropped = geteuid() == 0 ? setuid(65534) == 0
-                                             : chmod((directory_ / "closed").c_str(), 0) == 0;
+        const bool dropped =
+            geteuid() == 0 ? setuid(65534) == 0 : chmod((directory_ / "closed").c_str(), 0) == 0;
         if (!dropped) {
             return 2;
         }
@@ -216,7 +218,7 @@ TEST_F(ProfileTest, KilledSaveLeavesTheOldOrTheNewFileAndNoLock) {
         ASSERT_EQ(saved, generation(g, entries)) << "torn file in round " << round;
 
         // The killed writer's lock died with it.
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int descriptor = ::open(pathOf(".p.ini.lock").c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(descriptor, 0);
         EXPECT_EQ(flock(descriptor, LOCK_EX | LOCK_NB), 0) << "lock outlived its process";
         ::close(descriptor);

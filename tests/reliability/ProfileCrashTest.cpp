@@ -204,7 +204,8 @@ TEST_F(ProfileCrash, KilledWriterLeavesAStateItFlushed) {
     }
     std::size_t leftovers = 0;
     for (const auto& file : std::filesystem::directory_iterator(scratch.path())) {
-        leftovers += file.path().filename() != "profile.ini" ? 1 : 0;
+        const auto name = file.path().filename();
+        leftovers += name != "profile.ini" && name != ".profile.ini.lock" ? 1 : 0;
     }
     RecordProperty("kills", std::to_string(done));
     RecordProperty("steps", std::to_string(reported));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -85,8 +86,11 @@ TEST_F(ProfileStorageFault, FullDiskKeepsTheOldFileAndReportsTheFailure) {
     ASSERT_TRUE(profile.writeString("Settings", "name", big.c_str()));
 
     EXPECT_FALSE(profile.flush());
+    EXPECT_EQ(profile.lastFailure().error, ENOSPC);
+    EXPECT_EQ(profile.lastFailure().path, path);
     EXPECT_EQ(readFile(path), original);
-    EXPECT_EQ(filesIn(mountPoint), (std::set<std::string>{"filler", "profile.ini"}));
+    EXPECT_EQ(filesIn(mountPoint),
+              (std::set<std::string>{".profile.ini.lock", "filler", "profile.ini"}));
     EXPECT_EQ(valueIn(path, "Settings", "name"), "old value");
 
     std::filesystem::remove(mountPoint / "filler");

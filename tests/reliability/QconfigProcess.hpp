@@ -25,6 +25,7 @@ public:
     struct Options {
         bool closeOutput = false; ///< start with standard output closed
         uid_t user = 0;           ///< when not 0 (and running as root), run as this user
+        std::string inputFile;    ///< when not empty, standard input reads this file instead
     };
 
     /// Starts qconfig with args; standard error goes to errorFile.
@@ -138,7 +139,7 @@ private:
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         signal(SIGPIPE, SIG_DFL);
         alarm(runLimitSeconds); // kept across exec: a qconfig that hangs is ended
-        dup2(input, 0);
+        dup2(options.inputFile.empty() ? input : open(options.inputFile.c_str(), O_RDONLY), 0);
         dup2(output, 1);
         const int error = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(error, 2);

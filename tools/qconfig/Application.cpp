@@ -2,11 +2,13 @@
 
 #include "tools/qconfig/BatchInput.hpp"
 #include "tools/qconfig/CommandFailure.hpp"
+#include "tools/qconfig/FailureCause.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
 #include "runtime/Exception.hpp"
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/TextConversion.hpp"
+#include "runtime/XCheckedFlush.hpp"
 #include "runtime/XSimpleRegistry.hpp"
 
 #include <algorithm>
@@ -277,6 +279,11 @@ XInterfaceRef Application::openProfile(HostServiceManager& manager, const Comman
     try {
         registry->open(StringToOUString(String(file)), line.readOnly(), line.create());
     } catch (const InvalidRegistryException&) {
+        const XCheckedFlushRef checked(instance, USR_QUERY);
+        if (checked.is() && checked->lastFailure().error == EFBIG) {
+            throw CommandFailure(ExitStatus::Failure,
+                                 "cannot open " + file + ": " + FailureCause::describe(EFBIG));
+        }
         std::string cause = openCause(file, line.create(), line.readOnly());
         if (!line.create() && access(file.c_str(), F_OK) != 0 && errno == ENOENT) {
             cause += " (--create makes a new one)";

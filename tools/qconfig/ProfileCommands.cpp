@@ -7,13 +7,15 @@
 #include "runtime/InvalidValueException.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
+#include "tools/qconfig/FailureCause.hpp"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace qconfig {
 
@@ -35,8 +37,10 @@ bool isMailPassword(const KeyArgument& key) {
     return PasswordEntry::names(key.sectionName(), key.entryName());
 }
 
-/// Why the profile would not take the entry: the first rule of the file format it breaks.
-std::string refusalCause(const KeyArgument& key, const std::string& value) {
+/// Why the profile would not take the entry: the first rule of the file format it breaks, or
+/// else the cause the profile recorded.
+std::string refusalCause(const KeyArgument& key, const std::string& value,
+                         const SaveResult& recorded) {
     if (value.find_first_of("\r\n") != std::string::npos) {
         return "a value cannot hold a line break";
     }
@@ -52,13 +56,15 @@ std::string refusalCause(const KeyArgument& key, const std::string& value) {
             return "the name '" + *name + "' begins with ';' or '#'";
         }
     }
-    return "the profile refused it";
+    return recorded.error != 0 && recorded.error != EINVAL ? FailureCause::describe(recorded.error)
+                                                           : "the profile refused it";
 }
 
 /// The directory that holds the file, after symbolic links are resolved.
 std::string directoryOf(const std::string& file) {
-    char resolved[PATH_MAX];
-    const std::string path = realpath(file.c_str(), resolved) ? std::string(resolved) : file;
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(file.c_str(), nullptr),
+                                                               &std::free);
+    const std::string path = resolved ? std::string(resolved.get()) : file;
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         return ".";
@@ -90,12 +96,13 @@ ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, st
                                  Reference<EventReporter> reporter)
     : registry_(manager, USR_QUERY)
     , config_(manager, USR_QUERY)
+    , checked_(manager, USR_QUERY)
     , root_(registry_.is() ? registry_->getRootKey() : XRegistryKeyRef())
     , readOnly_(readOnly || !registry_.is() || registry_->isReadOnly())
     , file_(registry_.is() ? narrow(registry_->getURL()) : std::string())
     , out_(out)
     , reporter_(std::move(reporter)) {
-    if (!root_.is() || !config_.is()) {
+    if (!root_.is() || !config_.is() || !checked_.is()) {
         throw CommandFailure(ExitStatus::Failure,
                              "the component library gave no open configuration manager");
     }
@@ -130,33 +137,20 @@ void ProfileCommands::run(const Command& command) {
 }
 
 void ProfileCommands::flush() {
-    config_->flush();
-    if (unsaved_.empty()) {
-        return;
+    const SaveResult result = checked_->flushChecked();
+    const bool changed = std::exchange(changed_, false);
+    if (checked_->fileHoldsSecret() && !secretReported_) {
+        secretReported_ = true;
+        std::cerr << "qconfig: warning: " << file_
+                  << " still holds INet/MailPassword in plain text; it could not be taken out of "
+                     "the file\n";
     }
-    const std::string failure = "cannot write " + file_ + ": the changes did not reach the file";
-    try {
-        registry_->close();
-        registry_->open(wide(file_), false, false);
-    } catch (const InvalidRegistryException&) {
-        unsaved_.clear();
-        throw CommandFailure(ExitStatus::Failure, failure);
+    // A failed save of nothing this run changed (the password taken out, another writer's
+    // change taken in) loses nothing the commands reported.
+    if (!result.saved && changed) {
+        throw CommandFailure(ExitStatus::Failure, "cannot write " + file_ + ": " +
+                                                      FailureCause::describe(result, file_));
     }
-    for (const auto& [folded, change] : unsaved_) {
-        if (!shows(change.first, change.second)) {
-            unsaved_.clear();
-            throw CommandFailure(ExitStatus::Failure, failure);
-        }
-    }
-    unsaved_.clear();
-}
-
-bool ProfileCommands::shows(const std::string& path, const std::optional<std::string>& value) {
-    const XRegistryKeyRef key = root_->openKey(wide(path));
-    if (value) {
-        return key.is() && key->getStringValue() == wide(*value);
-    }
-    return !key.is() || (path.find('/') == std::string::npos && key->getKeyNames().getLen() == 0);
 }
 
 void ProfileCommands::get(const KeyArgument& key) {
@@ -181,16 +175,16 @@ void ProfileCommands::set(const KeyArgument& key, const std::string& value) {
             throw InvalidValueException();
         }
     } catch (const InvalidValueException&) {
-        throw CommandFailure(ExitStatus::Failure, "cannot set " + key.path() + " in " + file_ +
-                                                      ": " + refusalCause(key, value));
+        throw CommandFailure(ExitStatus::Failure,
+                             "cannot set " + key.path() + " in " + file_ + ": " +
+                                 refusalCause(key, value, checked_->lastFailure()));
     }
     if (isMailPassword(key)) {
         std::cerr << "qconfig: note: INet/MailPassword is kept in memory only and never stored "
                      "in the profile\n";
         return;
     }
-    unsaved_.erase(foldCase(key.sectionName()));
-    unsaved_[foldCase(key.path())] = {key.path(), value};
+    changed_ = true;
 }
 
 void ProfileCommands::remove(const KeyArgument& key) {
@@ -212,16 +206,13 @@ void ProfileCommands::remove(const KeyArgument& key) {
     }
     const XRegistryKeyRef left = root_->openKey(wide(key.path()));
     if (left.is() && (!key.isSection() || left->getKeyNames().getLen() > 0)) {
-        throw CommandFailure(ExitStatus::Failure, "cannot delete " + key.path() + " in " + file_ +
-                                                      ": it is still there");
+        const SaveResult recorded = checked_->lastFailure();
+        const std::string cause =
+            recorded.error != 0 ? FailureCause::describe(recorded.error) : "it is still there";
+        throw CommandFailure(ExitStatus::Failure,
+                             "cannot delete " + key.path() + " in " + file_ + ": " + cause);
     }
-    if (key.isSection()) {
-        // The removal of the section stands for the changes of its entries made before it.
-        const std::string prefix = foldCase(key.sectionName()) + "/";
-        std::erase_if(unsaved_,
-                      [&](const auto& change) { return change.first.starts_with(prefix); });
-    }
-    unsaved_[foldCase(key.path())] = {key.path(), std::nullopt};
+    changed_ = true;
 }
 
 void ProfileCommands::list() {

@@ -7,12 +7,11 @@
 #include "tools/qconfig/EventReporter.hpp"
 #include "tools/qconfig/KeyArgument.hpp"
 
+#include "runtime/XCheckedFlush.hpp"
 #include "runtime/XConfigManager.hpp"
 #include "runtime/XRegistryKey.hpp"
 #include "runtime/XSimpleRegistry.hpp"
 
-#include <map>
-#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -32,8 +31,9 @@ public:
     /// Runs one profile command; throws a CommandFailure with status 1 for a missing key or
     /// section and status 3 for a change the profile refuses.
     void run(const Command& command);
-    /// Writes the profile's pending changes and reads the file again to see that it holds them
-    /// (the manager does not tell whether its save succeeded); throws status 3 when it does not.
+    /// Writes the profile's pending changes; throws status 3, naming the cause, when a save of
+    /// changes made by the commands fails. Warns once on standard error when the file still
+    /// holds the mail password.
     void flush();
     /// The profile's full path, for messages.
     [[nodiscard]] const std::string& file() const { return file_; }
@@ -57,21 +57,18 @@ private:
     void watch(const std::string& entryPath);
     /// Writes the value to stdout with its newline.
     void print(const rtl::OUString& value);
-    /// Whether the open profile shows the change recorded for path (the value, or none for a
-    /// removed entry or emptied section).
-    [[nodiscard]] bool shows(const std::string& path, const std::optional<std::string>& value);
 
     const XSimpleRegistryRef registry_;
     const XConfigManagerRef config_;
+    const XCheckedFlushRef checked_;
     const XRegistryKeyRef root_;
     const bool readOnly_;
     const std::string file_;
     std::ostream& out_;
     const Reference<EventReporter> reporter_;
     std::set<std::string> watched_;
-    // The changes since the last flush: by key path in lower case, the path as given and the
-    // value written, or none for a removal.
-    std::map<std::string, std::pair<std::string, std::optional<std::string>>> unsaved_;
+    bool changed_ = false; // a command changed the profile since the last flush
+    bool secretReported_ = false;
     bool writableChecked_ = false;
 };
 

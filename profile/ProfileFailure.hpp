@@ -1,0 +1,19 @@
+// ProfileFailure is the cause of a failed profile operation: an errno-style code and the file the
+// failing step was on. The profile classes record one for each failure so that their callers can
+// hand it up; a plain value without locking.
+#pragma once
+
+#include <string>
+
+namespace vos {
+
+struct ProfileFailure {
+    /// 0 when nothing failed; otherwise an errno value (EWOULDBLOCK: locked by another process,
+    /// EFBIG: too large, EILSEQ: UTF-16 or UTF-32 encoded, EBADF: opened read-only, EINVAL: a
+    /// name or value that no line can hold).
+    int error = 0;
+    /// The profile, its lock file or its directory; empty when the failure concerns no file.
+    std::string path;
+};
+
+} // namespace vos

@@ -1,0 +1,208 @@
+// qconfig and the save lock, run as separate processes: a batch that took in another process's
+// change must not keep the lock, a reader of the profile cannot hold up its writers, a held
+// lock makes a save fail with its cause after the documented wait, and many writers of the same
+// entries with a reader all report exactly what happened. Every qconfig run has QconfigProcess's
+// alarm as its watchdog.
+#include "tests/profile/ChildProcess.hpp"
+#include "tests/reliability/QconfigProcess.hpp"
+#include "tests/support/ScratchDirectory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using Outcome = QconfigProcess::Outcome;
+
+/// An unprivileged user for the processes that may only read.
+constexpr uid_t unprivilegedUser = 65534;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ostringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+/// Whether text holds part.
+testing::AssertionResult holds(const std::string& text, const std::string& part) {
+    if (text.find(part) != std::string::npos) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "'" << text << "' lacks '" << part << "'";
+}
+
+/// A child process that takes an exclusive flock on path, opened read-only as user (0: as
+/// the test), and holds it until the object ends.
+class FlockHolder {
+public:
+    FlockHolder(const std::string& path, int flags, uid_t user) {
+        int ready[2];
+        int release[2];
+        if (pipe(ready) != 0 || pipe(release) != 0) {
+            return;
+        }
+        child_ = std::make_unique<ChildProcess>([&] {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const bool dropped = user == 0 || setuid(user) == 0;
+            const int descriptor = dropped ? ::open(path.c_str(), flags | O_CLOEXEC) : -1;
+            const bool locked = descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+            static_cast<void>(write(ready[1], locked ? "y" : "n", 1));
+            char ignored = 0;
+            static_cast<void>(read(release[0], &ignored, 1));
+            return 0;
+        });
+        ::close(ready[1]);
+        ::close(release[0]);
+        char answer = 0;
+        locked_ = read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+        release_ = release[1];
+    }
+    ~FlockHolder() {
+        if (release_ >= 0) {
+            ::close(release_);
+        }
+    }
+    FlockHolder(const FlockHolder&) = delete;
+    FlockHolder& operator=(const FlockHolder&) = delete;
+
+    [[nodiscard]] bool locked() const { return locked_; }
+
+private:
+    std::unique_ptr<ChildProcess> child_;
+    int release_ = -1;
+    bool locked_ = false;
+};
+
+class QconfigLock : public testing::Test {
+protected:
+    void SetUp() override {
+        signal(SIGPIPE, SIG_IGN);
+        std::filesystem::permissions(scratch.path(), std::filesystem::perms::owner_all |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::group_exec |
+                                                         std::filesystem::perms::others_read |
+                                                         std::filesystem::perms::others_exec);
+        std::ofstream(profile, std::ios::binary) << "[A]\nx=1\n";
+        std::filesystem::permissions(
+            profile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                         std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    }
+
+    /// Runs qconfig on the profile with args and waits for it.
+    Outcome run(std::vector<std::string> args, const QconfigProcess::Options& options = {}) {
+        args.insert(args.begin(), {QCONFIG_PROGRAM, "--file", profile.string()});
+        QconfigProcess process(args, errorFile(), options);
+        EXPECT_TRUE(process.started());
+        return process.finish();
+    }
+    [[nodiscard]] std::string errorFile() const { return (scratch.path() / "stderr").string(); }
+
+    ScratchDirectory scratch{"quellon-qlock-"};
+    std::filesystem::path profile = scratch.path() / "p.ini";
+    std::filesystem::path lockFile = scratch.path() / ".p.ini.lock";
+};
+
+TEST_F(QconfigLock, BatchThatTookInAnOutsideChangeKeepsNoLock) {
+    QconfigProcess batch({QCONFIG_PROGRAM, "--file", profile.string(), "batch"},
+                         (scratch.path() / "batch-stderr").string(), {});
+    ASSERT_TRUE(batch.write("get A/x\n"));
+    ASSERT_EQ(batch.readLine(), "1");
+    EXPECT_EQ(run({"set", "A/y", "2"}).status, 0);
+    ASSERT_TRUE(batch.write("flush\nget A/y\n"));
+    ASSERT_EQ(batch.readLine(), "2") << "the flush took the other change in";
+    const Outcome other = run({"set", "A/z", "3"});
+    EXPECT_EQ(other.status, 0) << other.err;
+    ASSERT_TRUE(batch.write("set A/w 4\nflush\n"));
+    const Outcome outcome = batch.finish();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(readFile(profile), "[A]\nx=1\ny=2\nz=3\nw=4\n");
+}
+
+TEST_F(QconfigLock, ReaderHoldingTheProfileDoesNotHoldUpWriters) {
+    ASSERT_EQ(run({"set", "A/x", "2"}).status, 0) << "the first save makes the lock file";
+    // As `flock -x p.ini sleep 600` by someone who may read the profile.
+    FlockHolder reader(profile.string(), O_RDONLY, unprivilegedUser);
+    ASSERT_TRUE(reader.locked());
+    FlockHolder onLockFile(lockFile.string(), O_RDONLY, unprivilegedUser);
+    EXPECT_FALSE(onLockFile.locked());
+    const Outcome outcome = run({"set", "A/y", "3"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(readFile(profile), "[A]\nx=2\ny=3\n");
+}
+
+TEST_F(QconfigLock, HeldLockFailsTheSaveNamingTheCause) {
+    ASSERT_EQ(run({"set", "A/x", "2"}).status, 0);
+    FlockHolder writer(lockFile.string(), O_RDWR, 0);
+    ASSERT_TRUE(writer.locked());
+    const Outcome outcome = run({"set", "A/x", "3"});
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_TRUE(holds(outcome.err, "cannot write " + profile.string() +
+                                       ": locked by another process (" + lockFile.string() + ")"));
+    EXPECT_EQ(readFile(profile), "[A]\nx=2\n");
+}
+
+TEST_F(QconfigLock, EightWritersOfTheSameEntriesAndAReaderReportWhatHappened) {
+    constexpr int writers = 8;
+    constexpr int rounds = 40;
+    constexpr int entries = 3;
+    std::vector<std::unique_ptr<QconfigProcess>> batches;
+    for (int writer = 0; writer < writers; ++writer) {
+        batches.push_back(std::make_unique<QconfigProcess>(
+            std::vector<std::string>{QCONFIG_PROGRAM, "--file", profile.string(), "batch"},
+            (scratch.path() / ("writer" + std::to_string(writer))).string(),
+            QconfigProcess::Options{}));
+        ASSERT_TRUE(batches.back()->started());
+    }
+    for (int round = 0; round < rounds; ++round) {
+        for (int writer = 0; writer < writers; ++writer) {
+            std::string lines;
+            for (int entry = 0; entry < entries; ++entry) {
+                lines += "set S/k" + std::to_string(entry) + " w" + std::to_string(writer) + "-" +
+                         std::to_string(round) + "\n";
+            }
+            ASSERT_TRUE(batches[writer]->write(lines + "flush\n"));
+        }
+        if (round % 4 == 0) {
+            const Outcome read = run({"get", "A/x"});
+            EXPECT_EQ(read.status, 0) << read.err;
+            EXPECT_EQ(read.out, "1\n");
+        }
+    }
+    for (int writer = 0; writer < writers; ++writer) {
+        const Outcome outcome = batches[writer]->finish();
+        EXPECT_EQ(outcome.status, 0) << "writer " << writer << ": " << outcome.err;
+        EXPECT_EQ(outcome.err, "") << "writer " << writer;
+    }
+    const std::string saved = readFile(profile);
+    EXPECT_TRUE(std::regex_match(saved, std::regex("\\[A\\]\nx=1\n\\[S\\]\n"
+                                                   "k0=w[0-7]-[0-9]+\nk1=w[0-7]-[0-9]+\n"
+                                                   "k2=w[0-7]-[0-9]+\n")))
+        << saved;
+    EXPECT_TRUE(holds(saved, "-" + std::to_string(rounds - 1) + "\n"))
+        << "the last round's values are saved";
+}
+
+TEST_F(QconfigLock, SaveThroughStandardInputIsReportedAsDone) {
+    QconfigProcess::Options options;
+    options.inputFile = profile.string();
+    QconfigProcess set({QCONFIG_PROGRAM, "--file", "/dev/stdin", "set", "A/y", "2"}, errorFile(),
+                       options);
+    const Outcome outcome = set.finish();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(readFile(profile), "[A]\nx=1\ny=2\n");
+}
+
+} // namespace
