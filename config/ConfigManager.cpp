@@ -6,8 +6,6 @@
 #include "platform/DirEntry.hpp"
 #include "platform/ResMgr.hpp"
 #include "platform/SystemLanguage.hpp"
-#include "registry/LazyIdlClass.hpp"
-#include "registry/ServiceNames.hpp"
 #include "runtime/OGuard.hpp"
 #include "runtime/StandardClass.hpp"
 #include "runtime/TextConversion.hpp"
@@ -19,9 +17,6 @@
 namespace {
 
 using Variable = VariableSubstitution::Variable;
-
-constexpr const char* ImplementationName = "com.dorvik.quellon.comp.extensions.ConfigManager";
-constexpr const char* ServiceName = "com.dorvik.quellon.config.ConfigManager";
 
 /// Longest rendering of a path.
 constexpr std::size_t LongestPath = 0xFFF7;
@@ -60,8 +55,15 @@ VariableSubstitution::Lookup found(std::optional<String> value) {
 
 } // namespace
 
+XIdlClassRef ConfigManager::ServiceTraits::describe() {
+    return usr::createStandardClass(rtl::OUString::createFromAscii("ConfigManager"),
+                                    INIManager::getIdlClass_Static(),
+                                    {XConfigManager_getReflection(), XEventListener_getReflection(),
+                                     XModifyBroadcaster_getReflection()});
+}
+
 ConfigManager::ConfigManager(const XMultiServiceFactoryRef& serviceManager)
-    : INIManager(serviceManager)
+    : ImplementsService(serviceManager)
     , configMutex_(impl_getMutex()) {
     impl_setDefaults();
     impl_setConfigManagerReference(static_cast<XConfigManager*>(this));
@@ -74,22 +76,6 @@ ConfigManager::ConfigManager(const XMultiServiceFactoryRef& serviceManager)
 
 ConfigManager::~ConfigManager() {
     impl_unregister();
-}
-
-bool ConfigManager::queryInterface(Uik type, XInterfaceRef& out) {
-    if (type == XConfigManager::getSmartUik()) {
-        out = static_cast<XConfigManager*>(this);
-        return true;
-    }
-    if (type == XModifyBroadcaster::getSmartUik()) {
-        out = static_cast<XModifyBroadcaster*>(this);
-        return true;
-    }
-    if (type == XEventListener::getSmartUik()) {
-        out = static_cast<XEventListener*>(this);
-        return true;
-    }
-    return INIManager::queryInterface(type, out);
 }
 
 void ConfigManager::addPropertyChangeListener(const rtl::OUString& keyName,
@@ -153,36 +139,6 @@ void ConfigManager::disposing(const EventObject&) {
     impl_unregister();
     impl_disposing(EventObject{XInterfaceRef(static_cast<XConfigManager*>(this))});
     close();
-}
-
-rtl::OUString ConfigManager::getImplementationName() {
-    return getImplementationName_Static();
-}
-
-Sequence<rtl::OUString> ConfigManager::getSupportedServiceNames() {
-    return getSupportedServiceNames_Static();
-}
-
-Sequence<XIdlClassRef> ConfigManager::getIdlClasses() {
-    return LazyIdlClass::asSequence(getIdlClass_Static());
-}
-
-rtl::OUString ConfigManager::getImplementationName_Static() {
-    return rtl::OUString::createFromAscii(ImplementationName);
-}
-
-Sequence<rtl::OUString> ConfigManager::getSupportedServiceNames_Static() {
-    return ServiceNames::single(ServiceName);
-}
-
-const XIdlClassRef& ConfigManager::getIdlClass_Static() {
-    static LazyIdlClass description;
-    return description.get([] {
-        return usr::createStandardClass(
-            rtl::OUString::createFromAscii("ConfigManager"), INIManager::getIdlClass_Static(),
-            {XConfigManager_getReflection(), XEventListener_getReflection(),
-             XModifyBroadcaster_getReflection()});
-    });
 }
 
 void ConfigManager::impl_setDefaults() {

@@ -51,6 +51,7 @@
 #include "config/VariableSubstitution.hpp"
 #include "registry/INIManager.hpp"
 #include "runtime/EventObject.hpp"
+#include "runtime/ImplementsService.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OUString.hpp"
@@ -63,22 +64,25 @@
 #include <cstdint>
 #include <optional>
 
-class ConfigManager : public XConfigManager,
-                      public XModifyBroadcaster,
-                      public XEventListener,
-                      public INIManager {
+// queryInterface answers XConfigManager with the primary interface, XModifyBroadcaster and
+// XEventListener with their bases, then asks the INIManager part.
+class ConfigManager : public usr::ImplementsService<ConfigManager, INIManager, XConfigManager,
+                                                    XModifyBroadcaster, XEventListener> {
 public:
+    /// The service information; the class description "ConfigManager" has INIManager's as its
+    /// superclass and adds XConfigManager, XEventListener and XModifyBroadcaster, in this order.
+    struct ServiceTraits {
+        static constexpr const char* implementationName =
+            "com.dorvik.quellon.comp.extensions.ConfigManager";
+        static constexpr const char* serviceName = "com.dorvik.quellon.config.ConfigManager";
+        [[nodiscard]] static XIdlClassRef describe();
+    };
+
     /// The language identifier that means "no language set".
     static constexpr std::uint16_t NoLanguage = 0x3FF;
 
     /// A closed manager, registered (weakly) at serviceManager's XComponent when it has one.
     explicit ConfigManager(const XMultiServiceFactoryRef& serviceManager);
-
-    // Usr_XInterface, answered once for every interface base: queryInterface answers
-    // XConfigManager with the primary interface, XModifyBroadcaster and XEventListener with
-    // their bases, then asks the INIManager part.
-    USR_FORWARD_TO_OWEAKOBJECT
-    bool queryInterface(Uik type, XInterfaceRef& out) override;
 
     // XConfigManager
     void addPropertyChangeListener(const rtl::OUString& keyName,
@@ -103,14 +107,6 @@ public:
     /// tells every listener that this manager goes away and drops them, then closes the profile
     /// through the virtual close.
     void disposing(const EventObject& event) override;
-
-    // XServiceInfo and the class description "ConfigManager" (superclass INIManager's).
-    rtl::OUString getImplementationName() override;
-    Sequence<rtl::OUString> getSupportedServiceNames() override;
-    Sequence<XIdlClassRef> getIdlClasses() override;
-    [[nodiscard]] static rtl::OUString getImplementationName_Static();
-    [[nodiscard]] static Sequence<rtl::OUString> getSupportedServiceNames_Static();
-    [[nodiscard]] static const XIdlClassRef& getIdlClass_Static();
 
 protected:
     /// Removes the registration at the service manager; the INIManager part closes the profile.

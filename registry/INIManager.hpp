@@ -6,6 +6,7 @@
 
 #include "profile/ProfileCache.hpp"
 #include "runtime/EventObject.hpp"
+#include "runtime/ImplementsService.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OWeakObject.hpp"
@@ -19,29 +20,25 @@
 
 #include <memory>
 
-class INIManager : public XServiceInfo, public XSimpleRegistry, public usr::OWeakObject {
+// queryInterface answers XServiceInfo with the primary interface and XSimpleRegistry with the
+// second base, then asks the weak-object base.
+class INIManager
+    : public usr::ImplementsService<INIManager, usr::OWeakObject, XServiceInfo, XSimpleRegistry> {
 public:
+    /// The service information; the class description "INIManager" has the weak-object base's
+    /// as its superclass and adds XServiceInfo and XSimpleRegistry.
+    struct ServiceTraits {
+        static constexpr const char* implementationName =
+            "com.dorvik.quellon.comp.extensions.INIManager";
+        static constexpr const char* serviceName = "com.dorvik.quellon.config.INIManager";
+        [[nodiscard]] static XIdlClassRef describe();
+    };
+
     /// A closed registry; serviceManager (which may be empty) is kept for derived classes.
     explicit INIManager(const XMultiServiceFactoryRef& serviceManager);
 
     INIManager(const INIManager&) = delete;
     INIManager& operator=(const INIManager&) = delete;
-
-    // Usr_XInterface, answered once for both interface bases: queryInterface answers
-    // XServiceInfo with the primary interface and XSimpleRegistry with the second base, then
-    // asks the weak-object base.
-    USR_FORWARD_TO_OWEAKOBJECT
-    bool queryInterface(Uik type, XInterfaceRef& out) override;
-
-    // XServiceInfo
-    rtl::OUString getImplementationName() override;
-    /// Whether the virtual getSupportedServiceNames lists serviceName exactly.
-    bool supportsService(const rtl::OUString& serviceName) override;
-    Sequence<rtl::OUString> getSupportedServiceNames() override;
-    [[nodiscard]] static rtl::OUString getImplementationName_Static();
-    [[nodiscard]] static Sequence<rtl::OUString> getSupportedServiceNames_Static();
-    /// The class description "INIManager", built once under the global mutex.
-    [[nodiscard]] static const XIdlClassRef& getIdlClass_Static();
 
     // XSimpleRegistry. Every operation but mergeKey holds the registry's mutex.
     /// The full path of the open file (a path, not a URL); "" while no file is open.
@@ -66,8 +63,6 @@ public:
     bool isReadOnly() override;
     /// Does nothing, whatever the arguments and the state.
     void mergeKey(const rtl::OUString& keyName, const rtl::OUString& url) override;
-
-    Sequence<XIdlClassRef> getIdlClasses() override;
 
 protected:
     /// Closes the open file with this class's own close.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "registry/KeyBinding.hpp"
+#include "runtime/Implements.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OWeakObject.hpp"
@@ -15,16 +16,12 @@
 #include <cstdint>
 #include <memory>
 
-class RegistryKeyBase : public XServiceInfo, public XRegistryKey, public usr::OWeakObject {
+// queryInterface answers XServiceInfo with the primary interface and XRegistryKey with the second
+// base, then asks the weak-object base.
+class RegistryKeyBase : public usr::Implements<usr::OWeakObject, XServiceInfo, XRegistryKey> {
 public:
     RegistryKeyBase(const RegistryKeyBase&) = delete;
     RegistryKeyBase& operator=(const RegistryKeyBase&) = delete;
-
-    // Usr_XInterface, answered once for both interface bases: queryInterface answers
-    // XServiceInfo with the primary interface and XRegistryKey with the second base, then asks
-    // the weak-object base.
-    USR_FORWARD_TO_OWEAKOBJECT
-    bool queryInterface(Uik type, XInterfaceRef& out) override;
 
     // XRegistryKey. Every operation but isValid, closeKey, createLink and deleteLink starts with
     // the validity guard: a key that is not valid is reset and raises InvalidRegistryException.
