@@ -26,7 +26,8 @@ SpecialConfigManager::SpecialConfigManager(const XMultiServiceFactoryRef& servic
 
 Reference<SpecialConfigManager>
 SpecialConfigManager::create(const XMultiServiceFactoryRef& serviceManager) {
-    Reference<SpecialConfigManager> manager(new SpecialConfigManager(serviceManager));
+    const Reference<SpecialConfigManager> manager =
+        usr::makeReference<SpecialConfigManager>(serviceManager);
     manager->ConfigManager::open(StringToOUString(userProfile()), false, false);
     return manager;
 }

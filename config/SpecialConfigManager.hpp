@@ -50,6 +50,9 @@ protected:
     ~SpecialConfigManager() override;
 
 private:
+    template <class T, class... Arguments>
+    friend Reference<T> usr::makeReference(Arguments&&... arguments);
+
     /// A closed manager, registered at serviceManager like a ConfigManager.
     explicit SpecialConfigManager(const XMultiServiceFactoryRef& serviceManager);
 };

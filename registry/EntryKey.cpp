@@ -16,10 +16,9 @@ XRegistryKeyRef EntryKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
                                       const XSimpleRegistryRef& registry, ProfileCache* cache,
                                       const String& section, const String& entry) {
     vos::OGuard guard(*mutex);
-    auto* key = new EntryKey(mutex);
-    XRegistryKeyRef reference(static_cast<XRegistryKey*>(key));
+    const Reference<EntryKey> key = usr::makeReference<EntryKey>(mutex);
     key->impl_initializeKey(registry, cache, section, entry);
-    return reference;
+    return key;
 }
 
 rtl::OUString EntryKey::getKeyName() {

@@ -26,10 +26,9 @@ RootKey::~RootKey() = default;
 XRegistryKeyRef RootKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
                                      const XSimpleRegistryRef& registry, ProfileCache* cache) {
     vos::OGuard guard(*mutex);
-    auto* key = new RootKey(mutex);
-    XRegistryKeyRef reference(static_cast<XRegistryKey*>(key));
+    const Reference<RootKey> key = usr::makeReference<RootKey>(mutex);
     key->impl_initializeKey(registry, cache);
-    return reference;
+    return key;
 }
 
 KeyName RootKey::impl_getKeyInformation(const String& name) {

@@ -26,10 +26,9 @@ XRegistryKeyRef SectionKey::impl_create(const std::shared_ptr<vos::OMutex>& mute
                                         const XSimpleRegistryRef& registry, ProfileCache* cache,
                                         const String& section) {
     vos::OGuard guard(*mutex);
-    auto* key = new SectionKey(mutex);
-    XRegistryKeyRef reference(static_cast<XRegistryKey*>(key));
+    const Reference<SectionKey> key = usr::makeReference<SectionKey>(mutex);
     key->impl_initializeKey(registry, cache, section);
-    return reference;
+    return key;
 }
 
 KeyName SectionKey::impl_getKeyInformation(const String& name) {
