@@ -69,7 +69,8 @@ ConfigManager::ConfigManager(const XMultiServiceFactoryRef& serviceManager)
     impl_setConfigManagerReference(static_cast<XConfigManager*>(this));
     const XComponentRef component(serviceManager, USR_QUERY);
     if (component.is()) {
-        registration_ = new DisposalListener(*this);
+        registration_ =
+            usr::makeReference<DisposalListener>(usr::WeakReference<XEventListener>(*this));
         component->addEventListener(registration_);
     }
 }
@@ -120,7 +121,6 @@ void ConfigManager::open(const rtl::OUString& url, bool readOnly, bool create) {
     }
     impl_initStaticVariables();
     userPath_ = directoryOf(url);
-    hasUserPath_ = 1;
 }
 
 void ConfigManager::close() {
@@ -143,24 +143,18 @@ void ConfigManager::disposing(const EventObject&) {
 
 void ConfigManager::impl_setDefaults() {
     vos::OGuard guard(configMutex_);
-    instPath_ = String();
-    progPath_ = String();
-    userPath_ = String();
-    languageId_ = NoLanguage;
-    hasInstPath_ = 0;
-    hasProgPath_ = 0;
-    hasUserPath_ = 0;
-    hasLanguage_ = 0;
+    instPath_.reset();
+    progPath_.reset();
+    userPath_.reset();
+    languageId_.reset();
 }
 
 void ConfigManager::impl_initStaticVariables() {
     const std::optional<ProgramDirectories> directories = ProgramDirectories::ofRunningExecutable();
     {
         vos::OGuard guard(configMutex_);
-        progPath_ = directories ? directories->program() : String();
-        instPath_ = directories ? directories->installation() : String();
-        hasProgPath_ = directories ? 1 : 0;
-        hasInstPath_ = directories ? 1 : 0;
+        progPath_ = directories ? std::make_optional(directories->program()) : std::nullopt;
+        instPath_ = directories ? std::make_optional(directories->installation()) : std::nullopt;
     }
     XRegistryKeyRef language;
     if (XRegistryKeyRef root = getRootKey(); root.is()) {
@@ -168,9 +162,9 @@ void ConfigManager::impl_initStaticVariables() {
         root->closeKey();
     }
     vos::OGuard guard(configMutex_);
-    languageId_ =
-        language.is() ? OUStringToString(language->getStringValue()).ToUInt16() : NoLanguage;
-    hasLanguage_ = language.is() ? 1 : 0;
+    languageId_ = language.is()
+                      ? std::make_optional(OUStringToString(language->getStringValue()).ToUInt16())
+                      : std::nullopt;
 }
 
 VariableSubstitution::ValueSource ConfigManager::impl_source() {
@@ -180,17 +174,17 @@ VariableSubstitution::ValueSource ConfigManager::impl_source() {
 VariableSubstitution::Lookup ConfigManager::impl_lookUp(Variable variable, unsigned level) {
     switch (variable) {
     case Variable::Inst:
-        return found(impl_known(instPath_, hasInstPath_));
+        return found(impl_readVariable(instPath_));
     case Variable::User:
-        return found(impl_known(userPath_, hasUserPath_));
+        return found(impl_readVariable(userPath_));
     case Variable::Prog:
-        return found(impl_known(progPath_, hasProgPath_));
+        return found(impl_readVariable(progPath_));
     case Variable::InstUrl:
-        return found(urlOfDirectory(impl_known(instPath_, hasInstPath_)));
+        return found(urlOfDirectory(impl_readVariable(instPath_)));
     case Variable::UserUrl:
-        return found(urlOfDirectory(impl_known(userPath_, hasUserPath_)));
+        return found(urlOfDirectory(impl_readVariable(userPath_)));
     case Variable::ProgUrl:
-        return found(urlOfDirectory(impl_known(progPath_, hasProgPath_)));
+        return found(urlOfDirectory(impl_readVariable(progPath_)));
     case Variable::Path: {
         vos::OGuard guard(configMutex_);
         return found(pathVariable());
@@ -230,26 +224,23 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUpDirectory(const char* ent
     return found(urlOf(nested.result()));
 }
 
-std::optional<String> ConfigManager::impl_known(const String& value, const std::uint8_t& known) {
+std::optional<String> ConfigManager::impl_readVariable(const std::optional<String>& variable) {
     vos::OGuard guard(configMutex_);
-    if (known != 1) {
-        return std::nullopt;
-    }
-    return value;
+    return variable;
 }
 
 std::optional<String> ConfigManager::impl_language(Variable variable) {
     vos::OGuard guard(configMutex_);
-    if (hasLanguage_ != 1) {
+    if (!languageId_) {
         return std::nullopt;
     }
     switch (variable) {
     case Variable::Lang:
-        return ResMgr::GetLang(languageId_, 0);
+        return ResMgr::GetLang(*languageId_, 0);
     case Variable::VLang:
-        return String(LanguageNames::nameOf(languageId_));
+        return String(LanguageNames::nameOf(*languageId_));
     default:
-        return String::CreateFromNumber(languageId_);
+        return String::CreateFromNumber(*languageId_);
     }
 }
 

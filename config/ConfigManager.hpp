@@ -9,8 +9,8 @@
 // installation directory (its parent), both without a trailing delimiter and unknown when the
 // executable's path cannot be had; the user directory (the one that holds the opened profile);
 // and the language identifier of the profile's entry User/Language (decimal), unknown when the
-// entry is missing. Construction, close, destroy and the close before a reopen reset them: paths
-// empty, language 0x3FF, all unknown. A value counts as known only when its flag holds exactly 1.
+// entry is missing. Construction, close, destroy and the close before a reopen reset them: all
+// unknown.
 // open, close and destroy hold configMutex for their whole run, so no other thread sees a profile
 // open whose variables are not yet worked out.
 //
@@ -78,9 +78,6 @@ public:
         [[nodiscard]] static XIdlClassRef describe();
     };
 
-    /// The language identifier that means "no language set".
-    static constexpr std::uint16_t NoLanguage = 0x3FF;
-
     /// A closed manager, registered (weakly) at serviceManager's XComponent when it has one.
     explicit ConfigManager(const XMultiServiceFactoryRef& serviceManager);
 
@@ -126,22 +123,19 @@ private:
                                                                     unsigned level);
     /// The source that gives impl_lookUp's values to a substitution.
     [[nodiscard]] VariableSubstitution::ValueSource impl_source();
-    /// value, read under configMutex, when known holds 1; otherwise none.
-    [[nodiscard]] std::optional<String> impl_known(const String& value, const std::uint8_t& known);
+    /// A copy of the static variable, read under configMutex; none while it is unknown.
+    [[nodiscard]] std::optional<String> impl_readVariable(const std::optional<String>& variable);
     /// The language variable's text, read under configMutex, when the language is known.
     [[nodiscard]] std::optional<String> impl_language(VariableSubstitution::Variable variable);
     /// Removes the registration at the service manager, when there is one.
     void impl_unregister();
 
     vos::OMutex& configMutex_;
-    String instPath_;
-    String progPath_;
-    String userPath_;
-    std::uint16_t languageId_ = NoLanguage;
-    std::uint8_t hasInstPath_ = 0;
-    std::uint8_t hasProgPath_ = 0;
-    std::uint8_t hasUserPath_ = 0;
-    std::uint8_t hasLanguage_ = 0;
+    // The static variables, each empty while unknown.
+    std::optional<String> instPath_;
+    std::optional<String> progPath_;
+    std::optional<String> userPath_;
+    std::optional<std::uint16_t> languageId_;
     // The listener registered at the service manager; set by the constructor, never changed.
     XEventListenerRef registration_;
 };
