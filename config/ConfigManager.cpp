@@ -48,8 +48,8 @@ String pathVariable() {
     return String(value ? value : "");
 }
 
-/// The found value of a lookup, or nothing.
-VariableSubstitution::Lookup found(std::optional<String> value) {
+/// The answer of a lookup that met no bound: the value found, or nothing.
+VariableSubstitution::Lookup lookupOf(std::optional<String> value) {
     return {std::move(value), false};
 }
 
@@ -174,27 +174,27 @@ VariableSubstitution::ValueSource ConfigManager::impl_source() {
 VariableSubstitution::Lookup ConfigManager::impl_lookUp(Variable variable, unsigned level) {
     switch (variable) {
     case Variable::Inst:
-        return found(impl_readVariable(instPath_));
+        return lookupOf(impl_readVariable(instPath_));
     case Variable::User:
-        return found(impl_readVariable(userPath_));
+        return lookupOf(impl_readVariable(userPath_));
     case Variable::Prog:
-        return found(impl_readVariable(progPath_));
+        return lookupOf(impl_readVariable(progPath_));
     case Variable::InstUrl:
-        return found(urlOfDirectory(impl_readVariable(instPath_)));
+        return lookupOf(urlOfDirectory(impl_readVariable(instPath_)));
     case Variable::UserUrl:
-        return found(urlOfDirectory(impl_readVariable(userPath_)));
+        return lookupOf(urlOfDirectory(impl_readVariable(userPath_)));
     case Variable::ProgUrl:
-        return found(urlOfDirectory(impl_readVariable(progPath_)));
+        return lookupOf(urlOfDirectory(impl_readVariable(progPath_)));
     case Variable::Path: {
         vos::OGuard guard(configMutex_);
-        return found(pathVariable());
+        return lookupOf(pathVariable());
     }
     case Variable::Lang:
     case Variable::LangId:
     case Variable::VLang:
-        return found(impl_language(variable));
+        return lookupOf(impl_language(variable));
     case Variable::SysLangId:
-        return found(String::CreateFromNumber(GetSystemLanguage(SystemLanguage::UseDefault)));
+        return lookupOf(String::CreateFromNumber(GetSystemLanguage(SystemLanguage::UseDefault)));
     case Variable::BookmarkDirUrl:
         return impl_lookUpDirectory("Directories/Bookmark-Dir", level);
     case Variable::WorkDirUrl:
@@ -221,7 +221,7 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUpDirectory(const char* ent
     if (nested.reachedBound()) {
         return {std::nullopt, true};
     }
-    return found(urlOf(nested.result()));
+    return lookupOf(urlOf(nested.result()));
 }
 
 std::optional<String> ConfigManager::impl_readVariable(const std::optional<String>& variable) {

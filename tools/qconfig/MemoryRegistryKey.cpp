@@ -124,7 +124,7 @@ XRegistryKeyRef MemoryRegistryKey::keyFor(std::shared_ptr<Node> node) const {
 void MemoryRegistryKey::refuseValue() {
     {
         std::lock_guard lock(tree_->mutex);
-        (void)liveNode();
+        static_cast<void>(liveNode());
     }
     throw InvalidValueException();
 }
@@ -136,7 +136,7 @@ rtl::OUString MemoryRegistryKey::getKeyName() {
 
 bool MemoryRegistryKey::isReadOnly() {
     std::lock_guard lock(tree_->mutex);
-    (void)liveNode();
+    static_cast<void>(liveNode());
     return false;
 }
 
@@ -147,13 +147,13 @@ bool MemoryRegistryKey::isValid() {
 
 RegistryKeyType MemoryRegistryKey::getKeyType(const rtl::OUString&) {
     std::lock_guard lock(tree_->mutex);
-    (void)liveNode();
+    static_cast<void>(liveNode());
     return RegistryKeyType::KEY;
 }
 
 RegistryValueType MemoryRegistryKey::getValueType() {
     std::lock_guard lock(tree_->mutex);
-    (void)liveNode();
+    static_cast<void>(liveNode());
     return RegistryValueType::NOT_DEFINED;
 }
 
