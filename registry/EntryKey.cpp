@@ -15,10 +15,7 @@ EntryKey::~EntryKey() = default;
 XRegistryKeyRef EntryKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
                                       const XSimpleRegistryRef& registry, ProfileCache* cache,
                                       const String& section, const String& entry) {
-    vos::OGuard guard(*mutex);
-    const Reference<EntryKey> key = usr::makeReference<EntryKey>(mutex);
-    key->impl_initializeKey(registry, cache, section, entry);
-    return key;
+    return impl_makeKey<EntryKey>(mutex, registry, cache, section, entry);
 }
 
 rtl::OUString EntryKey::getKeyName() {

@@ -7,6 +7,7 @@
 #include "registry/KeyBinding.hpp"
 #include "runtime/Implements.hpp"
 #include "runtime/InterfaceReferences.hpp"
+#include "runtime/OGuard.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OWeakObject.hpp"
 #include "runtime/Sequence.hpp"
@@ -83,6 +84,19 @@ protected:
     void impl_checkValid() { binding_.check(); }
     /// Whether the registry of view reports read-only, asked under the mutex.
     [[nodiscard]] bool impl_isReadOnly(const KeyBinding::View& view) const;
+
+    /// A new key of class Key on mutex, bound under mutex to registry, cache and the names (see
+    /// impl_initializeKey): the body of each key class's impl_create.
+    template <class Key>
+    [[nodiscard]] static XRegistryKeyRef
+    impl_makeKey(const std::shared_ptr<vos::OMutex>& mutex, const XSimpleRegistryRef& registry,
+                 ProfileCache* cache, const String& section = String(),
+                 const String& entry = String()) {
+        vos::OGuard guard(*mutex);
+        const Reference<Key> key = usr::makeReference<Key>(mutex);
+        key->impl_initializeKey(registry, cache, section, entry);
+        return key;
+    }
 
     /// A new class description for the key class named className: superclass the weak-object
     /// base, interfaces XServiceInfo and XRegistryKey.

@@ -25,10 +25,7 @@ RootKey::~RootKey() = default;
 
 XRegistryKeyRef RootKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
                                      const XSimpleRegistryRef& registry, ProfileCache* cache) {
-    vos::OGuard guard(*mutex);
-    const Reference<RootKey> key = usr::makeReference<RootKey>(mutex);
-    key->impl_initializeKey(registry, cache);
-    return key;
+    return impl_makeKey<RootKey>(mutex, registry, cache);
 }
 
 KeyName RootKey::impl_getKeyInformation(const String& name) {

@@ -25,10 +25,7 @@ SectionKey::~SectionKey() = default;
 XRegistryKeyRef SectionKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
                                         const XSimpleRegistryRef& registry, ProfileCache* cache,
                                         const String& section) {
-    vos::OGuard guard(*mutex);
-    const Reference<SectionKey> key = usr::makeReference<SectionKey>(mutex);
-    key->impl_initializeKey(registry, cache, section);
-    return key;
+    return impl_makeKey<SectionKey>(mutex, registry, cache, section);
 }
 
 KeyName SectionKey::impl_getKeyInformation(const String& name) {
