@@ -23,10 +23,10 @@
 // The password entry, section "INet" and entry "MailPassword" (exact letter case), is held only
 // in memory and never written to the file: a copy found in the file is taken into memory and
 // deleted from the file when the profile is opened and whenever the entry is read (a read-only
-// profile keeps its copy, and is never written). The entry always reads as existing (an unset
-// password reads as an empty text, never as the default) and the password lives as long as the
-// cache, across close and later opens, until it is removed or a newly opened file brings a copy
-// of its own. Other spellings name an ordinary entry.
+// profile keeps its copy, and is never written). The entry
+// always reads as existing (an unset password reads as an empty text, never as the default) and
+// the password lives as long as the cache, across close and later opens, until it is removed or
+// a newly opened file brings a copy of its own. Other spellings name an ordinary entry.
 //
 // Events. After writeString and removeEntry, and only when they changed something:
 //   - a create event when a write added a missing entry (old value void, new value the text);
