@@ -8,12 +8,18 @@
 
 namespace {
 
+/// object as the XInterface of its object base.
+template <class C>
+XInterfaceRef asObjectBase(const Reference<C>& object) {
+    usr::OWeakObject* base = object.get();
+    return XInterfaceRef(static_cast<Usr_XInterface*>(base));
+}
+
 /// A new object of class C made with serviceManager, owned by the returned reference to its
 /// object base. A constructor that throws leaves nothing behind.
 template <class C>
 XInterfaceRef createInstance(const XMultiServiceFactoryRef& serviceManager) {
-    usr::OWeakObject* object = new C(serviceManager);
-    return XInterfaceRef(static_cast<Usr_XInterface*>(object));
+    return asObjectBase(usr::makeReference<C>(serviceManager));
 }
 
 XInterfaceRef INIManager_createInstance(const XMultiServiceFactoryRef& serviceManager) {
@@ -25,9 +31,7 @@ XInterfaceRef ConfigManager_createInstance(const XMultiServiceFactoryRef& servic
 }
 
 XInterfaceRef SpecialConfigManager_createInstance(const XMultiServiceFactoryRef& serviceManager) {
-    const Reference<SpecialConfigManager> manager = SpecialConfigManager::create(serviceManager);
-    usr::OWeakObject* object = manager.get();
-    return XInterfaceRef(static_cast<Usr_XInterface*>(object));
+    return asObjectBase(SpecialConfigManager::create(serviceManager));
 }
 
 const std::array<ServiceTable::Row, 3> table{{

@@ -7,8 +7,6 @@
 #include "platform/DirEntry.hpp"
 #include "platform/ResMgr.hpp"
 #include "platform/SystemLanguage.hpp"
-#include "registry/LazyIdlClass.hpp"
-#include "registry/ServiceNames.hpp"
 #include "runtime/OGuard.hpp"
 #include "runtime/StandardClass.hpp"
 #include "runtime/TextConversion.hpp"
@@ -20,9 +18,6 @@
 namespace {
 
 using Variable = VariableSubstitution::Variable;
-
-constexpr const char* ImplementationName = "com.dorvik.quellon.comp.extensions.ConfigManager";
-constexpr const char* ServiceName = "com.dorvik.quellon.config.ConfigManager";
 
 /// Longest rendering of a path.
 constexpr std::size_t LongestPath = 0xFFF7;
@@ -54,43 +49,35 @@ String pathVariable() {
     return String(value ? value : "");
 }
 
-/// The found value of a lookup, or nothing.
-VariableSubstitution::Lookup found(std::optional<String> value) {
+/// The answer of a lookup that met no bound: the value found, or nothing.
+VariableSubstitution::Lookup lookupOf(std::optional<String> value) {
     return {std::move(value), false};
 }
 
 } // namespace
 
+XIdlClassRef ConfigManager::ServiceTraits::describe() {
+    return usr::createStandardClass(rtl::OUString::createFromAscii("ConfigManager"),
+                                    INIManager::getIdlClass_Static(),
+                                    {XConfigManager_getReflection(), XEventListener_getReflection(),
+                                     XModifyBroadcaster_getReflection()});
+}
+
 ConfigManager::ConfigManager(const XMultiServiceFactoryRef& serviceManager)
-    : INIManager(serviceManager)
+    : ImplementsService(serviceManager)
     , configMutex_(impl_getMutex()) {
     impl_setDefaults();
     impl_setConfigManagerReference(static_cast<XConfigManager*>(this));
     const XComponentRef component(serviceManager, USR_QUERY);
     if (component.is()) {
-        registration_ = new DisposalListener(*this);
+        registration_ =
+            usr::makeReference<DisposalListener>(usr::WeakReference<XEventListener>(*this));
         component->addEventListener(registration_);
     }
 }
 
 ConfigManager::~ConfigManager() {
     impl_unregister();
-}
-
-bool ConfigManager::queryInterface(Uik type, XInterfaceRef& out) {
-    if (type == XConfigManager::getSmartUik()) {
-        out = static_cast<XConfigManager*>(this);
-        return true;
-    }
-    if (type == XModifyBroadcaster::getSmartUik()) {
-        out = static_cast<XModifyBroadcaster*>(this);
-        return true;
-    }
-    if (type == XEventListener::getSmartUik()) {
-        out = static_cast<XEventListener*>(this);
-        return true;
-    }
-    return INIManager::queryInterface(type, out);
 }
 
 void ConfigManager::addPropertyChangeListener(const rtl::OUString& keyName,
@@ -136,7 +123,6 @@ void ConfigManager::open(const rtl::OUString& url, bool readOnly, bool create) {
     }
     impl_initStaticVariables();
     userPath_ = directoryOf(url);
-    hasUserPath_ = 1;
 }
 
 void ConfigManager::close() {
@@ -157,56 +143,20 @@ void ConfigManager::disposing(const EventObject&) {
     close();
 }
 
-rtl::OUString ConfigManager::getImplementationName() {
-    return getImplementationName_Static();
-}
-
-Sequence<rtl::OUString> ConfigManager::getSupportedServiceNames() {
-    return getSupportedServiceNames_Static();
-}
-
-Sequence<XIdlClassRef> ConfigManager::getIdlClasses() {
-    return LazyIdlClass::asSequence(getIdlClass_Static());
-}
-
-rtl::OUString ConfigManager::getImplementationName_Static() {
-    return rtl::OUString::createFromAscii(ImplementationName);
-}
-
-Sequence<rtl::OUString> ConfigManager::getSupportedServiceNames_Static() {
-    return ServiceNames::single(ServiceName);
-}
-
-const XIdlClassRef& ConfigManager::getIdlClass_Static() {
-    static LazyIdlClass description;
-    return description.get([] {
-        return usr::createStandardClass(
-            rtl::OUString::createFromAscii("ConfigManager"), INIManager::getIdlClass_Static(),
-            {XConfigManager_getReflection(), XEventListener_getReflection(),
-             XModifyBroadcaster_getReflection()});
-    });
-}
-
 void ConfigManager::impl_setDefaults() {
     vos::OGuard guard(configMutex_);
-    instPath_ = String();
-    progPath_ = String();
-    userPath_ = String();
-    languageId_ = NoLanguage;
-    hasInstPath_ = 0;
-    hasProgPath_ = 0;
-    hasUserPath_ = 0;
-    hasLanguage_ = 0;
+    instPath_.reset();
+    progPath_.reset();
+    userPath_.reset();
+    languageId_.reset();
 }
 
 void ConfigManager::impl_initStaticVariables() {
     const std::optional<ProgramDirectories> directories = ProgramDirectories::ofRunningExecutable();
     {
         vos::OGuard guard(configMutex_);
-        progPath_ = directories ? directories->program() : String();
-        instPath_ = directories ? directories->installation() : String();
-        hasProgPath_ = directories ? 1 : 0;
-        hasInstPath_ = directories ? 1 : 0;
+        progPath_ = directories ? std::make_optional(directories->program()) : std::nullopt;
+        instPath_ = directories ? std::make_optional(directories->installation()) : std::nullopt;
     }
     XRegistryKeyRef language;
     if (XRegistryKeyRef root = getRootKey(); root.is()) {
@@ -214,9 +164,9 @@ void ConfigManager::impl_initStaticVariables() {
         root->closeKey();
     }
     vos::OGuard guard(configMutex_);
-    languageId_ =
-        language.is() ? OUStringToString(language->getStringValue()).ToUInt16() : NoLanguage;
-    hasLanguage_ = language.is() ? 1 : 0;
+    languageId_ = language.is()
+                      ? std::make_optional(OUStringToString(language->getStringValue()).ToUInt16())
+                      : std::nullopt;
 }
 
 VariableSubstitution::ValueSource ConfigManager::impl_source(DirectoryMemo& memo) {
@@ -229,27 +179,27 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUp(Variable variable, unsig
                                                         DirectoryMemo& memo) {
     switch (variable) {
     case Variable::Inst:
-        return found(impl_known(instPath_, hasInstPath_));
+        return lookupOf(impl_readVariable(instPath_));
     case Variable::User:
-        return found(impl_known(userPath_, hasUserPath_));
+        return lookupOf(impl_readVariable(userPath_));
     case Variable::Prog:
-        return found(impl_known(progPath_, hasProgPath_));
+        return lookupOf(impl_readVariable(progPath_));
     case Variable::InstUrl:
-        return found(urlOfDirectory(impl_known(instPath_, hasInstPath_)));
+        return lookupOf(urlOfDirectory(impl_readVariable(instPath_)));
     case Variable::UserUrl:
-        return found(urlOfDirectory(impl_known(userPath_, hasUserPath_)));
+        return lookupOf(urlOfDirectory(impl_readVariable(userPath_)));
     case Variable::ProgUrl:
-        return found(urlOfDirectory(impl_known(progPath_, hasProgPath_)));
+        return lookupOf(urlOfDirectory(impl_readVariable(progPath_)));
     case Variable::Path: {
         vos::OGuard guard(configMutex_);
-        return found(pathVariable());
+        return lookupOf(pathVariable());
     }
     case Variable::Lang:
     case Variable::LangId:
     case Variable::VLang:
-        return found(impl_language(variable));
+        return lookupOf(impl_language(variable));
     case Variable::SysLangId:
-        return found(String::CreateFromNumber(GetSystemLanguage(SystemLanguage::UseDefault)));
+        return lookupOf(String::CreateFromNumber(GetSystemLanguage(SystemLanguage::UseDefault)));
     case Variable::BookmarkDirUrl:
         return impl_lookUpDirectory("Directories/Bookmark-Dir", level, memo);
     case Variable::WorkDirUrl:
@@ -276,29 +226,26 @@ ConfigManager::impl_lookUpDirectory(const char* entryPath, unsigned level, Direc
     if (nested.reachedBound()) {
         return {std::nullopt, true};
     }
-    return found(urlOf(nested.result()));
+    return lookupOf(urlOf(nested.result()));
 }
 
-std::optional<String> ConfigManager::impl_known(const String& value, const std::uint8_t& known) {
+std::optional<String> ConfigManager::impl_readVariable(const std::optional<String>& variable) {
     vos::OGuard guard(configMutex_);
-    if (known != 1) {
-        return std::nullopt;
-    }
-    return value;
+    return variable;
 }
 
 std::optional<String> ConfigManager::impl_language(Variable variable) {
     vos::OGuard guard(configMutex_);
-    if (hasLanguage_ != 1) {
+    if (!languageId_) {
         return std::nullopt;
     }
     switch (variable) {
     case Variable::Lang:
-        return ResMgr::GetLang(languageId_, 0);
+        return ResMgr::GetLang(*languageId_, 0);
     case Variable::VLang:
-        return String(LanguageNames::nameOf(languageId_));
+        return String(LanguageNames::nameOf(*languageId_));
     default:
-        return String::CreateFromNumber(languageId_);
+        return String::CreateFromNumber(*languageId_);
     }
 }
 

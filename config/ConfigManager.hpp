@@ -9,8 +9,8 @@
 // installation directory (its parent), both without a trailing delimiter and unknown when the
 // executable's path cannot be had; the user directory (the one that holds the opened profile);
 // and the language identifier of the profile's entry User/Language (decimal), unknown when the
-// entry is missing. Construction, close, destroy and the close before a reopen reset them: paths
-// empty, language 0x3FF, all unknown. A value counts as known only when its flag holds exactly 1.
+// entry is missing. Construction, close, destroy and the close before a reopen reset them: all
+// unknown.
 // open, close and destroy hold configMutex for their whole run, so no other thread sees a profile
 // open whose variables are not yet worked out.
 //
@@ -56,6 +56,7 @@
 #include "config/VariableSubstitution.hpp"
 #include "registry/INIManager.hpp"
 #include "runtime/EventObject.hpp"
+#include "runtime/ImplementsService.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OUString.hpp"
@@ -70,22 +71,22 @@
 
 class DirectoryMemo;
 
-class ConfigManager : public XConfigManager,
-                      public XModifyBroadcaster,
-                      public XEventListener,
-                      public INIManager {
+// queryInterface answers XConfigManager with the primary interface, XModifyBroadcaster and
+// XEventListener with their bases, then asks the INIManager part.
+class ConfigManager : public usr::ImplementsService<ConfigManager, INIManager, XConfigManager,
+                                                    XModifyBroadcaster, XEventListener> {
 public:
-    /// The language identifier that means "no language set".
-    static constexpr std::uint16_t NoLanguage = 0x3FF;
+    /// The service information; the class description "ConfigManager" has INIManager's as its
+    /// superclass and adds XConfigManager, XEventListener and XModifyBroadcaster, in this order.
+    struct ServiceTraits {
+        static constexpr const char* implementationName =
+            "com.dorvik.quellon.comp.extensions.ConfigManager";
+        static constexpr const char* serviceName = "com.dorvik.quellon.config.ConfigManager";
+        [[nodiscard]] static XIdlClassRef describe();
+    };
 
     /// A closed manager, registered (weakly) at serviceManager's XComponent when it has one.
     explicit ConfigManager(const XMultiServiceFactoryRef& serviceManager);
-
-    // Usr_XInterface, answered once for every interface base: queryInterface answers
-    // XConfigManager with the primary interface, XModifyBroadcaster and XEventListener with
-    // their bases, then asks the INIManager part.
-    USR_FORWARD_TO_OWEAKOBJECT
-    bool queryInterface(Uik type, XInterfaceRef& out) override;
 
     // XConfigManager
     void addPropertyChangeListener(const rtl::OUString& keyName,
@@ -111,14 +112,6 @@ public:
     /// through the virtual close.
     void disposing(const EventObject& event) override;
 
-    // XServiceInfo and the class description "ConfigManager" (superclass INIManager's).
-    rtl::OUString getImplementationName() override;
-    Sequence<rtl::OUString> getSupportedServiceNames() override;
-    Sequence<XIdlClassRef> getIdlClasses() override;
-    [[nodiscard]] static rtl::OUString getImplementationName_Static();
-    [[nodiscard]] static Sequence<rtl::OUString> getSupportedServiceNames_Static();
-    [[nodiscard]] static const XIdlClassRef& getIdlClass_Static();
-
 protected:
     /// Removes the registration at the service manager; the INIManager part closes the profile.
     ~ConfigManager() override;
@@ -137,22 +130,19 @@ private:
     impl_lookUpDirectory(const char* entryPath, unsigned level, DirectoryMemo& memo);
     /// The source that gives impl_lookUp's values to the substitutions of the call memo serves.
     [[nodiscard]] VariableSubstitution::ValueSource impl_source(DirectoryMemo& memo);
-    /// value, read under configMutex, when known holds 1; otherwise none.
-    [[nodiscard]] std::optional<String> impl_known(const String& value, const std::uint8_t& known);
+    /// A copy of the static variable, read under configMutex; none while it is unknown.
+    [[nodiscard]] std::optional<String> impl_readVariable(const std::optional<String>& variable);
     /// The language variable's text, read under configMutex, when the language is known.
     [[nodiscard]] std::optional<String> impl_language(VariableSubstitution::Variable variable);
     /// Removes the registration at the service manager, when there is one.
     void impl_unregister();
 
     vos::OMutex& configMutex_;
-    String instPath_;
-    String progPath_;
-    String userPath_;
-    std::uint16_t languageId_ = NoLanguage;
-    std::uint8_t hasInstPath_ = 0;
-    std::uint8_t hasProgPath_ = 0;
-    std::uint8_t hasUserPath_ = 0;
-    std::uint8_t hasLanguage_ = 0;
+    // The static variables, each empty while unknown.
+    std::optional<String> instPath_;
+    std::optional<String> progPath_;
+    std::optional<String> userPath_;
+    std::optional<std::uint16_t> languageId_;
     // The listener registered at the service manager; set by the constructor, never changed.
     XEventListenerRef registration_;
 };

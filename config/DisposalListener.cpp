@@ -1,23 +1,14 @@
 #include "config/DisposalListener.hpp"
 
-DisposalListener::DisposalListener(XWeak& manager)
-    : manager_(manager.queryAdapter()) {}
+#include <utility>
 
-DisposalListener::~DisposalListener() {
-    manager_->release();
-}
+DisposalListener::DisposalListener(usr::WeakReference<XEventListener> manager)
+    : manager_(std::move(manager)) {}
 
-bool DisposalListener::queryInterface(Uik uik, XInterfaceRef& out) {
-    if (uik == XEventListener::getSmartUik()) {
-        out = static_cast<XEventListener*>(this);
-        return true;
-    }
-    return usr::OWeakObject::queryInterface(uik, out);
-}
+DisposalListener::~DisposalListener() = default;
 
 void DisposalListener::disposing(const EventObject& event) {
-    const XEventListenerRef manager(manager_->upgrade(), USR_QUERY);
-    if (manager.is()) {
+    if (const XEventListenerRef manager = manager_.get(); manager.is()) {
         manager->disposing(event);
     }
 }

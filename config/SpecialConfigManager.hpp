@@ -6,13 +6,22 @@
 #pragma once
 
 #include "config/ConfigManager.hpp"
+#include "runtime/ImplementsService.hpp"
 #include "runtime/OUString.hpp"
 #include "runtime/Sequence.hpp"
 
 #include <cstdint>
 
-class SpecialConfigManager : public ConfigManager {
+class SpecialConfigManager : public usr::ImplementsService<SpecialConfigManager, ConfigManager> {
 public:
+    /// The service information. It names no class description: the class shows
+    /// ConfigManager's, and lists only its own service name, not ConfigManager's.
+    struct ServiceTraits {
+        static constexpr const char* implementationName =
+            "com.dorvik.quellon.comp.extensions.SpecialConfigManager";
+        static constexpr const char* serviceName = "com.dorvik.quellon.config.SpecialConfigManager";
+    };
+
     /// Size of the buffer that receives the profile's path.
     static constexpr std::uint32_t ProfilePathSize = 1024;
     /// Base name of the user's profile.
@@ -37,16 +46,13 @@ public:
     /// ConfigManager's disposing, then closes the profile.
     void disposing(const EventObject& event) override;
 
-    // XServiceInfo; the class description is ConfigManager's.
-    rtl::OUString getImplementationName() override;
-    Sequence<rtl::OUString> getSupportedServiceNames() override;
-    [[nodiscard]] static rtl::OUString getImplementationName_Static();
-    [[nodiscard]] static Sequence<rtl::OUString> getSupportedServiceNames_Static();
-
 protected:
     ~SpecialConfigManager() override;
 
 private:
+    template <class T, class... Arguments>
+    friend Reference<T> usr::makeReference(Arguments&&... arguments);
+
     /// A closed manager, registered at serviceManager like a ConfigManager.
     explicit SpecialConfigManager(const XMultiServiceFactoryRef& serviceManager);
 };

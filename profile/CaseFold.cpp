@@ -40,7 +40,7 @@ std::uint64_t loadTail(const char* text, std::size_t size, std::size_t count) {
 }
 
 /// Folds one word of text into the hash state.
-std::uint64_t step(std::uint64_t state, std::uint64_t word) {
+std::uint64_t foldWord(std::uint64_t state, std::uint64_t word) {
     state = (state ^ lowerWord(word)) * 0x9FB21C651E98DF25ULL;
     return state ^ (state >> 29);
 }
@@ -51,10 +51,10 @@ std::uint64_t CaseFold::hash(std::string_view text, std::uint64_t seed) {
     std::uint64_t state = (0x9E3779B97F4A7C15ULL * (seed + 1)) ^ text.size();
     std::size_t at = 0;
     for (; at + 8 <= text.size(); at += 8) {
-        state = step(state, loadWord(text.data() + at));
+        state = foldWord(state, loadWord(text.data() + at));
     }
     if (at < text.size()) {
-        state = step(state, loadTail(text.data(), text.size(), text.size() - at));
+        state = foldWord(state, loadTail(text.data(), text.size(), text.size() - at));
     }
     // One more multiplication carries every bit into the high half.
     return (state ^ (state >> 32)) * 0xD6E8FEB86659FD93ULL;

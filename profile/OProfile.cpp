@@ -9,6 +9,7 @@
 
 #include "platform/UserProfileLocator.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -84,8 +85,8 @@ bool isWideEncoded(std::string_view text) {
     return false;
 }
 
-/// Writes the names that visit() produces into buffer as a NUL-separated list ending in one
-/// more NUL, or answers the bytes needed when there is no buffer (see getSections).
+/// Writes the names that forEach hands to its callback into buffer as a NUL-separated list ending
+/// in one more NUL, or answers the bytes needed when there is no buffer (see getSections).
 template <typename ForEach>
 std::uint32_t listNames(ForEach forEach, char* buffer, std::uint32_t size) {
     std::size_t used = 0;
@@ -108,7 +109,7 @@ std::uint32_t listNames(ForEach forEach, char* buffer, std::uint32_t size) {
 
 /// Leaves an empty list in buffer when it has room; the answer of the list operations while
 /// no file is open.
-std::uint32_t noList(char* buffer, std::uint32_t size) {
+std::uint32_t emptyList(char* buffer, std::uint32_t size) {
     if (buffer != nullptr && size > 0) {
         buffer[0] = '\0';
     }
@@ -236,7 +237,7 @@ bool OProfile::removeEntry(const char* section, const char* entry) {
 
 std::uint32_t OProfile::getSectionEntries(const char* section, char* buffer, std::uint32_t size) {
     if (!document_) {
-        return noList(buffer, size);
+        return emptyList(buffer, size);
     }
     const std::string_view name = lookupName(section).value_or(std::string_view());
     const auto forEach = [&](auto visit) { document_->forEachEntry(name, visit); };
@@ -245,7 +246,7 @@ std::uint32_t OProfile::getSectionEntries(const char* section, char* buffer, std
 
 std::uint32_t OProfile::getSections(const char*, char* buffer, std::uint32_t size) {
     if (!document_) {
-        return noList(buffer, size);
+        return emptyList(buffer, size);
     }
     const auto forEach = [&](auto visit) { document_->forEachSection(visit); };
     return listNames(forEach, buffer, size);

@@ -176,7 +176,7 @@ bool ProfileCache::writeIdent(const char* section, const char* entry, std::uint3
 
 bool ProfileCache::removeEntry(const char* section, const char* entry) {
     String oldValue;
-    (void)readValue(section, entry, oldValue);
+    static_cast<void>(readValue(section, entry, oldValue));
     const bool removed = isPasswordEntry(section, entry)
                              ? forgetPassword()
                              : vos::OProfile::removeEntry(section, entry);
@@ -252,23 +252,23 @@ void ProfileCache::impl_setConfigManagerReference(Usr_XInterface* manager) {
 void ProfileCache::impl_addPropertyChangeListener(const rtl::OUString& name,
                                                   const XPropertyChangeListenerRef& listener) {
     vos::OGuard guard(cacheMutex_);
-    (void)propertyListeners_.addInterface(listenerKey(name), listener);
+    static_cast<void>(propertyListeners_.addInterface(listenerKey(name), listener));
 }
 
 void ProfileCache::impl_removePropertyChangeListener(const rtl::OUString& name,
                                                      const XPropertyChangeListenerRef& listener) {
     vos::OGuard guard(cacheMutex_);
-    (void)propertyListeners_.removeInterface(listenerKey(name), listener);
+    static_cast<void>(propertyListeners_.removeInterface(listenerKey(name), listener));
 }
 
 void ProfileCache::impl_addModifyListener(const XModifyListenerRef& listener) {
     vos::OGuard guard(cacheMutex_);
-    (void)modifyListeners_.addInterface(XModifyListener::getSmartUik(), listener);
+    static_cast<void>(modifyListeners_.addInterface(XModifyListener::getSmartUik(), listener));
 }
 
 void ProfileCache::impl_removeModifyListener(const XModifyListenerRef& listener) {
     vos::OGuard guard(cacheMutex_);
-    (void)modifyListeners_.removeInterface(XModifyListener::getSmartUik(), listener);
+    static_cast<void>(modifyListeners_.removeInterface(XModifyListener::getSmartUik(), listener));
 }
 
 void ProfileCache::impl_disposing(const EventObject& event) {

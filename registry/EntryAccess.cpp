@@ -5,6 +5,8 @@
 #include "registry/KeyName.hpp"
 #include "runtime/OGuard.hpp"
 
+#include <utility>
+
 namespace {
 
 /// The size of the buffer of every existence test; the value read into it is not used.
@@ -12,9 +14,10 @@ constexpr std::uint32_t ProbeBufferSize = 1024;
 
 } // namespace
 
-EntryAccess::EntryAccess(const std::shared_ptr<vos::OMutex>& mutex, const KeyBinding::View& view)
-    : mutex_(mutex)
-    , view_(view) {}
+EntryAccess::EntryAccess(std::shared_ptr<vos::OMutex> mutex, const KeyBinding::View& view)
+    : mutex_(std::move(mutex))
+    , registry_(view.registry)
+    , cache_(view.cache) {}
 
 bool EntryAccess::exists(const String& section, const String& entry) const {
     if (!KeyName::isUsable(section) || !KeyName::isUsable(entry)) {
@@ -22,8 +25,8 @@ bool EntryAccess::exists(const String& section, const String& entry) const {
     }
     char probe[ProbeBufferSize];
     vos::OGuard guard(*mutex_);
-    return view_.cache->readString(section.GetBuffer(), entry.GetBuffer(), probe, ProbeBufferSize,
-                                   nullptr);
+    return cache_->readString(section.GetBuffer(), entry.GetBuffer(), probe, ProbeBufferSize,
+                              nullptr);
 }
 
 bool EntryAccess::read(const String& section, const String& entry, String& value) const {
@@ -32,7 +35,7 @@ bool EntryAccess::read(const String& section, const String& entry, String& value
         return false;
     }
     vos::OGuard guard(*mutex_);
-    return view_.cache->readValue(section.GetBuffer(), entry.GetBuffer(), value);
+    return cache_->readValue(section.GetBuffer(), entry.GetBuffer(), value);
 }
 
 bool EntryAccess::write(const String& section, const String& entry, const String& value) const {
@@ -42,7 +45,7 @@ bool EntryAccess::write(const String& section, const String& entry, const String
         return false;
     }
     vos::OGuard guard(*mutex_);
-    return view_.cache->writeString(section.GetBuffer(), entry.GetBuffer(), value.GetBuffer());
+    return cache_->writeString(section.GetBuffer(), entry.GetBuffer(), value.GetBuffer());
 }
 
 XRegistryKeyRef EntryAccess::open(const String& section, const String& entry) const {
@@ -68,10 +71,10 @@ void EntryAccess::remove(const String& section, const String& entry) const {
     vos::OGuard guard(*mutex_);
     if (exists(section, entry)) {
         // A failed removal is not reported: the entry key that asked has no error for it.
-        static_cast<void>(view_.cache->removeEntry(section.GetBuffer(), entry.GetBuffer()));
+        static_cast<void>(cache_->removeEntry(section.GetBuffer(), entry.GetBuffer()));
     }
 }
 
 XRegistryKeyRef EntryAccess::makeKey(const String& section, const String& entry) const {
-    return EntryKey::impl_create(mutex_, view_.registry, view_.cache, section, entry);
+    return EntryKey::impl_create(mutex_, registry_, cache_, section, entry);
 }

@@ -1,7 +1,8 @@
 // EntryAccess carries out the entry operations that root, section and entry keys share: the
 // existence test, the whole-value read, the write, the removal and the making of entry keys, each
 // one call into the registry's profile cache under the registry's mutex. A short-lived value made
-// by one key operation from that key's view; it owns nothing.
+// by one key operation from that key's view; it holds its own counted copies of the mutex handle
+// and the registry, which keep the mutex and the cache alive while it is used.
 #pragma once
 
 #include "registry/KeyBinding.hpp"
@@ -13,8 +14,8 @@
 
 class EntryAccess {
 public:
-    /// Works on the cache and registry of view, under mutex; both must outlive this value.
-    EntryAccess(const std::shared_ptr<vos::OMutex>& mutex, const KeyBinding::View& view);
+    /// Works on the cache and registry of view, under mutex.
+    EntryAccess(std::shared_ptr<vos::OMutex> mutex, const KeyBinding::View& view);
 
     EntryAccess(const EntryAccess&) = delete;
     EntryAccess& operator=(const EntryAccess&) = delete;
@@ -45,6 +46,7 @@ private:
     /// A new entry key for the names, made under the mutex.
     [[nodiscard]] XRegistryKeyRef makeKey(const String& section, const String& entry) const;
 
-    const std::shared_ptr<vos::OMutex>& mutex_;
-    const KeyBinding::View& view_;
+    const std::shared_ptr<vos::OMutex> mutex_;
+    const XSimpleRegistryRef registry_;
+    ProfileCache* const cache_;
 };

@@ -1,63 +1,21 @@
 #include "registry/EntryKey.hpp"
 
 #include "registry/EntryAccess.hpp"
-#include "registry/LazyIdlClass.hpp"
-#include "registry/ServiceNames.hpp"
 #include "runtime/InvalidValueException.hpp"
 #include "runtime/OGuard.hpp"
 #include "runtime/TextConversion.hpp"
 
 #include <utility>
 
-namespace {
-
-constexpr const char* ImplementationName = "com.dorvik.quellon.comp.extensions.EntryKey";
-constexpr const char* ServiceName = "com.dorvik.quellon.config.EntryKey";
-
-} // namespace
-
 EntryKey::EntryKey(std::shared_ptr<vos::OMutex> mutex)
-    : RegistryKeyBase(std::move(mutex), 2) {}
+    : ImplementsService(std::move(mutex), 2) {}
 
 EntryKey::~EntryKey() = default;
 
 XRegistryKeyRef EntryKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
                                       const XSimpleRegistryRef& registry, ProfileCache* cache,
                                       const String& section, const String& entry) {
-    vos::OGuard guard(*mutex);
-    auto* key = new EntryKey(mutex);
-    XRegistryKeyRef reference(static_cast<XRegistryKey*>(key));
-    key->impl_initializeKey(registry, cache, section, entry);
-    return reference;
-}
-
-rtl::OUString EntryKey::getImplementationName() {
-    return getImplementationName_Static();
-}
-
-bool EntryKey::supportsService(const rtl::OUString& serviceName) {
-    return ServiceNames::contains(getSupportedServiceNames(), serviceName);
-}
-
-Sequence<rtl::OUString> EntryKey::getSupportedServiceNames() {
-    return getSupportedServiceNames_Static();
-}
-
-rtl::OUString EntryKey::getImplementationName_Static() {
-    return rtl::OUString::createFromAscii(ImplementationName);
-}
-
-Sequence<rtl::OUString> EntryKey::getSupportedServiceNames_Static() {
-    return ServiceNames::single(ServiceName);
-}
-
-const XIdlClassRef& EntryKey::getIdlClass_Static() {
-    static LazyIdlClass description;
-    return description.get([] { return impl_describeKey("EntryKey"); });
-}
-
-Sequence<XIdlClassRef> EntryKey::getIdlClasses() {
-    return LazyIdlClass::asSequence(getIdlClass_Static());
+    return impl_makeKey<EntryKey>(mutex, registry, cache, section, entry);
 }
 
 rtl::OUString EntryKey::getKeyName() {

@@ -5,13 +5,22 @@
 #pragma once
 
 #include "registry/RegistryKeyBase.hpp"
+#include "runtime/ImplementsService.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/Sequence.hpp"
 
 #include <memory>
 
-class EntryKey : public RegistryKeyBase {
+class EntryKey : public usr::ImplementsService<EntryKey, RegistryKeyBase> {
 public:
+    /// The service information and the key's class description "EntryKey".
+    struct ServiceTraits {
+        static constexpr const char* implementationName =
+            "com.dorvik.quellon.comp.extensions.EntryKey";
+        static constexpr const char* serviceName = "com.dorvik.quellon.config.EntryKey";
+        [[nodiscard]] static XIdlClassRef describe() { return impl_describeKey("EntryKey"); }
+    };
+
     explicit EntryKey(std::shared_ptr<vos::OMutex> mutex);
 
     /// A new entry key bound to registry and cache with the two names, made under mutex; not
@@ -20,14 +29,6 @@ public:
                                                      const XSimpleRegistryRef& registry,
                                                      ProfileCache* cache, const String& section,
                                                      const String& entry);
-
-    // XServiceInfo
-    rtl::OUString getImplementationName() override;
-    bool supportsService(const rtl::OUString& serviceName) override;
-    Sequence<rtl::OUString> getSupportedServiceNames() override;
-    [[nodiscard]] static rtl::OUString getImplementationName_Static();
-    [[nodiscard]] static Sequence<rtl::OUString> getSupportedServiceNames_Static();
-    [[nodiscard]] static const XIdlClassRef& getIdlClass_Static();
 
     // XRegistryKey, where an entry differs from a key without value.
     /// The entry name alone, without the section; the empty string once the key is closed.
@@ -42,8 +43,6 @@ public:
     /// read-only or closed registry. A value that a profile line cannot hold (a line break, a
     /// NUL byte) raises InvalidValueException and leaves the profile unchanged.
     void setStringValue(const rtl::OUString& value) override;
-
-    Sequence<XIdlClassRef> getIdlClasses() override;
 
 protected:
     ~EntryKey() override;

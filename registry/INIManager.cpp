@@ -1,9 +1,7 @@
 #include "registry/INIManager.hpp"
 
 #include "platform/DirEntry.hpp"
-#include "registry/LazyIdlClass.hpp"
 #include "registry/RootKey.hpp"
-#include "registry/ServiceNames.hpp"
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/OGuard.hpp"
 #include "runtime/StandardClass.hpp"
@@ -12,9 +10,6 @@
 #include <cerrno>
 
 namespace {
-
-constexpr const char* ImplementationName = "com.dorvik.quellon.comp.extensions.INIManager";
-constexpr const char* ServiceName = "com.dorvik.quellon.config.INIManager";
 
 /// The answer for a profile failure.
 SaveResult resultOf(const vos::ProfileFailure& failure) {
@@ -39,53 +34,10 @@ INIManager::~INIManager() {
     INIManager::close();
 }
 
-bool INIManager::queryInterface(Uik type, XInterfaceRef& out) {
-    if (type == XServiceInfo::getSmartUik()) {
-        out = static_cast<XServiceInfo*>(this);
-        return true;
-    }
-    if (type == XSimpleRegistry::getSmartUik()) {
-        out = static_cast<XSimpleRegistry*>(this);
-        return true;
-    }
-    if (type == XCheckedFlush::getSmartUik()) {
-        out = static_cast<XCheckedFlush*>(this);
-        return true;
-    }
-    return usr::OWeakObject::queryInterface(type, out);
-}
-
-rtl::OUString INIManager::getImplementationName() {
-    return getImplementationName_Static();
-}
-
-bool INIManager::supportsService(const rtl::OUString& serviceName) {
-    return ServiceNames::contains(getSupportedServiceNames(), serviceName);
-}
-
-Sequence<rtl::OUString> INIManager::getSupportedServiceNames() {
-    return getSupportedServiceNames_Static();
-}
-
-rtl::OUString INIManager::getImplementationName_Static() {
-    return rtl::OUString::createFromAscii(ImplementationName);
-}
-
-Sequence<rtl::OUString> INIManager::getSupportedServiceNames_Static() {
-    return ServiceNames::single(ServiceName);
-}
-
-const XIdlClassRef& INIManager::getIdlClass_Static() {
-    static LazyIdlClass description;
-    return description.get([] {
-        return usr::createStandardClass(
-            rtl::OUString::createFromAscii("INIManager"), usr::OWeakObject::getStaticIdlClass(),
-            {XServiceInfo_getReflection(), XSimpleRegistry_getReflection()});
-    });
-}
-
-Sequence<XIdlClassRef> INIManager::getIdlClasses() {
-    return LazyIdlClass::asSequence(getIdlClass_Static());
+XIdlClassRef INIManager::ServiceTraits::describe() {
+    return usr::createStandardClass(
+        rtl::OUString::createFromAscii("INIManager"), usr::OWeakObject::getStaticIdlClass(),
+        {XServiceInfo_getReflection(), XSimpleRegistry_getReflection()});
 }
 
 rtl::OUString INIManager::getURL() {

@@ -7,6 +7,7 @@
 
 #include "profile/ProfileCache.hpp"
 #include "runtime/EventObject.hpp"
+#include "runtime/ImplementsService.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OWeakObject.hpp"
@@ -22,32 +23,25 @@
 
 #include <memory>
 
-class INIManager : public XServiceInfo,
-                   public XSimpleRegistry,
-                   public XCheckedFlush,
-                   public usr::OWeakObject {
+// queryInterface answers XServiceInfo with the primary interface, XSimpleRegistry and
+// XCheckedFlush with their bases, then asks the weak-object base.
+class INIManager : public usr::ImplementsService<INIManager, usr::OWeakObject, XServiceInfo,
+                                                 XSimpleRegistry, XCheckedFlush> {
 public:
+    /// The service information; the class description "INIManager" has the weak-object base's
+    /// as its superclass and adds XServiceInfo and XSimpleRegistry.
+    struct ServiceTraits {
+        static constexpr const char* implementationName =
+            "com.dorvik.quellon.comp.extensions.INIManager";
+        static constexpr const char* serviceName = "com.dorvik.quellon.config.INIManager";
+        [[nodiscard]] static XIdlClassRef describe();
+    };
+
     /// A closed registry; serviceManager (which may be empty) is kept for derived classes.
     explicit INIManager(const XMultiServiceFactoryRef& serviceManager);
 
     INIManager(const INIManager&) = delete;
     INIManager& operator=(const INIManager&) = delete;
-
-    // Usr_XInterface, answered once for every interface base: queryInterface answers
-    // XServiceInfo with the primary interface, XSimpleRegistry and XCheckedFlush with their
-    // bases, then asks the weak-object base.
-    USR_FORWARD_TO_OWEAKOBJECT
-    bool queryInterface(Uik type, XInterfaceRef& out) override;
-
-    // XServiceInfo
-    rtl::OUString getImplementationName() override;
-    /// Whether the virtual getSupportedServiceNames lists serviceName exactly.
-    bool supportsService(const rtl::OUString& serviceName) override;
-    Sequence<rtl::OUString> getSupportedServiceNames() override;
-    [[nodiscard]] static rtl::OUString getImplementationName_Static();
-    [[nodiscard]] static Sequence<rtl::OUString> getSupportedServiceNames_Static();
-    /// The class description "INIManager", built once under the global mutex.
-    [[nodiscard]] static const XIdlClassRef& getIdlClass_Static();
 
     // XSimpleRegistry. Every operation but mergeKey holds the registry's mutex.
     /// The full path of the open file (a path, not a URL); "" while no file is open.
@@ -72,8 +66,6 @@ public:
     bool isReadOnly() override;
     /// Does nothing, whatever the arguments and the state.
     void mergeKey(const rtl::OUString& keyName, const rtl::OUString& url) override;
-
-    Sequence<XIdlClassRef> getIdlClasses() override;
 
     // XCheckedFlush, each under the registry's mutex. A file that begins with a UTF-16 or UTF-32
     // byte-order mark opens for reading only whatever was asked (isReadOnly answers what was

@@ -53,7 +53,7 @@ KeyBinding::View KeyBinding::guard() {
             return View{registry_, cache_, section_, entry_};
         }
     }
-    fail();
+    resetAndRaise();
 }
 
 void KeyBinding::check() {
@@ -63,10 +63,10 @@ void KeyBinding::check() {
             return;
         }
     }
-    fail();
+    resetAndRaise();
 }
 
-void KeyBinding::fail() {
+void KeyBinding::resetAndRaise() {
     reset();
     throw InvalidRegistryException();
 }

@@ -58,7 +58,7 @@ public:
 
 private:
     /// The failing end of the guard: resets and raises InvalidRegistryException.
-    [[noreturn]] void fail();
+    [[noreturn]] void resetAndRaise();
     /// Whether the fields make a bound key; the caller holds the mutex.
     [[nodiscard]] bool isBoundLocked() const;
 

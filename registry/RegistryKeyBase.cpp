@@ -11,18 +11,6 @@ RegistryKeyBase::RegistryKeyBase(std::shared_ptr<vos::OMutex> mutex, int nameCou
 
 RegistryKeyBase::~RegistryKeyBase() = default;
 
-bool RegistryKeyBase::queryInterface(Uik type, XInterfaceRef& out) {
-    if (type == XServiceInfo::getSmartUik()) {
-        out = static_cast<XServiceInfo*>(this);
-        return true;
-    }
-    if (type == XRegistryKey::getSmartUik()) {
-        out = static_cast<XRegistryKey*>(this);
-        return true;
-    }
-    return usr::OWeakObject::queryInterface(type, out);
-}
-
 XRegistryKeyRef RegistryKeyBase::createKey(const rtl::OUString&) {
     impl_checkValid();
     return XRegistryKeyRef();

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "registry/KeyBinding.hpp"
+#include "runtime/Implements.hpp"
 #include "runtime/InterfaceReferences.hpp"
+#include "runtime/OGuard.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OWeakObject.hpp"
 #include "runtime/Sequence.hpp"
@@ -15,16 +17,12 @@
 #include <cstdint>
 #include <memory>
 
-class RegistryKeyBase : public XServiceInfo, public XRegistryKey, public usr::OWeakObject {
+// queryInterface answers XServiceInfo with the primary interface and XRegistryKey with the second
+// base, then asks the weak-object base.
+class RegistryKeyBase : public usr::Implements<usr::OWeakObject, XServiceInfo, XRegistryKey> {
 public:
     RegistryKeyBase(const RegistryKeyBase&) = delete;
     RegistryKeyBase& operator=(const RegistryKeyBase&) = delete;
-
-    // Usr_XInterface, answered once for both interface bases: queryInterface answers
-    // XServiceInfo with the primary interface and XRegistryKey with the second base, then asks
-    // the weak-object base.
-    USR_FORWARD_TO_OWEAKOBJECT
-    bool queryInterface(Uik type, XInterfaceRef& out) override;
 
     // XRegistryKey. Every operation but isValid, closeKey, createLink and deleteLink starts with
     // the validity guard: a key that is not valid is reset and raises InvalidRegistryException.
@@ -86,6 +84,19 @@ protected:
     void impl_checkValid() { binding_.check(); }
     /// Whether the registry of view reports read-only, asked under the mutex.
     [[nodiscard]] bool impl_isReadOnly(const KeyBinding::View& view) const;
+
+    /// A new key of class Key on mutex, bound under mutex to registry, cache and the names (see
+    /// impl_initializeKey): the body of each key class's impl_create.
+    template <class Key>
+    [[nodiscard]] static XRegistryKeyRef
+    impl_makeKey(const std::shared_ptr<vos::OMutex>& mutex, const XSimpleRegistryRef& registry,
+                 ProfileCache* cache, const String& section = String(),
+                 const String& entry = String()) {
+        vos::OGuard guard(*mutex);
+        const Reference<Key> key = usr::makeReference<Key>(mutex);
+        key->impl_initializeKey(registry, cache, section, entry);
+        return key;
+    }
 
     /// A new class description for the key class named className: superclass the weak-object
     /// base, interfaces XServiceInfo and XRegistryKey.

@@ -2,19 +2,14 @@
 
 #include "profile/ProfileCache.hpp"
 #include "registry/EntryAccess.hpp"
-#include "registry/LazyIdlClass.hpp"
 #include "registry/NameList.hpp"
 #include "registry/SectionKey.hpp"
-#include "registry/ServiceNames.hpp"
 #include "runtime/OGuard.hpp"
 #include "runtime/TextConversion.hpp"
 
 #include <utility>
 
 namespace {
-
-constexpr const char* ImplementationName = "com.dorvik.quellon.comp.extensions.RootKey";
-constexpr const char* ServiceName = "com.dorvik.quellon.config.RootKey";
 
 /// The name split at the root, from the interface's Unicode form.
 KeyName splitName(const rtl::OUString& name) {
@@ -24,50 +19,17 @@ KeyName splitName(const rtl::OUString& name) {
 } // namespace
 
 RootKey::RootKey(std::shared_ptr<vos::OMutex> mutex)
-    : RegistryKeyBase(std::move(mutex), 0) {}
+    : ImplementsService(std::move(mutex), 0) {}
 
 RootKey::~RootKey() = default;
 
 XRegistryKeyRef RootKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
                                      const XSimpleRegistryRef& registry, ProfileCache* cache) {
-    vos::OGuard guard(*mutex);
-    auto* key = new RootKey(mutex);
-    XRegistryKeyRef reference(static_cast<XRegistryKey*>(key));
-    key->impl_initializeKey(registry, cache);
-    return reference;
+    return impl_makeKey<RootKey>(mutex, registry, cache);
 }
 
 KeyName RootKey::impl_getKeyInformation(const String& name) {
     return KeyName::atRoot(name);
-}
-
-rtl::OUString RootKey::getImplementationName() {
-    return getImplementationName_Static();
-}
-
-bool RootKey::supportsService(const rtl::OUString& serviceName) {
-    return ServiceNames::contains(getSupportedServiceNames(), serviceName);
-}
-
-Sequence<rtl::OUString> RootKey::getSupportedServiceNames() {
-    return getSupportedServiceNames_Static();
-}
-
-rtl::OUString RootKey::getImplementationName_Static() {
-    return rtl::OUString::createFromAscii(ImplementationName);
-}
-
-Sequence<rtl::OUString> RootKey::getSupportedServiceNames_Static() {
-    return ServiceNames::single(ServiceName);
-}
-
-const XIdlClassRef& RootKey::getIdlClass_Static() {
-    static LazyIdlClass description;
-    return description.get([] { return impl_describeKey("RootKey"); });
-}
-
-Sequence<XIdlClassRef> RootKey::getIdlClasses() {
-    return LazyIdlClass::asSequence(getIdlClass_Static());
 }
 
 XRegistryKeyRef RootKey::createKey(const rtl::OUString& name) {

@@ -7,13 +7,22 @@
 #include "registry/KeyBinding.hpp"
 #include "registry/KeyName.hpp"
 #include "registry/RegistryKeyBase.hpp"
+#include "runtime/ImplementsService.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/Sequence.hpp"
 
 #include <memory>
 
-class RootKey : public RegistryKeyBase {
+class RootKey : public usr::ImplementsService<RootKey, RegistryKeyBase> {
 public:
+    /// The service information and the key's class description "RootKey".
+    struct ServiceTraits {
+        static constexpr const char* implementationName =
+            "com.dorvik.quellon.comp.extensions.RootKey";
+        static constexpr const char* serviceName = "com.dorvik.quellon.config.RootKey";
+        [[nodiscard]] static XIdlClassRef describe() { return impl_describeKey("RootKey"); }
+    };
+
     explicit RootKey(std::shared_ptr<vos::OMutex> mutex);
 
     /// A new root key bound to registry and cache, made under mutex.
@@ -24,14 +33,6 @@ public:
     /// Splits a name given to the root: section, entry and value part; Level::None for the
     /// empty name.
     [[nodiscard]] static KeyName impl_getKeyInformation(const String& name);
-
-    // XServiceInfo
-    rtl::OUString getImplementationName() override;
-    bool supportsService(const rtl::OUString& serviceName) override;
-    Sequence<rtl::OUString> getSupportedServiceNames() override;
-    [[nodiscard]] static rtl::OUString getImplementationName_Static();
-    [[nodiscard]] static Sequence<rtl::OUString> getSupportedServiceNames_Static();
-    [[nodiscard]] static const XIdlClassRef& getIdlClass_Static();
 
     // XRegistryKey, where the root differs from a key without children. Names are relative to
     // the root: "section", "section/entry", or "section/entry/value" for createKey. Sections
@@ -55,8 +56,6 @@ public:
     /// "section" or "section/entry", as the caller spelled them, when it exists (the value part
     /// dropped); otherwise the empty string.
     rtl::OUString getResolvedName(const rtl::OUString& name) override;
-
-    Sequence<XIdlClassRef> getIdlClasses() override;
 
 protected:
     ~RootKey() override;

@@ -2,18 +2,13 @@
 
 #include "registry/EntryAccess.hpp"
 #include "registry/EntryKey.hpp"
-#include "registry/LazyIdlClass.hpp"
 #include "registry/NameList.hpp"
-#include "registry/ServiceNames.hpp"
 #include "runtime/OGuard.hpp"
 #include "runtime/TextConversion.hpp"
 
 #include <utility>
 
 namespace {
-
-constexpr const char* ImplementationName = "com.dorvik.quellon.comp.extensions.SectionKey";
-constexpr const char* ServiceName = "com.dorvik.quellon.config.SectionKey";
 
 /// The name split at a section key, from the interface's Unicode form.
 KeyName splitName(const rtl::OUString& name) {
@@ -23,51 +18,18 @@ KeyName splitName(const rtl::OUString& name) {
 } // namespace
 
 SectionKey::SectionKey(std::shared_ptr<vos::OMutex> mutex)
-    : RegistryKeyBase(std::move(mutex), 1) {}
+    : ImplementsService(std::move(mutex), 1) {}
 
 SectionKey::~SectionKey() = default;
 
 XRegistryKeyRef SectionKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
                                         const XSimpleRegistryRef& registry, ProfileCache* cache,
                                         const String& section) {
-    vos::OGuard guard(*mutex);
-    auto* key = new SectionKey(mutex);
-    XRegistryKeyRef reference(static_cast<XRegistryKey*>(key));
-    key->impl_initializeKey(registry, cache, section);
-    return reference;
+    return impl_makeKey<SectionKey>(mutex, registry, cache, section);
 }
 
 KeyName SectionKey::impl_getKeyInformation(const String& name) {
     return KeyName::inSection(name);
-}
-
-rtl::OUString SectionKey::getImplementationName() {
-    return getImplementationName_Static();
-}
-
-bool SectionKey::supportsService(const rtl::OUString& serviceName) {
-    return ServiceNames::contains(getSupportedServiceNames(), serviceName);
-}
-
-Sequence<rtl::OUString> SectionKey::getSupportedServiceNames() {
-    return getSupportedServiceNames_Static();
-}
-
-rtl::OUString SectionKey::getImplementationName_Static() {
-    return rtl::OUString::createFromAscii(ImplementationName);
-}
-
-Sequence<rtl::OUString> SectionKey::getSupportedServiceNames_Static() {
-    return ServiceNames::single(ServiceName);
-}
-
-const XIdlClassRef& SectionKey::getIdlClass_Static() {
-    static LazyIdlClass description;
-    return description.get([] { return impl_describeKey("SectionKey"); });
-}
-
-Sequence<XIdlClassRef> SectionKey::getIdlClasses() {
-    return LazyIdlClass::asSequence(getIdlClass_Static());
 }
 
 XRegistryKeyRef SectionKey::createKey(const rtl::OUString& name) {

@@ -6,13 +6,22 @@
 
 #include "registry/KeyName.hpp"
 #include "registry/RegistryKeyBase.hpp"
+#include "runtime/ImplementsService.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/Sequence.hpp"
 
 #include <memory>
 
-class SectionKey : public RegistryKeyBase {
+class SectionKey : public usr::ImplementsService<SectionKey, RegistryKeyBase> {
 public:
+    /// The service information and the key's class description "SectionKey".
+    struct ServiceTraits {
+        static constexpr const char* implementationName =
+            "com.dorvik.quellon.comp.extensions.SectionKey";
+        static constexpr const char* serviceName = "com.dorvik.quellon.config.SectionKey";
+        [[nodiscard]] static XIdlClassRef describe() { return impl_describeKey("SectionKey"); }
+    };
+
     explicit SectionKey(std::shared_ptr<vos::OMutex> mutex);
 
     /// A new section key bound to registry and cache with the section name, made under mutex;
@@ -24,14 +33,6 @@ public:
     /// Splits a name given to a section key: its first part is the entry, the text after the
     /// first '/' the value part; Level::None for the empty name.
     [[nodiscard]] static KeyName impl_getKeyInformation(const String& name);
-
-    // XServiceInfo
-    rtl::OUString getImplementationName() override;
-    bool supportsService(const rtl::OUString& serviceName) override;
-    Sequence<rtl::OUString> getSupportedServiceNames() override;
-    [[nodiscard]] static rtl::OUString getImplementationName_Static();
-    [[nodiscard]] static Sequence<rtl::OUString> getSupportedServiceNames_Static();
-    [[nodiscard]] static const XIdlClassRef& getIdlClass_Static();
 
     // XRegistryKey, where a section differs from a key without children. Names are relative to
     // the section: "entry", or "entry/value" for createKey.
@@ -52,8 +53,6 @@ public:
     Sequence<rtl::OUString> getKeyNames() override;
     /// "section/entry" when the entry of the first part exists; otherwise the empty string.
     rtl::OUString getResolvedName(const rtl::OUString& name) override;
-
-    Sequence<XIdlClassRef> getIdlClasses() override;
 
 protected:
     ~SectionKey() override;

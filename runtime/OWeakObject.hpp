@@ -3,9 +3,10 @@
 // and the lookup of the runtime's own interfaces (XInterface, XWeak). The count is atomic; the
 // weak anchor has its own lock.
 //
-// A class with several interface bases derives from them and from OWeakObject, and puts
-// USR_FORWARD_TO_OWEAKOBJECT in its public part so that every base shares the one count; its own
-// queryInterface answers its interfaces and ends with OWeakObject::queryInterface.
+// A class with interface bases derives from usr::Implements (Implements.hpp), which shares the one
+// count among every base and answers its interfaces before OWeakObject's. A class that lists its
+// bases itself puts USR_FORWARD_TO_OWEAKOBJECT in its public part and ends its own
+// queryInterface with OWeakObject::queryInterface.
 // An object starts with count 0: hand the new object to a Reference at once, and do not make and
 // drop a Reference to it inside its constructor (that would end it).
 #pragma once

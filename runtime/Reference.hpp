@@ -1,7 +1,7 @@
 // Reference<I> is a counted reference to an interface of an object: copying acquires, the end
 // releases, an empty reference means no object. A Reference is not itself locked: one Reference
 // object must not be written by one thread while another uses it, but distinct copies may be used
-// freely on any thread.
+// freely on any thread. usr::makeReference makes an object and its first reference in one step.
 #pragma once
 
 #include "runtime/Usr_XInterface.hpp"
@@ -83,6 +83,17 @@ public:
 private:
     I* object_ = nullptr;
 };
+
+namespace usr {
+
+/// A new T made from arguments, held by the returned reference from its first moment (an object's
+/// count starts at zero). A class with a non-public constructor befriends this template.
+template <class T, class... Arguments>
+[[nodiscard]] Reference<T> makeReference(Arguments&&... arguments) {
+    return Reference<T>(new T(std::forward<Arguments>(arguments)...));
+}
+
+} // namespace usr
 
 template <class I>
 Reference<I>::Reference(const XInterfaceRef& source, UsrQuery) {

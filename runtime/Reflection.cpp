@@ -22,12 +22,6 @@
         return &record;                                                                            \
     }
 
-#define QUELLON_VALUE_RECORD(Name, TypeName)                                                       \
-    const usr::Reflection* Name##_getReflection() {                                                \
-        static const usr::Reflection record(TypeName, Uik{0});                                     \
-        return &record;                                                                            \
-    }
-
 QUELLON_INTERFACE_RECORD(Usr_XInterface)
 QUELLON_INTERFACE_RECORD(XWeak)
 QUELLON_INTERFACE_RECORD(XIdlClass)
@@ -43,10 +37,10 @@ QUELLON_INTERFACE_RECORD(XRegistryKey)
 QUELLON_INTERFACE_RECORD(XSimpleRegistry)
 QUELLON_INTERFACE_RECORD(XConfigManager)
 
-QUELLON_VALUE_RECORD(OUString, "string")
-QUELLON_VALUE_RECORD(Long, "long")
-QUELLON_VALUE_RECORD(Byte, "byte")
-QUELLON_VALUE_RECORD(UsrAny, "any")
+const usr::Reflection* OUString_getReflection() {
+    static const usr::Reflection record("string", Uik{0});
+    return &record;
+}
 
 namespace usr {
 

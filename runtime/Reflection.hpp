@@ -28,8 +28,5 @@ private:
 
 } // namespace usr
 
-/// Records of the value types that sequences are made with.
+/// The record of the string type that sequences of names are made with.
 [[nodiscard]] QUELLON_RUNTIME_API const usr::Reflection* OUString_getReflection();
-[[nodiscard]] QUELLON_RUNTIME_API const usr::Reflection* Long_getReflection();
-[[nodiscard]] QUELLON_RUNTIME_API const usr::Reflection* Byte_getReflection();
-[[nodiscard]] QUELLON_RUNTIME_API const usr::Reflection* UsrAny_getReflection();

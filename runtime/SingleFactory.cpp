@@ -1,6 +1,7 @@
 #include "runtime/SingleFactory.hpp"
 
 #include "runtime/OneInstanceFactory.hpp"
+#include "runtime/ServiceNames.hpp"
 
 namespace usr {
 
@@ -11,18 +12,6 @@ SingleFactory::SingleFactory(XMultiServiceFactoryRef serviceManager,
     , implementationName_(std::move(implementationName))
     , create_(create)
     , serviceNames_(std::move(serviceNames)) {}
-
-bool SingleFactory::queryInterface(Uik uik, XInterfaceRef& out) {
-    if (uik == XSingleServiceFactory_getSmartUik()) {
-        out = static_cast<XSingleServiceFactory*>(this);
-        return true;
-    }
-    if (uik == XServiceInfo_getSmartUik()) {
-        out = static_cast<XServiceInfo*>(this);
-        return true;
-    }
-    return OWeakObject::queryInterface(uik, out);
-}
 
 XInterfaceRef SingleFactory::createNew() {
     return create_ ? create_(serviceManager_) : XInterfaceRef();
@@ -41,12 +30,7 @@ rtl::OUString SingleFactory::getImplementationName() {
 }
 
 bool SingleFactory::supportsService(const rtl::OUString& serviceName) {
-    for (const rtl::OUString& name : serviceNames_) {
-        if (name == serviceName) {
-            return true;
-        }
-    }
-    return false;
+    return ServiceNames::contains(serviceNames_, serviceName);
 }
 
 Sequence<rtl::OUString> SingleFactory::getSupportedServiceNames() {
@@ -57,16 +41,15 @@ XSingleServiceFactoryRef createSingleFactory(const XMultiServiceFactoryRef& serv
                                              const rtl::OUString& implementationName,
                                              ComponentInstantiation create,
                                              const Sequence<rtl::OUString>& serviceNames) {
-    return XSingleServiceFactoryRef(
-        new SingleFactory(serviceManager, implementationName, create, serviceNames));
+    return makeReference<SingleFactory>(serviceManager, implementationName, create, serviceNames);
 }
 
 XSingleServiceFactoryRef createOneInstanceFactory(const XMultiServiceFactoryRef& serviceManager,
                                                   const rtl::OUString& implementationName,
                                                   ComponentInstantiation create,
                                                   const Sequence<rtl::OUString>& serviceNames) {
-    return XSingleServiceFactoryRef(
-        new OneInstanceFactory(serviceManager, implementationName, create, serviceNames));
+    return makeReference<OneInstanceFactory>(serviceManager, implementationName, create,
+                                             serviceNames);
 }
 
 } // namespace usr

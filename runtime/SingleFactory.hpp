@@ -3,6 +3,7 @@
 // owned by counted references.
 #pragma once
 
+#include "runtime/Implements.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/OUString.hpp"
 #include "runtime/OWeakObject.hpp"
@@ -14,15 +15,11 @@
 
 namespace usr {
 
-class QUELLON_RUNTIME_API SingleFactory : public XSingleServiceFactory,
-                                          public XServiceInfo,
-                                          public OWeakObject {
+class QUELLON_RUNTIME_API SingleFactory
+    : public Implements<OWeakObject, XSingleServiceFactory, XServiceInfo> {
 public:
     SingleFactory(XMultiServiceFactoryRef serviceManager, rtl::OUString implementationName,
                   ComponentInstantiation create, Sequence<rtl::OUString> serviceNames);
-
-    USR_FORWARD_TO_OWEAKOBJECT
-    bool queryInterface(Uik uik, XInterfaceRef& out) override;
 
     /// The creation function's object; what it throws passes to the caller.
     [[nodiscard]] XInterfaceRef createInstance() override;

@@ -8,14 +8,6 @@ StandardClass::StandardClass(rtl::OUString name, XIdlClassRef superclass,
     , superclass_(std::move(superclass))
     , interfaces_(interfaces) {}
 
-bool StandardClass::queryInterface(Uik uik, XInterfaceRef& out) {
-    if (uik == XIdlClass_getSmartUik()) {
-        out = static_cast<XIdlClass*>(this);
-        return true;
-    }
-    return OWeakObject::queryInterface(uik, out);
-}
-
 rtl::OUString StandardClass::getName() {
     return name_;
 }
@@ -43,7 +35,7 @@ bool StandardClass::equals(const XIdlClassRef& other) {
 
 XIdlClassRef createStandardClass(const rtl::OUString& name, const XIdlClassRef& superclass,
                                  std::initializer_list<const Reflection*> interfaces) {
-    return XIdlClassRef(new StandardClass(name, superclass, interfaces));
+    return makeReference<StandardClass>(name, superclass, interfaces);
 }
 
 } // namespace usr

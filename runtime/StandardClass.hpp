@@ -3,6 +3,7 @@
 // needs no lock; it is owned by counted references.
 #pragma once
 
+#include "runtime/Implements.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/OUString.hpp"
 #include "runtime/OWeakObject.hpp"
@@ -15,13 +16,10 @@
 
 namespace usr {
 
-class QUELLON_RUNTIME_API StandardClass : public XIdlClass, public OWeakObject {
+class QUELLON_RUNTIME_API StandardClass : public Implements<OWeakObject, XIdlClass> {
 public:
     StandardClass(rtl::OUString name, XIdlClassRef superclass,
                   std::initializer_list<const Reflection*> interfaces);
-
-    USR_FORWARD_TO_OWEAKOBJECT
-    bool queryInterface(Uik uik, XInterfaceRef& out) override;
 
     [[nodiscard]] rtl::OUString getName() override;
     [[nodiscard]] Sequence<XIdlClassRef> getSuperclasses() override;

@@ -7,6 +7,7 @@
 #include "runtime/WeakAnchor.hpp"
 #include "runtime/XWeak.hpp"
 
+#include <type_traits>
 #include <utility>
 
 namespace usr {
@@ -26,6 +27,13 @@ public:
             interface_ = object.get();
         }
     }
+    /// Points to object, whose interface I it remembers, without counting object or asking it
+    /// for an interface, so that object's own constructor may make one.
+    template <class Object>
+    requires(std::is_convertible_v<Object*, I*>&&
+                 std::is_convertible_v<Object*, XWeak*>) explicit WeakReference(Object& object)
+        : anchor_(static_cast<XWeak&>(object).queryAdapter())
+        , interface_(&object) {}
     WeakReference(const WeakReference& other)
         : anchor_(other.anchor_)
         , interface_(other.interface_) {

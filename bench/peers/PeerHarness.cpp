@@ -122,7 +122,8 @@ long statusKb(const char* field) {
 void resetPeak() {
     const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
     if (fd >= 0) {
-        (void)!::write(fd, "5", 1);
+        // A failed write only leaves the peak where it was.
+        static_cast<void>(!::write(fd, "5", 1));
         ::close(fd);
     }
 }

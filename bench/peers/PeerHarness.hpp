@@ -175,7 +175,9 @@ std::size_t countVerified(const char* path, const std::vector<Update>& updates) 
 template <class Peer>
 int runSave(const char* profile, const char* keysPath, const char* workDir) {
     if constexpr (!Peer::canSave) {
-        (void)profile, (void)keysPath, (void)workDir;
+        static_cast<void>(profile);
+        static_cast<void>(keysPath);
+        static_cast<void>(workDir);
         finish("value=nan");
     } else {
         const std::vector<Key> keys = loadKeys(keysPath);

@@ -2,7 +2,7 @@
 #include "tests/registry/RegistryFixture.hpp"
 
 #include "registry/EntryKey.hpp"
-#include "registry/LazyIdlClass.hpp"
+#include "runtime/LazyIdlClass.hpp"
 #include "registry/RootKey.hpp"
 #include "registry/SectionKey.hpp"
 #include "runtime/OGuard.hpp"

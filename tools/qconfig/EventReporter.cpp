@@ -43,19 +43,15 @@ std::string sourceName(const EventObject& event) {
 } // namespace
 
 Reference<EventReporter> EventReporter::create(std::ostream& stream) {
-    return Reference<EventReporter>(new EventReporter(stream));
+    return usr::makeReference<EventReporter>(stream);
 }
 
 bool EventReporter::queryInterface(Uik uik, XInterfaceRef& out) {
-    if (uik == XPropertyChangeListener::getSmartUik() || uik == XEventListener::getSmartUik()) {
+    if (uik == XEventListener::getSmartUik()) {
         out = static_cast<XPropertyChangeListener*>(this);
         return true;
     }
-    if (uik == XModifyListener::getSmartUik()) {
-        out = static_cast<XModifyListener*>(this);
-        return true;
-    }
-    return OWeakObject::queryInterface(uik, out);
+    return Implements::queryInterface(uik, out);
 }
 
 void EventReporter::propertyChange(const PropertyChangeEvent& event) {

@@ -4,6 +4,7 @@
 // written under the reporter's mutex. Owned by counted references; the stream must outlive it.
 #pragma once
 
+#include "runtime/Implements.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OWeakObject.hpp"
 #include "runtime/XModifyListener.hpp"
@@ -13,13 +14,13 @@
 
 namespace qconfig {
 
-class EventReporter : public XPropertyChangeListener,
-                      public XModifyListener,
-                      public usr::OWeakObject {
+class EventReporter
+    : public usr::Implements<usr::OWeakObject, XPropertyChangeListener, XModifyListener> {
 public:
     [[nodiscard]] static Reference<EventReporter> create(std::ostream& stream);
 
-    USR_FORWARD_TO_OWEAKOBJECT
+    /// Answers XEventListener, a base of both listener interfaces, with the property change
+    /// side; everything else as the helper does.
     bool queryInterface(Uik uik, XInterfaceRef& out) override;
 
     /// "event: created NAME = VALUE", "event: changed NAME from OLD to NEW" or
@@ -40,6 +41,9 @@ public:
     }
 
 private:
+    template <class T, class... Arguments>
+    friend Reference<T> usr::makeReference(Arguments&&... arguments);
+
     explicit EventReporter(std::ostream& stream)
         : stream_(stream) {}
     ~EventReporter() override = default;

@@ -27,21 +27,9 @@ HostServiceManager::HostServiceManager(const ComponentLibrary& library)
     , listeners_(mutex_) {}
 
 Reference<HostServiceManager> HostServiceManager::create(const ComponentLibrary& library) {
-    Reference<HostServiceManager> manager(new HostServiceManager(library));
+    const Reference<HostServiceManager> manager = usr::makeReference<HostServiceManager>(library);
     library.writeRegistration(manager->registry_);
     return manager;
-}
-
-bool HostServiceManager::queryInterface(Uik uik, XInterfaceRef& out) {
-    if (uik == XMultiServiceFactory::getSmartUik()) {
-        out = static_cast<XMultiServiceFactory*>(this);
-        return true;
-    }
-    if (uik == XComponent::getSmartUik()) {
-        out = static_cast<XComponent*>(this);
-        return true;
-    }
-    return OWeakObject::queryInterface(uik, out);
 }
 
 rtl::OUString HostServiceManager::implementationOf(const rtl::OUString& serviceName) const {

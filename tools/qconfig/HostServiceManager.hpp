@@ -9,6 +9,7 @@
 
 #include "tools/qconfig/ComponentLibrary.hpp"
 
+#include "runtime/Implements.hpp"
 #include "runtime/OInterfaceContainerHelper.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OWeakObject.hpp"
@@ -21,14 +22,12 @@
 
 namespace qconfig {
 
-class HostServiceManager : public XMultiServiceFactory, public XComponent, public usr::OWeakObject {
+class HostServiceManager
+    : public usr::Implements<usr::OWeakObject, XMultiServiceFactory, XComponent> {
 public:
     /// A service manager over library, with the library's registration entries written into a new
     /// in-memory registry. What the registration throws passes.
     [[nodiscard]] static Reference<HostServiceManager> create(const ComponentLibrary& library);
-
-    USR_FORWARD_TO_OWEAKOBJECT
-    bool queryInterface(Uik uik, XInterfaceRef& out) override;
 
     /// A new instance of the service (the one instance, for a one-instance factory), or an empty
     /// reference when no implementation is registered for it. What the factory throws passes;
@@ -55,6 +54,9 @@ public:
     [[nodiscard]] static Sequence<rtl::OUString> servicesOf(const XRegistryKeyRef& implementation);
 
 private:
+    template <class T, class... Arguments>
+    friend Reference<T> usr::makeReference(Arguments&&... arguments);
+
     explicit HostServiceManager(const ComponentLibrary& library);
     ~HostServiceManager() override = default;
 

@@ -100,22 +100,14 @@ MemoryRegistryKey::MemoryRegistryKey(std::shared_ptr<Tree> tree, std::shared_ptr
     , node_(std::move(node)) {}
 
 XRegistryKeyRef MemoryRegistryKey::createRegistry() {
-    return XRegistryKeyRef(
-        new MemoryRegistryKey(std::make_shared<Tree>(), std::make_shared<Node>(u"/")));
+    return usr::makeReference<MemoryRegistryKey>(std::make_shared<Tree>(),
+                                                 std::make_shared<Node>(u"/"));
 }
 
 rtl::OUString MemoryRegistryKey::lastPart(const rtl::OUString& fullName) {
     const std::size_t slash = fullName.view().rfind(u'/');
     return rtl::OUString(
         fullName.view().substr(slash == std::u16string_view::npos ? 0 : slash + 1));
-}
-
-bool MemoryRegistryKey::queryInterface(Uik uik, XInterfaceRef& out) {
-    if (uik == XRegistryKey::getSmartUik()) {
-        out = static_cast<XRegistryKey*>(this);
-        return true;
-    }
-    return OWeakObject::queryInterface(uik, out);
 }
 
 const std::shared_ptr<Node>& MemoryRegistryKey::liveNode() const {
@@ -126,13 +118,13 @@ const std::shared_ptr<Node>& MemoryRegistryKey::liveNode() const {
 }
 
 XRegistryKeyRef MemoryRegistryKey::keyFor(std::shared_ptr<Node> node) const {
-    return XRegistryKeyRef(new MemoryRegistryKey(tree_, std::move(node)));
+    return usr::makeReference<MemoryRegistryKey>(tree_, std::move(node));
 }
 
 void MemoryRegistryKey::refuseValue() {
     {
         std::lock_guard lock(tree_->mutex);
-        (void)liveNode();
+        static_cast<void>(liveNode());
     }
     throw InvalidValueException();
 }
@@ -144,7 +136,7 @@ rtl::OUString MemoryRegistryKey::getKeyName() {
 
 bool MemoryRegistryKey::isReadOnly() {
     std::lock_guard lock(tree_->mutex);
-    (void)liveNode();
+    static_cast<void>(liveNode());
     return false;
 }
 
@@ -155,13 +147,13 @@ bool MemoryRegistryKey::isValid() {
 
 RegistryKeyType MemoryRegistryKey::getKeyType(const rtl::OUString&) {
     std::lock_guard lock(tree_->mutex);
-    (void)liveNode();
+    static_cast<void>(liveNode());
     return RegistryKeyType::KEY;
 }
 
 RegistryValueType MemoryRegistryKey::getValueType() {
     std::lock_guard lock(tree_->mutex);
-    (void)liveNode();
+    static_cast<void>(liveNode());
     return RegistryValueType::NOT_DEFINED;
 }
 

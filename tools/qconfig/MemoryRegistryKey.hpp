@@ -10,6 +10,7 @@
 // InvalidValueException, createLink answers false.
 #pragma once
 
+#include "runtime/Implements.hpp"
 #include "runtime/OWeakObject.hpp"
 #include "runtime/XRegistryKey.hpp"
 #include "runtime/XServiceInfo.hpp"
@@ -18,15 +19,12 @@
 
 namespace qconfig {
 
-class MemoryRegistryKey : public XRegistryKey, public usr::OWeakObject {
+class MemoryRegistryKey : public usr::Implements<usr::OWeakObject, XRegistryKey> {
 public:
     /// The root key of a new, empty registry.
     [[nodiscard]] static XRegistryKeyRef createRegistry();
     /// The last part of a full key name: the key's own simple name.
     [[nodiscard]] static rtl::OUString lastPart(const rtl::OUString& fullName);
-
-    USR_FORWARD_TO_OWEAKOBJECT
-    bool queryInterface(Uik uik, XInterfaceRef& out) override;
 
     [[nodiscard]] rtl::OUString getKeyName() override;
     [[nodiscard]] bool isReadOnly() override;
@@ -70,6 +68,9 @@ public:
     struct Node;
 
 private:
+    template <class T, class... Arguments>
+    friend Reference<T> usr::makeReference(Arguments&&... arguments);
+
     MemoryRegistryKey(std::shared_ptr<Tree> tree, std::shared_ptr<Node> node);
     ~MemoryRegistryKey() override = default;
 

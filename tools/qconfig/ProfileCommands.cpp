@@ -195,7 +195,7 @@ void ProfileCommands::remove(const KeyArgument& key) {
             watch(key.sectionName() + "/" + narrow(entry));
         }
     } else {
-        (void)readEntry(key);
+        static_cast<void>(readEntry(key));
         watch(key.path());
     }
     root_->deleteKey(wide(key.path()));
@@ -242,7 +242,7 @@ void ProfileCommands::subst(const std::string& text) {
 rtl::OUString ProfileCommands::readEntry(const KeyArgument& key) {
     const XRegistryKeyRef entry = root_->openKey(wide(key.path()));
     if (!entry.is()) {
-        (void)openSection(KeyArgument::section(key.sectionName()));
+        static_cast<void>(openSection(KeyArgument::section(key.sectionName())));
         throw CommandFailure(ExitStatus::NotFound, missing(key, file_));
     }
     try {

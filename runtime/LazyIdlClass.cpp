@@ -1,14 +1,17 @@
-#include "registry/LazyIdlClass.hpp"
+#include "runtime/LazyIdlClass.hpp"
 
 #include "runtime/OGuard.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/XIdlClass.hpp"
 
 const XIdlClassRef& LazyIdlClass::get(Builder build) {
+    if (built_.load(std::memory_order_acquire)) {
+        return description_;
+    }
     vos::OGuard guard(vos::OMutex::getGlobalMutex());
-    if (!built_) {
+    if (!built_.load(std::memory_order_relaxed)) {
         description_ = build();
-        built_ = true;
+        built_.store(true, std::memory_order_release);
     }
     return description_;
 }

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "runtime/OUString.hpp"
+#include "runtime/RuntimeApi.hpp"
 #include "runtime/Sequence.hpp"
 
-class ServiceNames {
+class QUELLON_RUNTIME_API ServiceNames {
 public:
     ServiceNames() = delete;
 

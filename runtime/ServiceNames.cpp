@@ -1,4 +1,4 @@
-#include "registry/ServiceNames.hpp"
+#include "runtime/ServiceNames.hpp"
 
 Sequence<rtl::OUString> ServiceNames::single(const char* serviceName) {
     Sequence<rtl::OUString> names(OUString_getReflection(), 1);

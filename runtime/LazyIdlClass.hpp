@@ -1,12 +1,16 @@
 // LazyIdlClass holds the class description of one class for the life of the process and builds
-// it at its first use. Each class keeps one as a function-local static; the runtime's global
-// mutex guards the build, so concurrent first uses build it once.
+// it at its first use. Each class keeps one as a function-local static. The runtime's global
+// mutex guards the build, so concurrent first uses build it once; once built, the description is
+// read without the mutex.
 #pragma once
 
 #include "runtime/InterfaceReferences.hpp"
+#include "runtime/RuntimeApi.hpp"
 #include "runtime/Sequence.hpp"
 
-class LazyIdlClass {
+#include <atomic>
+
+class QUELLON_RUNTIME_API LazyIdlClass {
 public:
     using Builder = XIdlClassRef (*)();
 
@@ -23,5 +27,6 @@ public:
 
 private:
     XIdlClassRef description_;
-    bool built_ = false;
+    // Set, with release order, only after description_ holds the built description.
+    std::atomic<bool> built_{false};
 };
