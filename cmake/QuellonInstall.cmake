@@ -38,8 +38,8 @@ install(FILES ${QUELLON_LICENSE_FILE} DESTINATION ${quellon_doc_dir} RENAME copy
 install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION ${quellon_doc_dir})
 
 install(EXPORT QuellonTargets NAMESPACE Quellon:: DESTINATION ${quellon_package_dir})
-set(QUELLON_COMPONENT_FILE
-    ${CMAKE_INSTALL_LIBDIR}/${CMAKE_SHARED_LIBRARY_PREFIX}quellon_config${CMAKE_SHARED_LIBRARY_SUFFIX})
+set(component_name ${CMAKE_SHARED_LIBRARY_PREFIX}quellon_config${CMAKE_SHARED_LIBRARY_SUFFIX})
+set(QUELLON_COMPONENT_FILE ${CMAKE_INSTALL_LIBDIR}/${component_name})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/QuellonConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/QuellonConfig.cmake
                               INSTALL_DESTINATION ${quellon_package_dir}

@@ -47,5 +47,6 @@ function(expect_host_works host)
     run("run ${host}" ${host} ${profile})
     expect_text("${host} printed" "${last_output}" "${WORK_DIR}/work\n")
     file(READ ${profile} written)
-    expect_text("the profile written by ${host}" "${written}" "[Directories]\nWork-Path=$(user)/work\n")
+    expect_text("the profile written by ${host}" "${written}"
+                "[Directories]\nWork-Path=$(user)/work\n")
 endfunction()
