@@ -1,7 +1,9 @@
 // A small host of the Quellon component library: it loads the library at run time, asks it for a
 // ConfigManager factory, opens (and creates) the profile named on the command line, writes one
-// entry, reads it back with its variables resolved, and flushes the file.
+// entry, reads it back with its variables resolved, and flushes the file. The build names the
+// library's file in QUELLON_COMPONENT.
 #include "component/ComponentEntry.hpp"
+#include "runtime/InvalidRegistryException.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/XConfigManager.hpp"
 #include "runtime/XRegistryKey.hpp"
@@ -32,6 +34,12 @@ bool useProfile(const XInterfaceRef& manager, const char* profile) {
     return stored == rtl::OUString(u"$(user)/work") && resolved != stored;
 }
 
+/// Prints what went wrong with the component library and answers the exit status for it.
+int libraryFailure(const char* what) {
+    std::cerr << "quellon_host: " << what << '\n';
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -41,11 +49,13 @@ int main(int argc, char** argv) {
     }
     void* library = dlopen(QUELLON_COMPONENT, RTLD_NOW);
     if (library == nullptr) {
-        std::cerr << "quellon_host: " << dlerror() << '\n';
-        return 1;
+        return libraryFailure(dlerror());
     }
     auto getFactory = reinterpret_cast<exService_getSmartFactory_Function>(
         dlsym(library, "exService_getSmartFactory"));
+    if (getFactory == nullptr) {
+        return libraryFailure(dlerror());
+    }
 
     // No service manager of its own: the objects then simply end with their last reference.
     XInterfaceRef factory;
@@ -53,8 +63,12 @@ int main(int argc, char** argv) {
                factory);
     const XSingleServiceFactoryRef configFactory(factory, USR_QUERY);
     if (!configFactory.is()) {
-        std::cerr << "quellon_host: no ConfigManager in " << QUELLON_COMPONENT << '\n';
+        return libraryFailure("no ConfigManager in " QUELLON_COMPONENT);
+    }
+    try {
+        return useProfile(configFactory->createInstance(), argv[1]) ? 0 : 1;
+    } catch (const InvalidRegistryException&) {
+        std::cerr << "quellon_host: cannot open or write " << argv[1] << '\n';
         return 1;
     }
-    return useProfile(configFactory->createInstance(), argv[1]) ? 0 : 1;
 }

@@ -1,0 +1,45 @@
+# The compiler and linker flags of the project's own targets: strict C++20 without extensions,
+# the warnings (QUELLON_WARNINGS, QUELLON_WERROR), the sanitizers (QUELLON_SANITIZE) and the
+# fuzzing instrumentation (QUELLON_BUILD_FUZZ). They are set on each target the project defines,
+# never on the directory or in CMAKE_CXX_FLAGS, and never as usage requirements, so a project that
+# includes the source tree or links the package gets none of them.
+
+# Sets the flags on one target.
+function(quellon_set_build_flags target)
+    set(compile "")
+    set(link "")
+    if(QUELLON_WARNINGS)
+        list(APPEND compile -Wall -Wextra)
+    endif()
+    if(QUELLON_WERROR)
+        list(APPEND compile -Werror)
+    endif()
+    if(QUELLON_SANITIZE)
+        list(APPEND compile -fsanitize=${QUELLON_SANITIZE} -fno-omit-frame-pointer
+             -fno-sanitize-recover=all)
+        list(APPEND link -fsanitize=${QUELLON_SANITIZE})
+    endif()
+    if(QUELLON_BUILD_FUZZ)
+        # Coverage instrumentation for everything; only the fuzz targets link libFuzzer's main.
+        list(APPEND compile -fsanitize=fuzzer-no-link)
+    endif()
+    set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
+    target_compile_options(${target} PRIVATE ${compile})
+    target_link_options(${target} PRIVATE ${link})
+endfunction()
+
+# Sets the flags on every target that is compiled in DIRECTORY and the folders below it. Called
+# once, at the end of the top folder, when every target exists.
+function(quellon_apply_build_flags directory)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "^(EXECUTABLE|(STATIC|SHARED|MODULE|OBJECT)_LIBRARY)$")
+            quellon_set_build_flags(${target})
+        endif()
+    endforeach()
+    get_property(folders DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(folder IN LISTS folders)
+        quellon_apply_build_flags(${folder})
+    endforeach()
+endfunction()
