@@ -1,0 +1,27 @@
+// XProfileWatch is the extension interface of the configuration managers (found with
+// queryInterface) that makes a manager watch its profile file for changes made by other
+// processes and report them to its listeners as ordinary change events.
+// Implementations do their own locking.
+#pragma once
+
+#include "runtime/Reference.hpp"
+#include "runtime/Usr_XInterface.hpp"
+
+[[nodiscard]] inline Uik XProfileWatch_getSmartUik() {
+    return Uik{1002};
+}
+
+class XProfileWatch : public Usr_XInterface {
+public:
+    [[nodiscard]] static Uik getSmartUik() { return XProfileWatch_getSmartUik(); }
+
+    /// Starts watching the open profile; true when the manager now watches it (false while no
+    /// file is open). Watching ends when the profile is closed or stopWatching is called.
+    [[nodiscard]] virtual bool startWatching() = 0;
+    /// Stops watching; nothing when the manager does not watch.
+    virtual void stopWatching() = 0;
+    /// True while the manager watches its profile.
+    [[nodiscard]] virtual bool isWatching() = 0;
+};
+
+using XProfileWatchRef = Reference<XProfileWatch>;
