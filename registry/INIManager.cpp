@@ -9,6 +9,8 @@
 #include "runtime/StandardClass.hpp"
 #include "runtime/TextConversion.hpp"
 
+#include <vector>
+
 namespace {
 
 constexpr const char* ImplementationName = "com.dorvik.quellon.comp.extensions.INIManager";
@@ -36,6 +38,10 @@ bool INIManager::queryInterface(Uik type, XInterfaceRef& out) {
     }
     if (type == XSimpleRegistry::getSmartUik()) {
         out = static_cast<XSimpleRegistry*>(this);
+        return true;
+    }
+    if (type == XEntryValues::getSmartUik()) {
+        out = static_cast<XEntryValues*>(this);
         return true;
     }
     return usr::OWeakObject::queryInterface(type, out);
@@ -149,6 +155,23 @@ bool INIManager::isReadOnly() {
 }
 
 void INIManager::mergeKey(const rtl::OUString&, const rtl::OUString&) {}
+
+Sequence<rtl::OUString> INIManager::getEntryValues(const rtl::OUString& section,
+                                                   const rtl::OUString& entry) {
+    std::vector<String> values;
+    {
+        vos::OGuard guard(*mutex_);
+        if (open_) {
+            static_cast<void>(cache_.readAllValues(OUStringToString(section).GetBuffer(),
+                                                   OUStringToString(entry).GetBuffer(), values));
+        }
+    }
+    Sequence<rtl::OUString> result(OUString_getReflection(), values.size());
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        result[index] = StringToOUString(values[index]);
+    }
+    return result;
+}
 
 void INIManager::impl_flush() {
     vos::OGuard guard(*mutex_);

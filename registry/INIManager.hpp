@@ -1,7 +1,8 @@
 // INIManager is the simple registry over one profile file: it opens, closes and deletes the file
 // through the ProfileCache it owns and hands out root keys from which sections and entries are
 // reached. Clients own it through counted references; ConfigManager derives from it. Its mutex,
-// a counted lock shared with every key made from it, guards its state and every cache call.
+// a counted lock shared with every key made from it, guards its state and every cache call. It
+// also answers the extension XEntryValues, which reads every copy of a repeated entry.
 #pragma once
 
 #include "profile/ProfileCache.hpp"
@@ -11,6 +12,7 @@
 #include "runtime/OWeakObject.hpp"
 #include "runtime/Sequence.hpp"
 #include "runtime/String.hpp"
+#include "runtime/XEntryValues.hpp"
 #include "runtime/XModifyListener.hpp"
 #include "runtime/XMultiServiceFactory.hpp"
 #include "runtime/XPropertyChangeListener.hpp"
@@ -19,7 +21,10 @@
 
 #include <memory>
 
-class INIManager : public XServiceInfo, public XSimpleRegistry, public usr::OWeakObject {
+class INIManager : public XServiceInfo,
+                   public XSimpleRegistry,
+                   public XEntryValues,
+                   public usr::OWeakObject {
 public:
     /// A closed registry; serviceManager (which may be empty) is kept for derived classes.
     explicit INIManager(const XMultiServiceFactoryRef& serviceManager);
@@ -27,9 +32,9 @@ public:
     INIManager(const INIManager&) = delete;
     INIManager& operator=(const INIManager&) = delete;
 
-    // Usr_XInterface, answered once for both interface bases: queryInterface answers
-    // XServiceInfo with the primary interface and XSimpleRegistry with the second base, then
-    // asks the weak-object base.
+    // Usr_XInterface, answered once for every interface base: queryInterface answers
+    // XServiceInfo with the primary interface, XSimpleRegistry and XEntryValues with their
+    // bases, then asks the weak-object base.
     USR_FORWARD_TO_OWEAKOBJECT
     bool queryInterface(Uik type, XInterfaceRef& out) override;
 
@@ -68,6 +73,10 @@ public:
     void mergeKey(const rtl::OUString& keyName, const rtl::OUString& url) override;
 
     Sequence<XIdlClassRef> getIdlClasses() override;
+
+    // XEntryValues, under the registry's mutex.
+    Sequence<rtl::OUString> getEntryValues(const rtl::OUString& section,
+                                           const rtl::OUString& entry) override;
 
 protected:
     /// Closes the open file with this class's own close.

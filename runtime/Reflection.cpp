@@ -4,6 +4,7 @@
 #include "runtime/OWeakObject.hpp"
 #include "runtime/XComponent.hpp"
 #include "runtime/XConfigManager.hpp"
+#include "runtime/XEntryValues.hpp"
 #include "runtime/XEventListener.hpp"
 #include "runtime/XIdlClass.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
@@ -42,6 +43,7 @@ QUELLON_INTERFACE_RECORD(XServiceInfo)
 QUELLON_INTERFACE_RECORD(XRegistryKey)
 QUELLON_INTERFACE_RECORD(XSimpleRegistry)
 QUELLON_INTERFACE_RECORD(XConfigManager)
+QUELLON_INTERFACE_RECORD(XEntryValues)
 
 QUELLON_VALUE_RECORD(OUString, "string")
 QUELLON_VALUE_RECORD(Long, "long")

@@ -309,7 +309,7 @@ TEST_F(Qconfig, DeletingTheSectionDeletesThePassword) {
     EXPECT_TRUE(holds(deleted.err, "event: removed INet/Server (was \"mail\")"));
     EXPECT_TRUE(holds(deleted.err, "event: removed INet/MailPassword (was \"********\")"));
     EXPECT_FALSE(holds(deleted.err, "filesecret"));
-    EXPECT_EQ(profileText(), "[INet]\n");
+    EXPECT_EQ(profileText(), "") << "the emptied section went with its header";
 
     const Outcome batch = onProfile(
         {"batch"}, "set INet/MailPassword memsecret\ndelete inet\nget INet/MailPassword\n");
