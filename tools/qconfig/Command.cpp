@@ -173,22 +173,20 @@ std::optional<std::string> restOfLine(const std::string& line, std::size_t at, L
 }
 
 /// Appends the rest of line from position at, taken as kind says, to words after a "--", so that
-/// it is an argument whatever it looks like; nothing when a value is missing. An unquoted value
-/// "--stdin" is refused: the batch itself is standard input.
+/// it is an argument whatever it looks like; nothing when a value is missing.
 void takeRest(const std::string& line, std::size_t at, LastArgument kind,
               std::vector<std::string>& words) {
     std::optional<std::string> rest = restOfLine(line, at, kind);
     if (!rest) {
         return;
     }
-    if (kind == LastArgument::Value && *rest == "--stdin" &&
-        line.find('"', skipBlanks(line, at)) == std::string::npos) {
-        throw CommandFailure(ExitStatus::Usage,
-                             "set --stdin cannot be used inside a batch, whose standard input is "
-                             "the batch; quote the value to set it literally");
-    }
     words.push_back("--");
     words.push_back(std::move(*rest));
+}
+
+/// Whether the next word of line from position at is an option of the command.
+bool startsWithOption(const std::string& line, std::size_t at, const std::string& command) {
+    return CommandOptions::wordsOf(command, nextWord(line, at)) > 0;
 }
 
 /// Throws a usage failure when the line holds a NUL byte, which no name, value or text can carry
@@ -245,7 +243,8 @@ Command Command::fromBatchLine(const std::string& rawLine) {
     bool keyByOption = false;
     while (true) {
         const std::size_t restAfter = shape.most - 1 - (keyByOption ? 1 : 0);
-        if (shape.last != LastArgument::Word && pendingArgument == 0 && positional == restAfter) {
+        if (shape.last != LastArgument::Word && pendingArgument == 0 && positional == restAfter &&
+            !startsWithOption(line, at, shape.name)) {
             takeRest(line, at, shape.last, words);
             break;
         }

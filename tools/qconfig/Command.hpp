@@ -25,9 +25,9 @@ public:
     /// and the text of subst are the rest of the line after the blanks that follow the key (or
     /// the command). The text of subst may be empty; the value of set may not (a usage failure,
     /// as on the command line), and when it both begins and ends with '"' it is what stands
-    /// between them, taken literally ("" is the empty value). Options go before the key (and the
-    /// value); an unquoted value "--stdin" is a usage failure, as the batch is standard input. A
-    /// trailing CR is dropped. A line that holds a NUL byte is a usage failure.
+    /// between them, taken literally ("" is the empty value). The command's options go before
+    /// the value (a quoted value is never one); set --stdin is a usage failure, as the batch is
+    /// standard input. A trailing CR is dropped. A line that holds a NUL byte is a usage failure.
     [[nodiscard]] static Command fromBatchLine(const std::string& line);
 
     /// Whether a batch line holds no command: blank, or a comment beginning with '#'.
