@@ -60,6 +60,9 @@ struct ChangeCode {
 };
 
 constexpr const char* fixedNames[] = {"S", "section", "New", "x y", "a.b", "\xC3\xA4", "zz"};
+// Entry names may hold "[" and "]" after their first character, section names "[" and "=".
+constexpr const char* fixedEntryNames[] = {"S", "New", "Name[de]", "Key[$e]", "x]", "\xC3\xA4"};
+constexpr const char* fixedSectionNames[] = {"S", "section", "a=b", "[x", "#s", "x y", "zz"};
 constexpr const char* fixedValues[] = {"",    "v",        " lead", "trail ", "\"q\"", "\"",
                                        "a=b", "[x]",      ";c",    "#",      "\t",    "\"\"",
                                        "  ",  "\xFF\xFE", "x\"",   "\"y"};
@@ -150,7 +153,9 @@ ChangeCode readChange(FuzzedDataProvider& input) {
 std::string sectionNameFor(const ChangeCode& code, const Model& model) {
     std::string name = code.existingSection && !model.empty()
                            ? model[code.sectionPick % model.size()].name
-                           : fixedNames[code.sectionPick % std::size(fixedNames)];
+                       : code.sectionPick % 2 == 0
+                           ? fixedNames[code.sectionPick / 2 % std::size(fixedNames)]
+                           : fixedSectionNames[code.sectionPick / 2 % std::size(fixedSectionNames)];
     return code.flipCase ? flippedCase(name) : name;
 }
 
@@ -158,7 +163,9 @@ std::string entryNameFor(const ChangeCode& code, Model& model, const std::string
     const Section* found = sectionOf(model, section);
     std::string name = code.existingEntry && found && !found->entries.empty()
                            ? found->entries[code.entryPick % found->entries.size()].name
-                           : fixedNames[code.entryPick % std::size(fixedNames)];
+                       : code.entryPick % 2 == 0
+                           ? fixedNames[code.entryPick / 2 % std::size(fixedNames)]
+                           : fixedEntryNames[code.entryPick / 2 % std::size(fixedEntryNames)];
     return code.flipCase ? flippedCase(name) : name;
 }
 

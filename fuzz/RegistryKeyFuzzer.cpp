@@ -55,7 +55,7 @@ constexpr const char* nameParts[] = {
     "Directories", "Work-Path", "Bookmark-Dir", "Explorer", "INet", "MailPassword",
     "Sec",         "SEC",       "Ent",          "a",        "b",    "Late",
     "bad",         "Empty",     "New",          "",         " ",    "x=y",
-    "[z]",         ";c"};
+    "[z]",         ";c",        "Name[de]",     "a]"};
 
 /// Reports a broken promise and ends the process, so that libFuzzer records the input.
 void require(bool holds, const char* what) {

@@ -31,11 +31,21 @@ std::optional<std::string_view> lookupName(const char* name) {
     return ProfileSyntax::trim(name);
 }
 
-/// A name argument to write, with the blanks around it removed; nothing for a null name or one
-/// that no line can hold.
-std::optional<std::string_view> storableName(const char* name) {
+/// A section name argument to write, with the blanks around it removed; nothing for a null
+/// name or one that no header can hold.
+std::optional<std::string_view> storableSection(const char* name) {
     const auto trimmed = lookupName(name);
-    if (!trimmed || !ProfileSyntax::isStorableName(*trimmed)) {
+    if (!trimmed || !ProfileSyntax::isStorableSection(*trimmed)) {
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
+/// An entry name argument to write, with the blanks around it removed; nothing for a null name
+/// or one that no entry line can hold.
+std::optional<std::string_view> storableEntry(const char* name) {
+    const auto trimmed = lookupName(name);
+    if (!trimmed || !ProfileSyntax::isStorableEntry(*trimmed)) {
         return std::nullopt;
     }
     return trimmed;
@@ -223,8 +233,8 @@ bool OProfile::writeIdent(const char* section, const char* entry, std::uint32_t 
 }
 
 bool OProfile::removeEntry(const char* section, const char* entry) {
-    const auto sectionName = storableName(section);
-    const auto entryName = storableName(entry);
+    const auto sectionName = storableSection(section);
+    const auto entryName = storableEntry(entry);
     if (refusal_ != 0) {
         return refuse(refusal_);
     }
@@ -232,6 +242,18 @@ bool OProfile::removeEntry(const char* section, const char* entry) {
         return false;
     }
     changes_->recordRemoval(*sectionName, *entryName);
+    return true;
+}
+
+bool OProfile::removeSection(const char* section) {
+    const auto name = storableSection(section);
+    if (refusal_ != 0) {
+        return refuse(refusal_);
+    }
+    if (!name || !document_->removeSection(*name)) {
+        return false;
+    }
+    changes_->recordSectionRemoval(*name);
     return true;
 }
 
@@ -268,6 +290,17 @@ bool OProfile::readValue(const char* section, const char* entry, String& value) 
     return found.has_value();
 }
 
+bool OProfile::readAllValues(const char* section, const char* entry, std::vector<String>& values) {
+    values.clear();
+    const auto sectionName = lookupName(section);
+    const auto entryName = lookupName(entry);
+    if (document_ && sectionName && entryName) {
+        document_->forEachValue(*sectionName, *entryName,
+                                [&](std::string_view value) { values.emplace_back(value); });
+    }
+    return !values.empty();
+}
+
 bool OProfile::hasSection(const char* section) {
     const auto name = lookupName(section);
     return document_ && name && document_->hasSection(*name);
@@ -288,8 +321,8 @@ std::optional<std::string_view> OProfile::find(const char* section, const char* 
 }
 
 bool OProfile::change(const char* section, const char* entry, const char* value) {
-    const auto sectionName = storableName(section);
-    const auto entryName = storableName(entry);
+    const auto sectionName = storableSection(section);
+    const auto entryName = storableEntry(entry);
     if (refusal_ != 0) {
         return refuse(refusal_);
     }

@@ -22,8 +22,11 @@
 //   other line are kept as they stand and take no part in lookups.
 //
 // Writing
-// - A name is refused when it is empty, holds "=", "[", "]", CR or LF, or begins with ";" or "#";
-//   a value is refused when it holds CR or LF. A refused write answers false and changes nothing.
+// - An entry name is refused when it is empty, holds "=", CR or LF, or begins with "[", ";" or
+//   "#" (the line would read as a header or a comment); "[" and "]" after its first character are
+//   kept ("Name[de]", "Key[$e]"). A section name is refused when it is empty or holds "]", CR or
+//   LF. A value is refused when it holds CR or LF. A refused write answers false and changes
+//   nothing.
 // - The writer quotes a value that has blanks at either end or begins and ends with '"', so every
 //   value written reads back identical. Writing the value an entry already holds changes nothing
 //   and is no change of this profile's.
@@ -32,7 +35,8 @@
 //   lines use the file's first line ending (LF when it has none); a last line without a line
 //   ending gets one when a line is added after it. removeEntry() removes every line of the entry,
 //   duplicates included, so the entry is gone for good. A section stays listed after its last
-//   entry was removed; its header stays in the file.
+//   entry was removed, and its header stays in the file, until removeSection() takes away a
+//   section that holds nothing but blank lines.
 // - Booleans are stored as "true" and "false"; readBool() also accepts "1", "yes", "on" and "0",
 //   "no", "off" (any letter case) and answers the default for anything else. An identifier is
 //   stored as its text: id = firstId + index into the null-terminated texts array; readIdent()
@@ -82,6 +86,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vos {
 
@@ -127,6 +132,10 @@ public:
                             const char* const* texts, std::uint32_t id);
     /// Removes the entry; true when there was one to remove.
     virtual bool removeEntry(const char* section, const char* entry);
+    /// Removes the section's headers and the blank lines below them when it holds no entry and
+    /// nothing but blank lines (a comment, or any other line, keeps it and its header); the
+    /// section is then no longer listed. True when it was removed.
+    bool removeSection(const char* section);
     /// The entry names of the section in file order, each followed by a NUL, then one more NUL.
     /// Without a buffer (or with size 0): the byte count the whole list needs. With a buffer:
     /// as many whole names as fit before the final NUL; the result is the number of bytes
@@ -144,6 +153,10 @@ public:
 
     /// The whole value of the entry; false and an empty value when it does not exist.
     virtual bool readValue(const char* section, const char* entry, String& value);
+    /// Every value of the entry in file order: the one readValue() reads first, then those of
+    /// the later copies that a hand-written file repeats (which are never read otherwise);
+    /// false and no values when it does not exist.
+    virtual bool readAllValues(const char* section, const char* entry, std::vector<String>& values);
     /// True when a section of that name (ASCII case ignored) exists.
     virtual bool hasSection(const char* section);
 

@@ -227,6 +227,15 @@ bool ProfileCache::readValue(const char* section, const char* entry, String& val
     return vos::OProfile::readValue(section, entry, value);
 }
 
+bool ProfileCache::readAllValues(const char* section, const char* entry,
+                                 std::vector<String>& values) {
+    if (isPasswordEntry(section, entry)) {
+        values.assign(1, String());
+        return readValue(section, entry, values.front());
+    }
+    return vos::OProfile::readAllValues(section, entry, values);
+}
+
 bool ProfileCache::hasSection(const char* section) {
     return vos::OProfile::hasSection(section) ||
            (isPasswordSection(section) && listsHeldPassword());

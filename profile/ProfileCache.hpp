@@ -98,6 +98,9 @@ public:
     [[nodiscard]] bool fileHoldsSecret() const { return secretInFile_; }
     /// The whole value; true when the entry exists. The password entry always exists.
     bool readValue(const char* section, const char* entry, String& value) override;
+    /// Every value of the entry in file order; the password entry has one, the held password.
+    bool readAllValues(const char* section, const char* entry,
+                       std::vector<String>& values) override;
     /// True when the file has the section, or it is "INet" and a password is held.
     bool hasSection(const char* section) override;
 

@@ -36,9 +36,14 @@ void ProfileChangeLog::recordRemoval(std::string_view section, std::string_view 
     change.removed = true;
 }
 
+void ProfileChangeLog::recordSectionRemoval(std::string_view section) {
+    removedSections_.emplace_back(section);
+}
+
 void ProfileChangeLog::clear() {
     changes_.clear();
     positions_.clear();
+    removedSections_.clear();
 }
 
 void ProfileChangeLog::replay(ProfileDocument& document) const {
@@ -48,6 +53,9 @@ void ProfileChangeLog::replay(ProfileDocument& document) const {
         } else {
             document.set(change.section, change.entry, change.value);
         }
+    }
+    for (const std::string& section : removedSections_) {
+        document.removeSection(section);
     }
 }
 

@@ -24,7 +24,10 @@ public:
     void recordWrite(std::string_view section, std::string_view entry, std::string_view value);
     /// Records that the entry was removed.
     void recordRemoval(std::string_view section, std::string_view entry);
-    [[nodiscard]] bool empty() const { return changes_.empty(); }
+    /// Records that the section, emptied, was taken away with its headers; replayed after every
+    /// entry change, so it takes effect only when the section is still empty then.
+    void recordSectionRemoval(std::string_view section);
+    [[nodiscard]] bool empty() const { return changes_.empty() && removedSections_.empty(); }
     void clear();
     /// Applies every recorded change to document.
     void replay(ProfileDocument& document) const;
@@ -42,6 +45,7 @@ private:
 
     std::vector<Change> changes_;
     std::unordered_map<std::string, std::size_t> positions_; // folded "section=entry" to index
+    std::vector<std::string> removedSections_;
 };
 
 } // namespace vos

@@ -282,6 +282,56 @@ bool ProfileDocument::remove(std::string_view section, std::string_view entry) {
     return true;
 }
 
+bool ProfileDocument::removeSection(std::string_view name) {
+    const std::uint32_t id = findSection(name);
+    if (id == NameIndex::None || !holdsOnlyBlankLines(id)) {
+        return false;
+    }
+    std::vector<std::uint32_t> gone;
+    for (std::uint32_t header = sections_[id].header; header != NameIndex::None;
+         header = nextHeader(header)) {
+        gone.push_back(header);
+    }
+    forEachRecordOf(id, [&](std::uint32_t line) { gone.push_back(line); });
+    for (const std::uint32_t line : gone) {
+        lines_[line].kind = Removed;
+    }
+    sectionIndex_.erase(sections_[id].hash, id);
+    sections_[id].header = NameIndex::None;
+    modified_ = true;
+    return true;
+}
+
+bool ProfileDocument::holdsOnlyBlankLines(std::uint32_t section) const {
+    for (std::uint32_t header = sections_[section].header; header != NameIndex::None;
+         header = nextHeader(header)) {
+        const std::string_view text = ProfileSyntax::trim(lineText(header));
+        if (!ProfileSyntax::trim(text.substr(text.find(']') + 1)).empty()) {
+            return false;
+        }
+    }
+    bool blank = true;
+    forEachRecordOf(section, [&](std::uint32_t line) {
+        const Line& record = lines_[line];
+        if (!blank || record.kind == Removed) {
+            return;
+        }
+        if (record.kind != Passive) {
+            blank = false;
+            return;
+        }
+        const std::string_view run = lineText(line);
+        for (std::size_t at = 0; blank && at <= run.size();) {
+            const std::size_t end = std::min(run.find_first_of("\r\n", at), run.size());
+            std::uint32_t owner = section;
+            const std::string_view text = run.substr(at, end - at);
+            blank = ProfileSyntax::trim(text).empty() || isRemovedCopy(text, owner);
+            at = end + 1;
+        }
+    });
+    return blank;
+}
+
 std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
     std::size_t bound = prefix_;
     for (std::uint32_t line = head_; line != NameIndex::None; line = next(line)) {

@@ -9,7 +9,9 @@
 
 #include "profile/CaseFold.hpp"
 #include "profile/NameIndex.hpp"
+#include "profile/ProfileSyntax.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -37,12 +39,37 @@ public:
     bool set(std::string_view section, std::string_view entry, std::string_view value);
     /// Removes every line of the entry; false when there was none.
     bool remove(std::string_view section, std::string_view entry);
+    /// Removes the section's headers and the blank lines below them when it holds no entry and
+    /// every other line of it is blank (a comment, even after a header's "]", or any other line
+    /// keeps it); the section is then no longer listed. False when it was kept or is missing.
+    bool removeSection(std::string_view section);
+    /// Calls visit(value) for every copy of the entry in the section, in file order: the one
+    /// that value() reads, then the later ones that a hand-written file repeats.
+    template <typename Visit>
+    void forEachValue(std::string_view section, std::string_view entry, Visit visit) const {
+        const std::uint32_t id = findSection(section);
+        const std::uint32_t first = id == NameIndex::None ? id : findEntry(id, entry);
+        if (first == NameIndex::None) {
+            return;
+        }
+        visit(ProfileSyntax::entryValue(lineText(first)));
+        if (!lines_[first].duplicated) {
+            return;
+        }
+        forEachRecordOf(id, [&](std::uint32_t line) {
+            if (lines_[line].kind == Passive) {
+                forEachCopy(lineText(line), entry, visit);
+            }
+        });
+    }
 
     /// Calls visit(name) for each section, in file order.
     template <typename Visit>
     void forEachSection(Visit visit) const {
         for (const Section& section : sections_) {
-            visit(sectionName(section));
+            if (section.header != NameIndex::None) {
+                visit(sectionName(section));
+            }
         }
     }
     /// Calls visit(name) for each entry of the section, in file order; nothing when missing.
@@ -52,15 +79,11 @@ public:
         if (id == NameIndex::None) {
             return;
         }
-        for (std::uint32_t header = sections_[id].header; header != NameIndex::None;
-             header = nextHeader(header)) {
-            for (std::uint32_t line = next(header);
-                 line != NameIndex::None && lines_[line].kind != Header; line = next(line)) {
-                if (lines_[line].kind == Entry) {
-                    visit(entryNameOf(line));
-                }
+        forEachRecordOf(id, [&](std::uint32_t line) {
+            if (lines_[line].kind == Entry) {
+                visit(entryNameOf(line));
             }
-        }
+        });
     }
 
     /// True when the model differs from the bytes it was made from or last saved as.
@@ -102,7 +125,8 @@ private:
         std::uint32_t length;
         std::uint32_t section;
     };
-    /// A section: its name (in sectionNames_, each name followed by a NUL), its first header,
+    /// A section: its name (in sectionNames_, each name followed by a NUL), its first header
+    /// (None once removeSection() took the section away),
     /// and where a new entry goes: after the record anchor, or inside it after anchorSplit bytes
     /// when the last entry of the section is a duplicate within a Passive run.
     struct Section {
@@ -141,6 +165,39 @@ private:
     /// Gives every pending line its record in file order, indexing entries as it goes.
     void addPendingLines();
     void addPendingEntry(const PendingLine& entry);
+
+    /// Calls visit(record) for every record below each header of the section, in file order.
+    template <typename Visit>
+    void forEachRecordOf(std::uint32_t section, Visit visit) const {
+        for (std::uint32_t header = sections_[section].header; header != NameIndex::None;
+             header = nextHeader(header)) {
+            for (std::uint32_t line = next(header);
+                 line != NameIndex::None && lines_[line].kind != Header; line = next(line)) {
+                visit(line);
+            }
+        }
+    }
+    /// Calls visit(value) for each line of a Passive run that is a copy of the entry, up to a
+    /// line that begins with "[" (the lines after a malformed header belong to no section).
+    template <typename Visit>
+    static void forEachCopy(std::string_view run, std::string_view entry, Visit visit) {
+        for (std::size_t at = 0; at <= run.size();) {
+            const std::size_t end = std::min(run.find_first_of("\r\n", at), run.size());
+            const std::string_view line = run.substr(at, end - at);
+            const std::string_view trimmed = ProfileSyntax::trim(line);
+            if (!trimmed.empty() && trimmed.front() == '[') {
+                return;
+            }
+            const std::size_t valueStart = ProfileSyntax::matchEntry(line, entry);
+            if (valueStart != std::string_view::npos && line.find('\0') == std::string_view::npos) {
+                visit(ProfileSyntax::decodeValue(line.substr(valueStart)));
+            }
+            at = end + (run.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        }
+    }
+    /// True when nothing of the section is left but its headers and blank lines (and copies of
+    /// removed entries, which are left out when the file is written).
+    [[nodiscard]] bool holdsOnlyBlankLines(std::uint32_t section) const;
 
     [[nodiscard]] std::string_view lineText(std::uint32_t line) const;
     [[nodiscard]] std::size_t recordEnd(const Line& record) const;

@@ -18,18 +18,29 @@ constexpr bool breaksLine(char c) {
     return c == '\r' || c == '\n' || c == '\0';
 }
 
-/// For each byte, whether it may stand anywhere in a name.
-constexpr auto nameBytes = [] {
+/// For each byte, whether it may stand anywhere in a name other than excluded.
+constexpr std::array<bool, 256> nameBytes(char excluded) {
     std::array<bool, 256> fits{};
     for (int c = 0; c < 256; ++c) {
-        fits[c] = !breaksLine(static_cast<char>(c)) && c != '=' && c != '[' && c != ']';
+        fits[c] = !breaksLine(static_cast<char>(c)) && c != static_cast<unsigned char>(excluded);
     }
     return fits;
-}();
+}
 
-/// True when c may stand anywhere in a name.
-bool fitsName(char c) {
-    return nameBytes[static_cast<unsigned char>(c)];
+constexpr auto sectionBytes = nameBytes(']');
+constexpr auto entryBytes = nameBytes('=');
+
+/// True when name is not empty and every byte of it fits.
+bool isMadeOf(std::string_view name, const std::array<bool, 256>& fits) {
+    if (name.empty()) {
+        return false;
+    }
+    for (const char c : name) {
+        if (!fits[static_cast<unsigned char>(c)]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 /// True when nothing but blanks and possibly a comment follows a header's "]".
@@ -58,7 +69,7 @@ ProfileSyntax::Header ProfileSyntax::parseHeader(std::string_view trimmed, std::
         return Header::Malformed;
     }
     name = trim(trimmed.substr(1, close - 1));
-    return isStorableName(name) ? Header::Valid : Header::Malformed;
+    return isStorableSection(name) ? Header::Valid : Header::Malformed;
 }
 
 bool ProfileSyntax::parseEntryName(std::string_view trimmed, std::string_view& name) {
@@ -67,7 +78,7 @@ bool ProfileSyntax::parseEntryName(std::string_view trimmed, std::string_view& n
         return false;
     }
     name = trim(trimmed.substr(0, equals));
-    return isStorableName(name);
+    return isStorableEntry(name);
 }
 
 std::string_view ProfileSyntax::entryName(std::string_view line) {
@@ -106,16 +117,13 @@ std::size_t ProfileSyntax::valueStart(std::string_view line) {
     return at;
 }
 
-bool ProfileSyntax::isStorableName(std::string_view name) {
-    if (name.empty() || name.front() == ';' || name.front() == '#') {
-        return false;
-    }
-    for (const char c : name) {
-        if (!fitsName(c)) {
-            return false;
-        }
-    }
-    return true;
+bool ProfileSyntax::isStorableSection(std::string_view name) {
+    return isMadeOf(name, sectionBytes);
+}
+
+bool ProfileSyntax::isStorableEntry(std::string_view name) {
+    return isMadeOf(name, entryBytes) && name.front() != '[' && name.front() != ';' &&
+           name.front() != '#';
 }
 
 bool ProfileSyntax::isStorableValue(std::string_view value) {

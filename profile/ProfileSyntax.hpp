@@ -38,8 +38,13 @@ public:
     /// Length of the part of an entry line that a new value keeps: up to the "=" and the
     /// blanks after it.
     [[nodiscard]] static std::size_t valueStart(std::string_view line);
-    /// True when a line can hold name (already trimmed) as a section or entry name.
-    [[nodiscard]] static bool isStorableName(std::string_view name);
+    /// True when a header can hold name (already trimmed) as a section name: not empty, and no
+    /// "]", CR, LF or NUL.
+    [[nodiscard]] static bool isStorableSection(std::string_view name);
+    /// True when an entry line can hold name (already trimmed) as an entry name: not empty, no
+    /// "=", CR, LF or NUL, and not beginning with "[", ";" or "#" (such a line would read as a
+    /// header or a comment). "[" and "]" may follow the first character ("Name[de]").
+    [[nodiscard]] static bool isStorableEntry(std::string_view name);
     /// True when a line can hold value.
     [[nodiscard]] static bool isStorableValue(std::string_view value);
     /// Appends value to out as it is written after "=", quoted when reading would change it.

@@ -8,6 +8,7 @@
 #include "runtime/TextConversion.hpp"
 
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -132,6 +133,23 @@ SaveResult INIManager::lastFailure() {
 bool INIManager::fileHoldsSecret() {
     vos::OGuard guard(*mutex_);
     return open_ && cache_.fileHoldsSecret();
+}
+
+Sequence<rtl::OUString> INIManager::getEntryValues(const rtl::OUString& section,
+                                                   const rtl::OUString& entry) {
+    std::vector<String> values;
+    {
+        vos::OGuard guard(*mutex_);
+        if (open_) {
+            static_cast<void>(cache_.readAllValues(OUStringToString(section).GetBuffer(),
+                                                   OUStringToString(entry).GetBuffer(), values));
+        }
+    }
+    Sequence<rtl::OUString> result(OUString_getReflection(), values.size());
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        result[index] = StringToOUString(values[index]);
+    }
+    return result;
 }
 
 void INIManager::impl_flush() {

@@ -1,8 +1,9 @@
 // INIManager is the simple registry over one profile file: it opens, closes and deletes the file
 // through the ProfileCache it owns and hands out root keys from which sections and entries are
-// reached; its extension interface XCheckedFlush tells whether saves reached the disk and why not.
-// Clients own it through counted references; ConfigManager derives from it. Its mutex, a counted
-// lock shared with every key made from it, guards its state and every cache call.
+// reached. Its extension interfaces are XCheckedFlush, which tells whether saves reached the disk and
+// why not, and XEntryValues, which reads every copy of a repeated entry. Clients own it through
+// counted references; ConfigManager derives from it. Its mutex, a counted lock shared with every
+// key made from it, guards its state and every cache call.
 #pragma once
 
 #include "profile/ProfileCache.hpp"
@@ -15,6 +16,7 @@
 #include "runtime/Sequence.hpp"
 #include "runtime/String.hpp"
 #include "runtime/XCheckedFlush.hpp"
+#include "runtime/XEntryValues.hpp"
 #include "runtime/XModifyListener.hpp"
 #include "runtime/XMultiServiceFactory.hpp"
 #include "runtime/XPropertyChangeListener.hpp"
@@ -23,10 +25,11 @@
 
 #include <memory>
 
-// queryInterface answers XServiceInfo with the primary interface, XSimpleRegistry and
-// XCheckedFlush with their bases, then asks the weak-object base.
-class INIManager : public usr::ImplementsService<INIManager, usr::OWeakObject, XServiceInfo,
-                                                 XSimpleRegistry, XCheckedFlush> {
+// queryInterface answers XServiceInfo with the primary interface, XSimpleRegistry,
+// XCheckedFlush and XEntryValues with their bases, then asks the weak-object base.
+class INIManager
+    : public usr::ImplementsService<INIManager, usr::OWeakObject, XServiceInfo, XSimpleRegistry,
+                                    XCheckedFlush, XEntryValues> {
 public:
     /// The service information; the class description "INIManager" has the weak-object base's
     /// as its superclass and adds XServiceInfo and XSimpleRegistry.
@@ -74,6 +77,10 @@ public:
     [[nodiscard]] SaveResult flushChecked() override;
     [[nodiscard]] SaveResult lastFailure() override;
     [[nodiscard]] bool fileHoldsSecret() override;
+
+    // XEntryValues, under the registry's mutex.
+    Sequence<rtl::OUString> getEntryValues(const rtl::OUString& section,
+                                           const rtl::OUString& entry) override;
 
 protected:
     /// Closes the open file with this class's own close.

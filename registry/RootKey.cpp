@@ -163,4 +163,6 @@ void RootKey::impl_deleteSection(const KeyBinding::View& view, const String& sec
             entries.remove(section, String(name));
         }
     });
+    vos::OGuard guard(impl_binding().mutex());
+    static_cast<void>(view.cache->removeSection(section.GetBuffer()));
 }

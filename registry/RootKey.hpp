@@ -69,6 +69,8 @@ private:
     /// A new section key, whether or not the section exists; empty for an unusable name.
     [[nodiscard]] XRegistryKeyRef impl_createSection(const KeyBinding::View& view,
                                                      const String& section) const;
-    /// Removes every entry that the section lists now; nothing when it does not exist.
+    /// Removes every entry that the section lists now, one by one (each with its event), then
+    /// the section's header when nothing but blank lines is left of it; nothing when the section
+    /// does not exist.
     void impl_deleteSection(const KeyBinding::View& view, const String& section) const;
 };

@@ -17,6 +17,7 @@ class XPropertyChangeListener;
 class XModifyListener;
 class XModifyBroadcaster;
 class XConfigManager;
+class XEntryValues;
 class XWeak;
 
 using XServiceInfoRef = Reference<XServiceInfo>;
@@ -31,4 +32,5 @@ using XPropertyChangeListenerRef = Reference<XPropertyChangeListener>;
 using XModifyListenerRef = Reference<XModifyListener>;
 using XModifyBroadcasterRef = Reference<XModifyBroadcaster>;
 using XConfigManagerRef = Reference<XConfigManager>;
+using XEntryValuesRef = Reference<XEntryValues>;
 using XWeakRef = Reference<XWeak>;

@@ -4,6 +4,7 @@
 #include "runtime/OWeakObject.hpp"
 #include "runtime/XComponent.hpp"
 #include "runtime/XConfigManager.hpp"
+#include "runtime/XEntryValues.hpp"
 #include "runtime/XEventListener.hpp"
 #include "runtime/XIdlClass.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
@@ -36,6 +37,7 @@ QUELLON_INTERFACE_RECORD(XServiceInfo)
 QUELLON_INTERFACE_RECORD(XRegistryKey)
 QUELLON_INTERFACE_RECORD(XSimpleRegistry)
 QUELLON_INTERFACE_RECORD(XConfigManager)
+QUELLON_INTERFACE_RECORD(XEntryValues)
 
 const usr::Reflection* OUString_getReflection() {
     static const usr::Reflection record("string", Uik{0});

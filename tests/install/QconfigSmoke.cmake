@@ -6,7 +6,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/InstallSupport.cmake)
 fresh_directory(${WORK_DIR})
 
 run("qconfig --version" ${QCONFIG} --version)
-if(NOT last_output MATCHES "^quellon_config [0-9]+[a-z] build [0-9]+, built ")
+if(NOT last_output MATCHES "^qconfig \\(Quellon\\) [0-9.]+\nquellon_config [0-9]+[a-z] build [0-9]+, built ")
     message(FATAL_ERROR "qconfig --version printed '${last_output}'")
 endif()
 

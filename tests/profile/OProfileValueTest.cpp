@@ -118,16 +118,46 @@ INSTANTIATE_TEST_SUITE_P(Writes, OProfileRefused,
                                            Refused{"EmptySection", "", "k", "v"},
                                            Refused{"EntryWithEquals", "s", "a=b", "v"},
                                            Refused{"EntryWithOpenBracket", "s", "[x", "v"},
-                                           Refused{"EntryWithCloseBracket", "s", "x]", "v"},
                                            Refused{"EntryWithLf", "s", "a\nb", "v"},
                                            Refused{"EntryWithCr", "s", "a\rb", "v"},
                                            Refused{"EntryStartingWithSemicolon", "s", ";k", "v"},
                                            Refused{"EntryStartingWithHash", "s", " #k", "v"},
                                            Refused{"SectionWithBracket", "a]b", "k", "v"},
                                            Refused{"SectionWithLf", "new\n[s", "k", "v"},
-                                           Refused{"SectionWithEquals", "a=b", "k", "v"},
-                                           Refused{"SectionStartingWithHash", "#s", "k", "v"}),
+                                           Refused{"SectionWithCr", "a\rb", "k", "v"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileTest, NamesWithBracketsAndMarksAreWrittenAndReadBack) {
+    struct Name {
+        const char* section;
+        const char* entry;
+    };
+    // Entries may hold "[" and "]" after their first character; sections anything but "]".
+    const Name names[] = {{"Desktop Entry", "Name[de]"},
+                          {"Desktop Entry", "Key[$e]"},
+                          {"Desktop Entry", "x]"},
+                          {"a=b", "k"},
+                          {"#s", "k"},
+                          {";s", "k"},
+                          {"[x", "k"},
+                          {"remote \"origin\"", "url"}};
+    const std::string path = pathOf("p.ini");
+    {
+        vos::OProfile profile;
+        ASSERT_TRUE(profile.open(path.c_str(), vos::OProfile::TOption_ReadWrite));
+        for (const Name& name : names) {
+            EXPECT_TRUE(profile.writeString(name.section, name.entry, name.entry))
+                << name.section << "/" << name.entry;
+        }
+    }
+    vos::OProfile profile;
+    ASSERT_TRUE(profile.open(path.c_str(), vos::OProfile::TOption_ReadOnly));
+    for (const Name& name : names) {
+        EXPECT_EQ(valueOf(profile, name.section, name.entry), name.entry)
+            << name.section << "/" << name.entry;
+    }
+    EXPECT_EQ(sectionsOf(profile), "Desktop Entry|a=b|#s|;s|[x|remote \"origin\"");
+}
 
 TEST_F(ProfileTest, NullArgumentsAreRefused) {
     const std::string path = pathOf("p.ini");

@@ -198,3 +198,88 @@ TEST(BatchLine, BlankLinesAndComments) {
 }
 
 } // namespace
+
+namespace {
+
+/// The options and arguments of a parsed command, as one text for comparison.
+std::string describe(const Command& command) {
+    const qconfig::CommandOptions& options = command.options();
+    std::string text = command.name();
+    text += options.all() ? " all" : "";
+    text += options.defaultValue() ? " default=" + *options.defaultValue() : "";
+    text += options.type() ? " type=" + std::to_string(static_cast<int>(*options.type())) : "";
+    text += options.null() ? " null" : "";
+    text += options.json() ? " json" : "";
+    text += options.fromStandardInput() ? " stdin" : "";
+    text += options.section() ? " section=" + *options.section() : "";
+    text += options.entry() ? " entry=" + *options.entry() : "";
+    for (const std::string& argument : command.arguments()) {
+        text += " [" + argument + "]";
+    }
+    return text;
+}
+
+TEST(CommandOptions, FollowTheCommandOnTheCommandLineAndInABatch) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* batchLine; ///< the same command as a batch line, or null
+        const char* parsed;
+    };
+    const Case cases[] = {
+        {{"get", "--all", "-z", "S/E"}, "get --all -z S/E", "get all null [S/E]"},
+        {{"get", "--default", "-1", "S/E"}, "get --default -1 S/E", "get default=-1 [S/E]"},
+        {{"get", "--type=path", "S/E"}, "get --type path S/E", "get type=2 [S/E]"},
+        {{"set", "S/E", "--stdin"}, nullptr, "set stdin [S/E]"},
+        {{"set", "--type", "int", "S/E", "-5"}, "set --type int S/E -5", "set type=1 [S/E] [-5]"},
+        // After "--", and in a batch after the key, everything is the value.
+        {{"set", "S/E", "--", "--stdin"}, "set S/E \"--stdin\"", "set [S/E] [--stdin]"},
+        {{"set", "S/E", "--all"}, "set S/E --all", "set [S/E] [--all]"},
+        {{"set", "--section", "a/b", "--entry", "k", "v w"},
+         "set --section a/b --entry k v w",
+         "set section=a/b entry=k [v w]"},
+        {{"list", "--all", "--format=json"}, "list --all --format json", "list all json"},
+        {{"list", "--section", "a/b"}, "list --section=a/b", "list section=a/b"},
+        {{"delete", "--section", "a/b", "--entry", "k"}, nullptr, "delete section=a/b entry=k"},
+        {{"get", "-x/y"}, "get -x/y", "get [-x/y]"},
+    };
+    for (const Case& item : cases) {
+        std::vector<std::string> words = item.words;
+        EXPECT_EQ(describe(*parse(words).command()), item.parsed) << item.parsed;
+        if (item.batchLine) {
+            EXPECT_EQ(describe(Command::fromBatchLine(item.batchLine)), item.parsed)
+                << item.batchLine;
+        }
+    }
+}
+
+TEST(CommandOptions, WrongCombinationsAreUsageErrors) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"get", "--type=float", "S/E"}, "bool, int or path"},
+        {{"set", "--type=path", "S/E", "v"}, "bool or int"},
+        {{"list", "--format=xml"}, "json or lines"},
+        {{"list", "--format=json", "-z"}, "exclude each other"},
+        {{"list", "--all", "S"}, "usage: list [SECTION]"},
+        {{"get", "--entry", "k", "S/E"}, "--entry needs --section"},
+        {{"get", "--section", "S"}, "needs --entry"},
+        {{"get", "--default"}, "needs an argument"},
+        {{"set", "S/E", "--stdin", "v"}, "usage: set KEY VALUE"},
+        {{"resolve", "--all", "S/E"}, "usage: resolve KEY"},
+    };
+    for (const Case& item : cases) {
+        try {
+            (void)parse(item.words);
+            ADD_FAILURE() << item.message << ": accepted";
+        } catch (const CommandFailure& failure) {
+            EXPECT_EQ(failure.status(), qconfig::ExitStatus::Usage);
+            EXPECT_NE(failure.message().find(item.message), std::string::npos) << failure.message();
+        }
+    }
+    EXPECT_THROW((void)Command::fromBatchLine("set S/E --stdin"), CommandFailure)
+        << "the batch is standard input";
+}
+
+} // namespace

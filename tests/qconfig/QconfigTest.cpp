@@ -215,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{{"--read-only", "set", "User/Name", "Grace"}, 3, "", "opened read-only"},
         ReadCase{{"--read-only", "delete", "User"}, 3, "", "opened read-only"},
         ReadCase{{"set", "User/Name", "two\nlines"}, 3, "", "a value cannot hold a line break"},
-        ReadCase{{"set", "User/a=b", "x"}, 3, "", "holds '=', '[' or ']'"},
-        ReadCase{{"set", "User/;x", "x"}, 3, "", "begins with ';' or '#'"}));
+        ReadCase{{"set", "User/a=b", "x"}, 3, "", "the entry name 'a=b' holds '='"},
+        ReadCase{{"set", "User/;x", "x"}, 3, "", "begins with '[', ';' or '#'"}));
 
 TEST_F(Qconfig, FailuresNameTheFile) {
     const Outcome refused = onProfile({"set", "User/Name", "a\rb"});
@@ -309,7 +309,7 @@ TEST_F(Qconfig, DeletingTheSectionDeletesThePassword) {
     EXPECT_TRUE(holds(deleted.err, "event: removed INet/Server (was \"mail\")"));
     EXPECT_TRUE(holds(deleted.err, "event: removed INet/MailPassword (was \"********\")"));
     EXPECT_FALSE(holds(deleted.err, "filesecret"));
-    EXPECT_EQ(profileText(), "[INet]\n");
+    EXPECT_EQ(profileText(), "") << "the emptied section went with its header";
 
     const Outcome batch = onProfile(
         {"batch"}, "set INet/MailPassword memsecret\ndelete inet\nget INet/MailPassword\n");
@@ -425,7 +425,7 @@ TEST_F(Qconfig, HelpVersionAndLibrary) {
 
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("quellon_config ", 0), 0u) << version.out;
+    EXPECT_TRUE(version.out.starts_with("qconfig (Quellon) 1.0.0\nquellon_config ")) << version.out;
 
     const Outcome explicitLibrary = run({"--library", QUELLON_COMPONENT_FILE, "services"});
     EXPECT_EQ(explicitLibrary.status, 0);

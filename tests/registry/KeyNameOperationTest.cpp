@@ -101,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Unchanged},
         NameCase{"Ent/two\nlines", "key Ent", "Sec/Ent", "none Sec[Ent=val,Num=5] Other[X=1]",
                  WithoutEnt},
-        NameCase{"Bad[name", "none", "", "none Sec[Ent=val,Num=5] Other[X=1]", Unchanged}));
+        // An entry name may hold brackets after its first character, not at its start.
+        NameCase{"Name[de]", "none", "", "key Name[de] Sec[Ent=val,Num=5,Name[de]=] Other[X=1]",
+                 Unchanged},
+        NameCase{"[Bad", "none", "", "none Sec[Ent=val,Num=5] Other[X=1]", Unchanged}));
 
 TEST(SectionKeyNew, ComesIntoTheProfileWithItsFirstEntry) {
     RegistryFixture fixture;

@@ -1,9 +1,11 @@
 // Deleting a section through the registry removes its entries one by one: one remove event per
 // entry, in the order the section lists them, and a file that keeps every other byte, copies of
-// the entries included in the removal.
+// the entries included in the removal. A section left with nothing but blank lines goes with its
+// header and is no longer listed.
 #include "tests/registry/RegistryFixture.hpp"
 
 #include "runtime/OWeakObject.hpp"
+#include "runtime/XEntryValues.hpp"
 #include "runtime/XPropertyChangeListener.hpp"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,46 @@ TEST(SectionDelete, LargeSectionWithCommentsAndCopiesLeavesExactlyTheOtherLines)
     const RegistryFixture fixture(profile);
     EXPECT_EQ(deleteSection(fixture), events);
     EXPECT_EQ(RegistryFixture::read(fixture.profile()), expected);
+}
+
+TEST(SectionDelete, AnEmptiedSectionGoesWithItsHeaderUnlessACommentStays) {
+    struct Case {
+        const char* profile;
+        const char* saved;
+        std::vector<std::string> sections;
+    };
+    const Case cases[] = {
+        {"[Keep]\na=1\n\n[S]\nx=1\n\n[Other]\nb=2\n",
+         "[Keep]\na=1\n\n[Other]\nb=2\n",
+         {"Keep", "Other"}},
+        {"[S]\n\n[Keep]\na=1\n", "[Keep]\na=1\n", {"Keep"}},
+        {"[S]\nx=1\n# why\n[Keep]\n", "[S]\n# why\n[Keep]\n", {"S", "Keep"}},
+    };
+    for (const Case& item : cases) {
+        const RegistryFixture fixture(item.profile);
+        static_cast<void>(deleteSection(fixture));
+        EXPECT_EQ(RegistryFixture::read(fixture.profile()), item.saved) << item.profile;
+        std::vector<std::string> listed;
+        for (const rtl::OUString& name : fixture.open(true)->getRootKey()->getKeyNames()) {
+            listed.push_back(utf8(name));
+        }
+        EXPECT_EQ(listed, item.sections) << item.profile;
+    }
+}
+
+TEST(EntryValues, EveryCopyOfARepeatedEntryThroughTheExtension) {
+    const RegistryFixture fixture("[a/b]\nk=1\nk = 2\n[S]\nName[de]=x\n");
+    const XSimpleRegistryRef registry = fixture.open(true);
+    const XEntryValuesRef values(registry, USR_QUERY);
+    ASSERT_TRUE(values.is()) << "the registry does not answer XEntryValues";
+    const Sequence<rtl::OUString> copies = values->getEntryValues(u" A/B", u"K");
+    ASSERT_EQ(copies.getLen(), 2U);
+    EXPECT_EQ(utf8(copies[0]), "1");
+    EXPECT_EQ(utf8(copies[1]), "2");
+    EXPECT_EQ(values->getEntryValues(u"S", u"name[DE]").getLen(), 1U);
+    EXPECT_EQ(values->getEntryValues(u"S", u"missing").getLen(), 0U);
+    registry->close();
+    EXPECT_EQ(values->getEntryValues(u"S", u"name[DE]").getLen(), 0U) << "read while closed";
 }
 
 } // namespace

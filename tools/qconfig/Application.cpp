@@ -209,7 +209,7 @@ ExitStatus Application::runCommand(HostServiceManager& manager, const CommandLin
     }
     const Reference<EventReporter> reporter =
         line.events() ? EventReporter::create(err_) : Reference<EventReporter>();
-    ProfileCommands commands(openProfile(manager, line), line.readOnly(), out_, reporter);
+    ProfileCommands commands(openProfile(manager, line), line.readOnly(), out_, reporter, input_);
     if (command.kind() == Command::Kind::Batch) {
         return runBatch(commands);
     }
@@ -295,6 +295,7 @@ XInterfaceRef Application::openProfile(HostServiceManager& manager, const Comman
 
 void Application::printVersion(const ComponentLibrary& library) {
     const std::unique_ptr<VersionInfo> info = library.versionInfo();
+    out_ << "qconfig (Quellon) " QCONFIG_VERSION "\n";
     out_ << "quellon_config " << field(info->Version) << info->Letter << " build "
          << field(info->SecondVersion) << ", built " << field(info->Date) << ' '
          << field(info->Time) << " UTC\n";

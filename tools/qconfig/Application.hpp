@@ -49,6 +49,7 @@ private:
     /// A configuration manager with its profile open: --file through ConfigManager, otherwise
     /// the user's profile through SpecialConfigManager. Throws status 3 when it cannot be opened.
     [[nodiscard]] XInterfaceRef openProfile(HostServiceManager& manager, const CommandLine& line);
+    /// "qconfig (Quellon) VERSION", then the component library's version record.
     void printVersion(const ComponentLibrary& library);
     void printServices(const HostServiceManager& manager);
     /// Writes "qconfig: " and the message as one line to the error stream.

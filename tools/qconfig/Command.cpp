@@ -2,9 +2,11 @@
 
 #include "tools/qconfig/CommandFailure.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 namespace qconfig {
 
@@ -72,6 +74,57 @@ std::string usageOf(const CommandShape& shape) {
     }
 }
 
+/// Whether the command names its key with --section (and --entry) instead of a KEY argument.
+bool namesKeyByOption(const CommandOptions& options) {
+    return options.section().has_value();
+}
+
+/// The fewest and most arguments of the command with these options.
+std::pair<std::size_t, std::size_t> argumentRange(const CommandShape& shape,
+                                                  const CommandOptions& options) {
+    std::size_t fewest = shape.fewest;
+    std::size_t most = shape.most;
+    const std::size_t saved = (namesKeyByOption(options) ? 1 : 0) +
+                              (shape.kind == Command::Kind::Set && options.fromStandardInput());
+    if (shape.kind == Command::Kind::List && (options.all() || options.section())) {
+        return {0, 0};
+    }
+    fewest -= std::min(fewest, saved);
+    most -= std::min(most, saved);
+    return {fewest, most};
+}
+
+/// Throws a usage failure for options that do not fit together or with the arguments.
+void checkOptions(const CommandShape& shape, const CommandOptions& options, bool inBatch) {
+    const auto fail = [](const std::string& message) {
+        throw CommandFailure(ExitStatus::Usage, message);
+    };
+    if (options.entry() && !options.section()) {
+        fail("--entry needs --section");
+    }
+    const bool needsEntry = shape.kind == Command::Kind::Get ||
+                            shape.kind == Command::Kind::Resolve ||
+                            shape.kind == Command::Kind::Set;
+    if (needsEntry && options.section() && !options.entry()) {
+        fail(std::string(shape.name) + " --section needs --entry too");
+    }
+    if (options.section() && options.section()->empty()) {
+        fail("--section needs a section name");
+    }
+    if (options.entry() && options.entry()->empty()) {
+        fail("--entry needs an entry name");
+    }
+    if (shape.kind == Command::Kind::List && options.all() && options.section()) {
+        fail("list --all lists every section; it takes no section");
+    }
+    if (options.json() && options.null()) {
+        fail("--format=json and -z exclude each other");
+    }
+    if (options.fromStandardInput() && inBatch) {
+        fail("set --stdin cannot be used inside a batch, whose standard input is the batch; "
+             "quote the value to set it literally");
+    }
+}
 /// Throws a usage failure when the command may not stand where it was given.
 void checkPlace(const CommandShape& shape, bool inBatch) {
     const bool batchOnly = shape.kind == Command::Kind::Flush;
@@ -119,6 +172,23 @@ std::optional<std::string> restOfLine(const std::string& line, std::size_t at, L
     return rest;
 }
 
+/// Appends the rest of line from position at, taken as kind says, to words after a "--", so that
+/// it is an argument whatever it looks like; nothing when a value is missing.
+void takeRest(const std::string& line, std::size_t at, LastArgument kind,
+              std::vector<std::string>& words) {
+    std::optional<std::string> rest = restOfLine(line, at, kind);
+    if (!rest) {
+        return;
+    }
+    words.push_back("--");
+    words.push_back(std::move(*rest));
+}
+
+/// Whether the next word of line from position at is an option of the command.
+bool startsWithOption(const std::string& line, std::size_t at, const std::string& command) {
+    return CommandOptions::wordsOf(command, nextWord(line, at)) > 0;
+}
+
 /// Throws a usage failure when the line holds a NUL byte, which no name, value or text can carry
 /// (the message shows it as \0).
 void checkNoNul(const std::string& line) {
@@ -144,11 +214,22 @@ Command Command::fromWords(const std::vector<std::string>& words, bool inBatch) 
     }
     const CommandShape& shape = findShape(words.front());
     checkPlace(shape, inBatch);
-    std::vector<std::string> arguments(words.begin() + 1, words.end());
-    if (arguments.size() < shape.fewest || arguments.size() > shape.most) {
+    CommandOptions options;
+    std::vector<std::string> arguments;
+    bool optionsEnded = false;
+    for (std::size_t index = 1; index < words.size(); ++index) {
+        if (!optionsEnded && words[index] == "--") {
+            optionsEnded = true;
+        } else if (optionsEnded || !options.take(shape.name, words, index)) {
+            arguments.push_back(words[index]);
+        }
+    }
+    checkOptions(shape, options, inBatch);
+    const auto [fewest, most] = argumentRange(shape, options);
+    if (arguments.size() < fewest || arguments.size() > most) {
         throw CommandFailure(ExitStatus::Usage, "usage: " + usageOf(shape));
     }
-    return Command(shape.kind, shape.name, std::move(arguments));
+    return Command(shape.kind, shape.name, std::move(options), std::move(arguments));
 }
 
 Command Command::fromBatchLine(const std::string& rawLine) {
@@ -157,16 +238,27 @@ Command Command::fromBatchLine(const std::string& rawLine) {
     std::size_t at = 0;
     std::vector<std::string> words{nextWord(line, at)};
     const CommandShape& shape = findShape(words.front());
+    std::size_t positional = 0;
+    std::size_t pendingArgument = 0; // words still owed to an option's argument
+    bool keyByOption = false;
     while (true) {
-        if (shape.last != LastArgument::Word && words.size() == shape.most) {
-            if (std::optional<std::string> rest = restOfLine(line, at, shape.last)) {
-                words.push_back(std::move(*rest));
-            }
+        const std::size_t restAfter = shape.most - 1 - (keyByOption ? 1 : 0);
+        if (shape.last != LastArgument::Word && pendingArgument == 0 && positional == restAfter &&
+            !startsWithOption(line, at, shape.name)) {
+            takeRest(line, at, shape.last, words);
             break;
         }
         std::string word = nextWord(line, at);
         if (word.empty()) {
             break;
+        }
+        if (pendingArgument > 0) {
+            --pendingArgument;
+        } else if (const std::size_t taken = CommandOptions::wordsOf(shape.name, word)) {
+            pendingArgument = taken - 1;
+            keyByOption = keyByOption || word.starts_with("--section");
+        } else {
+            ++positional;
         }
         words.push_back(std::move(word));
     }

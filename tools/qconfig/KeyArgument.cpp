@@ -36,6 +36,14 @@ KeyArgument KeyArgument::section(const std::string& text) {
     return KeyArgument(text, std::string());
 }
 
+KeyArgument KeyArgument::named(const std::string& section, const std::string& entry) {
+    return KeyArgument(section, entry);
+}
+
+bool KeyArgument::reachable() const {
+    return section_.find('/') == std::string::npos && entry_.find('/') == std::string::npos;
+}
+
 std::string KeyArgument::path() const {
     return entry_.empty() ? section_ : section_ + "/" + entry_;
 }

@@ -14,13 +14,17 @@ public:
     [[nodiscard]] static KeyArgument entryOrSection(const std::string& text);
     /// A non-empty SECTION without '/'.
     [[nodiscard]] static KeyArgument section(const std::string& text);
+    /// The section and entry as named (entry empty for a whole section); either may hold '/'.
+    [[nodiscard]] static KeyArgument named(const std::string& section, const std::string& entry);
 
     [[nodiscard]] const std::string& sectionName() const { return section_; }
     /// The entry name, empty when the key names a whole section.
     [[nodiscard]] const std::string& entryName() const { return entry_; }
     [[nodiscard]] bool isSection() const { return entry_.empty(); }
-    /// SECTION/ENTRY, or SECTION, as the registry's key paths spell it.
+    /// SECTION/ENTRY, or SECTION, as the registry's key paths spell it (see reachable()).
     [[nodiscard]] std::string path() const;
+    /// Whether path() names the key: neither name holds '/'.
+    [[nodiscard]] bool reachable() const;
 
 private:
     KeyArgument(std::string section, std::string entry)

@@ -1,11 +1,14 @@
 #include "tools/qconfig/ProfileCommands.hpp"
 
 #include "tools/qconfig/CommandFailure.hpp"
+#include "tools/qconfig/JsonText.hpp"
 #include "tools/qconfig/PasswordEntry.hpp"
+#include "tools/qconfig/TypedValue.hpp"
 
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/InvalidValueException.hpp"
 #include "runtime/TextConversion.hpp"
+#include "runtime/XEntryValues.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
 #include "tools/qconfig/FailureCause.hpp"
 
@@ -48,13 +51,18 @@ std::string refusalCause(const KeyArgument& key, const std::string& value,
         if (name->find_first_of("\r\n") != std::string::npos) {
             return "a name cannot hold a line break";
         }
-        if (name->find_first_of("=[]") != std::string::npos) {
-            return "the name '" + *name + "' holds '=', '[' or ']'";
-        }
-        const std::size_t first = name->find_first_not_of(" \t");
-        if (first != std::string::npos && ((*name)[first] == ';' || (*name)[first] == '#')) {
-            return "the name '" + *name + "' begins with ';' or '#'";
-        }
+    }
+    if (key.sectionName().find(']') != std::string::npos) {
+        return "the section name '" + key.sectionName() + "' holds ']'";
+    }
+    const std::string& entry = key.entryName();
+    if (entry.find('=') != std::string::npos) {
+        return "the entry name '" + entry + "' holds '='";
+    }
+    const std::size_t first = entry.find_first_not_of(" \t");
+    if (first != std::string::npos &&
+        (entry[first] == '[' || entry[first] == ';' || entry[first] == '#')) {
+        return "the entry name '" + entry + "' begins with '[', ';' or '#'";
     }
     return recorded.error != 0 && recorded.error != EINVAL ? FailureCause::describe(recorded.error)
                                                            : "the profile refused it";
@@ -82,6 +90,41 @@ std::string foldCase(std::string text) {
     return text;
 }
 
+/// Whether a listed name is the one asked for, as the file matches names: blanks around both
+/// trimmed, ASCII letter case ignored.
+bool sameName(const std::string& listed, const std::string& wanted) {
+    const auto trimmed = [](const std::string& name) {
+        const std::size_t first = name.find_first_not_of(" \t");
+        return first == std::string::npos
+                   ? std::string()
+                   : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    };
+    return foldCase(trimmed(listed)) == foldCase(trimmed(wanted));
+}
+
+/// Everything readable from the file descriptor, without one final newline (LF or CRLF).
+std::string readAll(int input) {
+    std::string text;
+    char buffer[4096];
+    while (true) {
+        const ssize_t got = read(input, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (text.ends_with('\n')) {
+        text.pop_back();
+        if (text.ends_with('\r')) {
+            text.pop_back();
+        }
+    }
+    return text;
+}
+
 /// The message for a missing entry or section.
 std::string missing(const KeyArgument& key, const std::string& file) {
     if (key.isSection()) {
@@ -93,15 +136,17 @@ std::string missing(const KeyArgument& key, const std::string& file) {
 } // namespace
 
 ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, std::ostream& out,
-                                 Reference<EventReporter> reporter)
+                                 Reference<EventReporter> reporter, int input)
     : registry_(manager, USR_QUERY)
     , config_(manager, USR_QUERY)
     , checked_(manager, USR_QUERY)
+    , entryValues_(manager, USR_QUERY)
     , root_(registry_.is() ? registry_->getRootKey() : XRegistryKeyRef())
     , readOnly_(readOnly || !registry_.is() || registry_->isReadOnly())
     , file_(registry_.is() ? narrow(registry_->getURL()) : std::string())
     , out_(out)
-    , reporter_(std::move(reporter)) {
+    , reporter_(std::move(reporter))
+    , input_(input) {
     if (!root_.is() || !config_.is() || !checked_.is()) {
         throw CommandFailure(ExitStatus::Failure,
                              "the component library gave no open configuration manager");
@@ -113,18 +158,29 @@ ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, st
 }
 
 void ProfileCommands::run(const Command& command) {
+    const CommandOptions& options = command.options();
+    itemEnd_ = options.null() ? '\0' : '\n';
     switch (command.kind()) {
     case Command::Kind::Get:
-        return get(KeyArgument::entry(command.argument(0)));
+        return get(keyOf(command, false), options);
     case Command::Kind::Resolve:
-        return resolve(KeyArgument::entry(command.argument(0)));
-    case Command::Kind::Set:
-        return set(KeyArgument::entry(command.argument(0)), command.argument(1));
+        return resolve(keyOf(command, false));
+    case Command::Kind::Set: {
+        const KeyArgument key = keyOf(command, false);
+        return set(key, valueOf(command, key));
+    }
     case Command::Kind::Delete:
-        return remove(KeyArgument::entryOrSection(command.argument(0)));
+        return remove(keyOf(command, true));
     case Command::Kind::List:
-        return command.arguments().empty() ? list()
-                                           : listSection(KeyArgument::section(command.argument(0)));
+        if (options.all()) {
+            return listAll(options);
+        }
+        if (options.section()) {
+            return listSection(keyOf(command, true), options);
+        }
+        return command.arguments().empty()
+                   ? list(options)
+                   : listSection(KeyArgument::section(command.argument(0)), options);
     case Command::Kind::Subst:
         return subst(command.argument(0));
     case Command::Kind::Flush:
@@ -153,8 +209,80 @@ void ProfileCommands::flush() {
     }
 }
 
-void ProfileCommands::get(const KeyArgument& key) {
-    print(readEntry(key));
+bool ProfileCommands::isGone(const KeyArgument& key) {
+    const XRegistryKeyRef section = findSection(key.sectionName());
+    if (key.isSection()) {
+        return !section.is() || section->getKeyNames().getLen() == 0;
+    }
+    return !section.is() || !findEntry(section, key.entryName()).is();
+}
+
+KeyArgument ProfileCommands::keyOf(const Command& command, bool sectionAllowed) {
+    const CommandOptions& options = command.options();
+    if (options.section()) {
+        return KeyArgument::named(*options.section(), options.entry().value_or(std::string()));
+    }
+    return sectionAllowed ? KeyArgument::entryOrSection(command.argument(0))
+                          : KeyArgument::entry(command.argument(0));
+}
+
+std::string ProfileCommands::valueOf(const Command& command, const KeyArgument& key) {
+    const CommandOptions& options = command.options();
+    const std::string value =
+        options.fromStandardInput() ? readAll(input_) : command.arguments().back();
+    return typed(key, value, options.type());
+}
+
+void ProfileCommands::get(const KeyArgument& key, const CommandOptions& options) {
+    for (const std::string& value : valuesOf(key, options)) {
+        const std::string shown = options.type() == CommandOptions::Type::Path
+                                      ? narrow(config_->substituteVariables(wide(value)))
+                                      : value;
+        print(typed(key, shown, options.type()));
+    }
+}
+
+std::vector<std::string> ProfileCommands::valuesOf(const KeyArgument& key,
+                                                   const CommandOptions& options) {
+    std::vector<std::string> values;
+    try {
+        if (!options.all()) {
+            values.push_back(narrow(readEntry(key)));
+        } else if (entryValues_.is()) {
+            for (const rtl::OUString& value :
+                 entryValues_->getEntryValues(wide(key.sectionName()), wide(key.entryName()))) {
+                values.push_back(narrow(value));
+            }
+        } else {
+            throw CommandFailure(ExitStatus::Failure,
+                                 "the component library cannot read repeated entries");
+        }
+        if (values.empty()) {
+            values.push_back(narrow(readEntry(key)));
+        }
+    } catch (const CommandFailure& failure) {
+        if (failure.status() != ExitStatus::NotFound || !options.defaultValue()) {
+            throw;
+        }
+        values.assign(1, *options.defaultValue());
+    }
+    return values;
+}
+
+std::string ProfileCommands::typed(const KeyArgument& key, const std::string& value,
+                                   const std::optional<CommandOptions::Type>& type) {
+    if (!type) {
+        return value;
+    }
+    if (*type == CommandOptions::Type::Path) {
+        return TypedValue::expandHome(value);
+    }
+    const std::optional<std::string> canonical = TypedValue::canonical(*type, value);
+    if (!canonical) {
+        throw CommandFailure(ExitStatus::Failure, "the value '" + value + "' of " + key.path() +
+                                                      " is not " + TypedValue::describe(*type));
+    }
+    return *canonical;
 }
 
 void ProfileCommands::resolve(const KeyArgument& key) {
@@ -164,6 +292,11 @@ void ProfileCommands::resolve(const KeyArgument& key) {
 void ProfileCommands::set(const KeyArgument& key, const std::string& value) {
     checkWritable();
     watch(key.path());
+    if (!key.reachable()) {
+        setThroughSection(key, value);
+        changed_ = true;
+        return;
+    }
     const rtl::OUString wanted = wide(value);
     const std::string path = value.empty() ? key.path() : key.path() + "/" + value;
     try {
@@ -187,25 +320,64 @@ void ProfileCommands::set(const KeyArgument& key, const std::string& value) {
     changed_ = true;
 }
 
+void ProfileCommands::setThroughSection(const KeyArgument& key, const std::string& value) {
+    const std::string failure = "cannot set " + key.path() + " in " + file_ + ": ";
+    const XRegistryKeyRef section = findSection(key.sectionName());
+    if (!section.is()) {
+        throw CommandFailure(ExitStatus::Failure,
+                             failure + "a new section whose name holds '/' cannot be made");
+    }
+    const rtl::OUString wanted = wide(value);
+    XRegistryKeyRef entry = findEntry(section, key.entryName());
+    try {
+        if (!entry.is() && key.entryName().find('/') == std::string::npos) {
+            entry = section->createKey(
+                wide(value.empty() ? key.entryName() : key.entryName() + "/" + value));
+        } else if (!entry.is()) {
+            throw CommandFailure(ExitStatus::Failure,
+                                 failure + "a new entry whose name holds '/' cannot be made");
+        }
+        if (entry.is() && entry->getStringValue() != wanted) {
+            entry->setStringValue(wanted);
+        }
+        if (!entry.is() || entry->getStringValue() != wanted) {
+            throw InvalidValueException();
+        }
+    } catch (const InvalidValueException&) {
+        throw CommandFailure(ExitStatus::Failure,
+                             failure + refusalCause(key, value, checked_->lastFailure()));
+    }
+}
+
 void ProfileCommands::remove(const KeyArgument& key) {
     checkWritable();
+    const XRegistryKeyRef section = openSection(key);
     if (key.isSection()) {
-        const XRegistryKeyRef section = openSection(key);
+        if (!key.reachable()) {
+            throw CommandFailure(ExitStatus::Failure,
+                                 "cannot delete section '" + key.sectionName() + "' in " + file_ +
+                                     ": a section whose name holds '/' has no key path");
+        }
         for (const rtl::OUString& entry : section->getKeyNames()) {
             watch(key.sectionName() + "/" + narrow(entry));
         }
+        root_->deleteKey(wide(key.path()));
     } else {
         static_cast<void>(readEntry(key));
         watch(key.path());
+        if (key.entryName().find('/') != std::string::npos) {
+            throw CommandFailure(ExitStatus::Failure,
+                                 "cannot delete " + key.path() + " in " + file_ +
+                                     ": an entry whose name holds '/' has no key path");
+        }
+        section->deleteKey(wide(key.entryName()));
     }
-    root_->deleteKey(wide(key.path()));
     if (isMailPassword(key)) {
         std::cerr << "qconfig: note: INet/MailPassword is kept in memory only; it is not in the "
                      "profile\n";
         return;
     }
-    const XRegistryKeyRef left = root_->openKey(wide(key.path()));
-    if (left.is() && (!key.isSection() || left->getKeyNames().getLen() > 0)) {
+    if (!isGone(key)) {
         const SaveResult recorded = checked_->lastFailure();
         const std::string cause =
             recorded.error != 0 ? FailureCause::describe(recorded.error) : "it is still there";
@@ -215,23 +387,79 @@ void ProfileCommands::remove(const KeyArgument& key) {
     changed_ = true;
 }
 
-void ProfileCommands::list() {
-    for (const rtl::OUString& section : root_->getKeyNames()) {
-        print(section);
+void ProfileCommands::list(const CommandOptions& options) {
+    const Sequence<rtl::OUString> sections = root_->getKeyNames();
+    if (!options.json()) {
+        for (const rtl::OUString& section : sections) {
+            print(section);
+        }
+        return;
     }
+    std::string text = "[";
+    for (const rtl::OUString& section : sections) {
+        text += text.size() > 1 ? "," : "";
+        JsonText::appendString(text, section);
+    }
+    print(text + "]");
 }
 
-void ProfileCommands::listSection(const KeyArgument& key) {
-    for (const XRegistryKeyRef& entry : openSection(key)->openKeys()) {
+void ProfileCommands::listSection(const KeyArgument& key, const CommandOptions& options) {
+    std::string json;
+    const XRegistryKeyRef section = openSection(key);
+    for (const XRegistryKeyRef& entry : section->openKeys()) {
         if (!entry.is()) {
             continue;
         }
         try {
             const rtl::OUString value = entry->getStringValue();
-            print(entry->getKeyName() + rtl::OUString(u"=") + value);
+            if (!options.json()) {
+                print(entry->getKeyName() + rtl::OUString(u"=") + value);
+                continue;
+            }
+            json += json.empty() ? "" : ",";
+            JsonText::appendString(json, entry->getKeyName());
+            json += ":";
+            JsonText::appendString(json, value);
         } catch (const InvalidValueException&) {
             // The entry went away after it was listed: there is nothing to show for it.
         }
+    }
+    if (options.json()) {
+        std::string text = "{";
+        JsonText::appendString(text, section->getKeyName());
+        print(text + ":{" + json + "}}");
+    }
+}
+
+void ProfileCommands::listAll(const CommandOptions& options) {
+    std::string json;
+    for (const XRegistryKeyRef& section : root_->openKeys()) {
+        const rtl::OUString sectionName = section->getKeyName();
+        std::string entries;
+        for (const XRegistryKeyRef& entry : section->openKeys()) {
+            try {
+                const rtl::OUString value = entry->getStringValue();
+                if (!options.json()) {
+                    print(sectionName + rtl::OUString(u"/") + entry->getKeyName() +
+                          rtl::OUString(u"=") + value);
+                    continue;
+                }
+                entries += entries.empty() ? "" : ",";
+                JsonText::appendString(entries, entry->getKeyName());
+                entries += ":";
+                JsonText::appendString(entries, value);
+            } catch (const InvalidValueException&) {
+                // The entry went away after it was listed: there is nothing to show for it.
+            }
+        }
+        if (options.json()) {
+            json += json.empty() ? "" : ",";
+            JsonText::appendString(json, sectionName);
+            json += ":{" + entries + "}";
+        }
+    }
+    if (options.json()) {
+        print("{" + json + "}");
     }
 }
 
@@ -240,9 +468,10 @@ void ProfileCommands::subst(const std::string& text) {
 }
 
 rtl::OUString ProfileCommands::readEntry(const KeyArgument& key) {
-    const XRegistryKeyRef entry = root_->openKey(wide(key.path()));
+    const XRegistryKeyRef entry = key.reachable() ? root_->openKey(wide(key.path()))
+                                                  : findEntry(openSection(key), key.entryName());
     if (!entry.is()) {
-        static_cast<void>(openSection(KeyArgument::section(key.sectionName())));
+        static_cast<void>(openSection(key));
         throw CommandFailure(ExitStatus::NotFound, missing(key, file_));
     }
     try {
@@ -252,15 +481,39 @@ rtl::OUString ProfileCommands::readEntry(const KeyArgument& key) {
     }
 }
 
+XRegistryKeyRef ProfileCommands::findEntry(const XRegistryKeyRef& section,
+                                           const std::string& entry) {
+    if (entry.find('/') == std::string::npos) {
+        return section->openKey(wide(entry));
+    }
+    for (const XRegistryKeyRef& listed : section->openKeys()) {
+        if (listed.is() && sameName(narrow(listed->getKeyName()), entry)) {
+            return listed;
+        }
+    }
+    return XRegistryKeyRef();
+}
+
+XRegistryKeyRef ProfileCommands::findSection(const std::string& section) {
+    if (section.find('/') == std::string::npos) {
+        return root_->openKey(wide(section));
+    }
+    for (const XRegistryKeyRef& listed : root_->openKeys()) {
+        if (listed.is() && sameName(narrow(listed->getKeyName()), section)) {
+            return listed;
+        }
+    }
+    return XRegistryKeyRef();
+}
+
 XRegistryKeyRef ProfileCommands::openSection(const KeyArgument& key) {
-    const KeyArgument section = KeyArgument::section(key.sectionName());
-    XRegistryKeyRef found = root_->openKey(wide(section.path()));
+    XRegistryKeyRef found = findSection(key.sectionName());
     if (!found.is()) {
-        throw CommandFailure(ExitStatus::NotFound, missing(section, file_));
+        throw CommandFailure(ExitStatus::NotFound,
+                             missing(KeyArgument::named(key.sectionName(), ""), file_));
     }
     return found;
 }
-
 void ProfileCommands::checkWritable() {
     if (readOnly_) {
         throw CommandFailure(ExitStatus::Failure, "cannot write " + file_ + ": opened read-only");
@@ -283,7 +536,11 @@ void ProfileCommands::watch(const std::string& entryPath) {
 }
 
 void ProfileCommands::print(const rtl::OUString& value) {
-    out_ << narrow(value) << '\n';
+    print(narrow(value));
+}
+
+void ProfileCommands::print(const std::string& value) {
+    out_ << value << itemEnd_;
 }
 
 } // namespace qconfig

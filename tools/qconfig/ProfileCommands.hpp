@@ -1,6 +1,9 @@
 // ProfileCommands runs qconfig's profile commands (get, resolve, set, delete, list, subst, flush)
 // on one open configuration manager and writes their results to its output stream. It is used by
-// one thread; the manager does its own locking.
+// one thread; the manager does its own locking. A section or entry whose name holds "/", which
+// the registry's key paths cannot spell, is found through the listing of its parent key (named
+// with --section and --entry); such an entry can be read, changed and deleted, but no new one is
+// made and no such section is deleted, as the registry has no path for them.
 #pragma once
 
 #include "tools/qconfig/Command.hpp"
@@ -9,12 +12,14 @@
 
 #include "runtime/XCheckedFlush.hpp"
 #include "runtime/XConfigManager.hpp"
+#include "runtime/XEntryValues.hpp"
 #include "runtime/XRegistryKey.hpp"
 #include "runtime/XSimpleRegistry.hpp"
 
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qconfig {
 
@@ -23,8 +28,9 @@ public:
     /// Commands on manager, an open configuration manager; readOnly refuses every change even
     /// when the profile could be written. With a reporter, each entry a command changes is
     /// watched by it first.
+    /// set --stdin reads its value from the file descriptor input.
     ProfileCommands(const XInterfaceRef& manager, bool readOnly, std::ostream& out,
-                    Reference<EventReporter> reporter);
+                    Reference<EventReporter> reporter, int input);
     ProfileCommands(const ProfileCommands&) = delete;
     ProfileCommands& operator=(const ProfileCommands&) = delete;
 
@@ -39,33 +45,59 @@ public:
     [[nodiscard]] const std::string& file() const { return file_; }
 
 private:
-    void get(const KeyArgument& key);
+    void get(const KeyArgument& key, const CommandOptions& options);
     void resolve(const KeyArgument& key);
     void set(const KeyArgument& key, const std::string& value);
     void remove(const KeyArgument& key);
-    void list();
-    void listSection(const KeyArgument& section);
+    void list(const CommandOptions& options);
+    void listSection(const KeyArgument& section, const CommandOptions& options);
+    void listAll(const CommandOptions& options);
     void subst(const std::string& text);
 
+    /// The key the command names: its KEY argument, or --section and --entry.
+    [[nodiscard]] static KeyArgument keyOf(const Command& command, bool sectionAllowed);
+    /// The value the set command writes: its VALUE argument, standard input for --stdin, in the
+    /// canonical form of --type.
+    [[nodiscard]] std::string valueOf(const Command& command, const KeyArgument& key);
+    /// The values get prints: the entry's (every copy with --all), else --default; throws
+    /// status 1 when there are none.
+    [[nodiscard]] std::vector<std::string> valuesOf(const KeyArgument& key,
+                                                    const CommandOptions& options);
+    /// The value in the form --type asks for; throws status 3 when it is not of the type.
+    [[nodiscard]] std::string typed(const KeyArgument& key, const std::string& value,
+                                    const std::optional<CommandOptions::Type>& type);
     /// The value of the entry; throws status 1 when the entry or its section does not exist.
     [[nodiscard]] rtl::OUString readEntry(const KeyArgument& key);
+    /// The key of the entry, or empty when it does not exist (its section must).
+    [[nodiscard]] XRegistryKeyRef findEntry(const XRegistryKeyRef& section,
+                                            const std::string& entry);
+    /// The key of the section, or empty when it does not exist.
+    [[nodiscard]] XRegistryKeyRef findSection(const std::string& section);
     /// The key of the section; throws status 1 when it does not exist.
     [[nodiscard]] XRegistryKeyRef openSection(const KeyArgument& key);
+    /// set of an entry whose name or whose section's name holds "/".
+    void setThroughSection(const KeyArgument& key, const std::string& value);
     /// Throws status 3 unless the profile may be changed.
     void checkWritable();
     /// Lets the reporter, if any, watch the entry (once per entry).
     void watch(const std::string& entryPath);
-    /// Writes the value to stdout with its newline.
+    /// Writes the value to stdout followed by the item end (a newline, or NUL for -z).
     void print(const rtl::OUString& value);
+    void print(const std::string& value);
+    /// Whether the entry, or every entry of the section, is gone from the open profile.
+    [[nodiscard]] bool isGone(const KeyArgument& key);
 
     const XSimpleRegistryRef registry_;
     const XConfigManagerRef config_;
     const XCheckedFlushRef checked_;
+    const XEntryValuesRef entryValues_;
     const XRegistryKeyRef root_;
     const bool readOnly_;
     const std::string file_;
     std::ostream& out_;
     const Reference<EventReporter> reporter_;
+    const int input_;
+    char itemEnd_ = '\n';
     std::set<std::string> watched_;
     bool changed_ = false; // a command changed the profile since the last flush
     bool secretReported_ = false;

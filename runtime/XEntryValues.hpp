@@ -1,0 +1,26 @@
+// XEntryValues is an extension of the simple registry for tools that show a hand-written file as
+// it stands: it reads every copy of an entry that the file repeats, where the registry's keys read
+// only the first. Found with queryInterface on a registry; implementations do their own locking.
+#pragma once
+
+#include "runtime/OUString.hpp"
+#include "runtime/RuntimeApi.hpp"
+#include "runtime/Sequence.hpp"
+#include "runtime/Usr_XInterface.hpp"
+
+[[nodiscard]] inline Uik XEntryValues_getSmartUik() {
+    return Uik{1003};
+}
+[[nodiscard]] QUELLON_RUNTIME_API const usr::Reflection* XEntryValues_getReflection();
+
+class QUELLON_RUNTIME_API XEntryValues : public Usr_XInterface {
+public:
+    [[nodiscard]] static Uik getSmartUik() { return XEntryValues_getSmartUik(); }
+
+    /// Every value of the entry of the section (names as the file matches them: blanks around
+    /// them trimmed, ASCII letter case ignored), in file order; the first is the one the
+    /// registry's entry key reads. Empty when the entry, its section or the open profile is
+    /// missing. Takes no key path, so a section or entry whose name holds "/" is reached too.
+    [[nodiscard]] virtual Sequence<rtl::OUString> getEntryValues(const rtl::OUString& section,
+                                                                 const rtl::OUString& entry) = 0;
+};

@@ -1,0 +1,275 @@
+// qconfig on small hand-written files in the styles it meets on real machines: a desktop entry
+// with localised keys, a service unit, a git configuration with subsections, a TLS toolkit
+// configuration with blank-padded headers, and a file with CRLF line ends and a byte-order mark.
+// Each case runs one command on a fresh copy of a fixture of tests/qconfig/fixtures/ and
+// compares its standard output byte for byte with CASE.out beside the fixture, and the file
+// afterwards with CASE.after (a change) or with the fixture itself (a read).
+#include "tests/support/ScratchDirectory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::filesystem::path fixtures = QCONFIG_FIXTURES;
+
+struct RealFileCase {
+    const char* fixture; ///< folder and file name below fixtures
+    const char* name;    ///< CASE of CASE.out and CASE.after
+    std::vector<std::string> args;
+    std::string input; ///< standard input
+    int status;
+    bool changes; ///< whether CASE.after holds the file afterwards
+};
+
+void PrintTo(const RealFileCase& item, std::ostream* out) {
+    *out << item.fixture << ":" << item.name;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<RealFileCase> realFileCases() {
+    return {
+        {"desktop/app.desktop", "list-all", {"list", "--all"}, "", 0, false},
+        {"desktop/app.desktop",
+         "list-section-json",
+         {"list", "--format=json", "Desktop Entry"},
+         "",
+         0,
+         false},
+        {"desktop/app.desktop", "list-z", {"list", "-z"}, "", 0, false},
+        {"desktop/app.desktop", "get-localised", {"get", "Desktop Entry/Name[de]"}, "", 0, false},
+        {"desktop/app.desktop",
+         "get-all-z",
+         {"get", "--all", "-z", "Desktop Entry/Name"},
+         "",
+         0,
+         false},
+        {"desktop/app.desktop",
+         "get-default",
+         {"get", "--default", "Quill", "Desktop Entry/Name[it]"},
+         "",
+         0,
+         false},
+        {"desktop/app.desktop",
+         "get-bool",
+         {"get", "--type=bool", "Desktop Entry/Terminal"},
+         "",
+         0,
+         false},
+        {"desktop/app.desktop",
+         "set-localised",
+         {"set", "Desktop Entry/Name[it]", "Penna"},
+         "",
+         0,
+         true},
+        {"desktop/app.desktop",
+         "set-stdin",
+         {"set", "Desktop Entry/Comment[de]", "--stdin"},
+         "  Texte bearbeiten\n",
+         0,
+         true},
+        {"desktop/app.desktop",
+         "delete-section",
+         {"delete", "Desktop Action new-window"},
+         "",
+         0,
+         true},
+
+        {"systemd/unit.service", "list-all", {"list", "--all"}, "", 0, false},
+        {"systemd/unit.service", "get-all", {"get", "--all", "Unit/After"}, "", 0, false},
+        {"systemd/unit.service",
+         "get-all-environment",
+         {"get", "--all", "Service/Environment"},
+         "",
+         0,
+         false},
+        {"systemd/unit.service",
+         "get-int",
+         {"get", "--type", "int", "Service/RestartSec"},
+         "",
+         0,
+         false},
+        {"systemd/unit.service", "get-missing", {"get", "Service/MemoryMax"}, "", 1, false},
+        {"systemd/unit.service",
+         "get-not-bool",
+         {"get", "--type=bool", "Service/Restart"},
+         "",
+         3,
+         false},
+        {"systemd/unit.service",
+         "set-int",
+         {"set", "--type=int", "Service/RestartSec", "+010"},
+         "",
+         0,
+         true},
+        {"systemd/unit.service",
+         "set-bool",
+         {"set", "--type=bool", "Service/RemainAfterExit", "ON"},
+         "",
+         0,
+         true},
+        {"systemd/unit.service", "delete-repeated", {"delete", "Unit/After"}, "", 0, true},
+        {"systemd/unit.service", "delete-section", {"delete", "Install"}, "", 0, true},
+
+        {"gitconfig/config", "list", {"list"}, "", 0, false},
+        {"gitconfig/config", "list-all-json", {"list", "--all", "--format=json"}, "", 0, false},
+        {"gitconfig/config", "get-all", {"get", "--all", "remote \"origin\"/fetch"}, "", 0, false},
+        {"gitconfig/config",
+         "get-slash-section",
+         {"get", "--section", "branch \"feature/json\"", "--entry", "merge"},
+         "",
+         0,
+         false},
+        {"gitconfig/config", "get-bool", {"get", "--type=bool", "core/filemode"}, "", 0, false},
+        {"gitconfig/config",
+         "set-slash-section",
+         {"set", "--section", "branch \"feature/json\"", "--entry", "remote", "upstream"},
+         "",
+         0,
+         true},
+        {"gitconfig/config",
+         "set-new-in-slash-section",
+         {"set", "--section", "BRANCH \"feature/json\"", "--entry", "rebase", "true"},
+         "",
+         0,
+         true},
+        {"gitconfig/config", "delete-section", {"delete", "branch \"main\""}, "", 0, true},
+        {"gitconfig/config",
+         "delete-slash-section",
+         {"delete", "--section", "branch \"feature/json\""},
+         "",
+         3,
+         false},
+
+        {"openssl/openssl.cnf", "list", {"list"}, "", 0, false},
+        {"openssl/openssl.cnf", "list-all-z", {"list", "--all", "-z"}, "", 0, false},
+        {"openssl/openssl.cnf", "get-trailing-text", {"get", "req/string_mask"}, "", 0, false},
+        {"openssl/openssl.cnf", "set-aligned", {"set", "req/default_bits", "4096"}, "", 0, true},
+        {"openssl/openssl.cnf", "set-new", {"set", " req /prompt", "no"}, "", 0, true},
+        {"openssl/openssl.cnf",
+         "delete-last-section",
+         {"delete", "req_distinguished_name"},
+         "",
+         0,
+         true},
+
+        {"crlf-bom/settings.ini", "list-all", {"list", "--all"}, "", 0, false},
+        {"crlf-bom/settings.ini",
+         "list-all-json",
+         {"list", "--all", "--format=json"},
+         "",
+         0,
+         false},
+        {"crlf-bom/settings.ini",
+         "get-bool",
+         {"get", "--type=bool", "General/AutoSave"},
+         "",
+         0,
+         false},
+        {"crlf-bom/settings.ini",
+         "get-int",
+         {"get", "--type=int", "General/Interval"},
+         "",
+         0,
+         false},
+        {"crlf-bom/settings.ini", "get-path", {"get", "--type=path", "Paths/Work"}, "", 0, false},
+        {"crlf-bom/settings.ini", "get-all", {"get", "--all", "Recent/File"}, "", 0, false},
+        {"crlf-bom/settings.ini", "set", {"set", "general/language", "fr"}, "", 0, true},
+        {"crlf-bom/settings.ini", "set-new", {"set", "General/Theme", "dark"}, "", 0, true},
+        {"crlf-bom/settings.ini",
+         "set-stdin-crlf",
+         {"set", "Paths/Work", "--stdin"},
+         " D:\\work \r\n",
+         0,
+         true},
+        {"crlf-bom/settings.ini", "delete-section", {"delete", "Recent"}, "", 0, true},
+    };
+}
+
+class RealFiles : public testing::TestWithParam<RealFileCase> {
+protected:
+    /// Runs qconfig on profile with the case's arguments and input; HOME is fixed so that "~"
+    /// expands the same everywhere. Answers the status; stdout goes to out.
+    int run(const std::filesystem::path& profile, const RealFileCase& item, std::string& out) {
+        const auto in = scratch.path() / "stdin";
+        const auto stdoutPath = scratch.path() / "stdout";
+        const auto stderrPath = scratch.path() / "stderr";
+        writeFile(in, item.input);
+        std::vector<std::string> args{QCONFIG_PROGRAM, "--file", profile.string()};
+        args.insert(args.end(), item.args.begin(), item.args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        std::string home = "HOME=/home/quill";
+        std::string path = "PATH=/usr/bin:/bin";
+        char* envp[] = {home.data(), path.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << std::strerror(spawned);
+        int status = 0;
+        waitpid(child, &status, 0);
+        out = readFile(stdoutPath);
+        errors = readFile(stderrPath);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    ScratchDirectory scratch{"quellon-realfiles-"};
+    std::string errors;
+};
+
+TEST_P(RealFiles, OutputAndFileAreExactlyAsExpected) {
+    const RealFileCase& item = GetParam();
+    const std::filesystem::path fixture = fixtures / item.fixture;
+    const std::filesystem::path folder = fixture.parent_path();
+    const std::filesystem::path profile = scratch.path() / fixture.filename();
+    std::filesystem::copy_file(fixture, profile);
+    std::string out;
+    EXPECT_EQ(run(profile, item, out), item.status) << errors;
+    EXPECT_EQ(out, readFile(folder / (std::string(item.name) + ".out")));
+    const std::filesystem::path after =
+        item.changes ? folder / (std::string(item.name) + ".after") : fixture;
+    EXPECT_EQ(readFile(profile), readFile(after)) << "the file is not as expected afterwards";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealFiles, testing::ValuesIn(realFileCases()),
+                         [](const auto& info) {
+                             std::string name =
+                                 std::filesystem::path(info.param.fixture).parent_path().string() +
+                                 "_" + info.param.name;
+                             for (char& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+} // namespace
