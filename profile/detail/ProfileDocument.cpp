@@ -1,7 +1,7 @@
-#include "profile/ProfileDocument.hpp"
+#include "profile/detail/ProfileDocument.hpp"
 
-#include "profile/CaseFold.hpp"
-#include "profile/ProfileSyntax.hpp"
+#include "profile/detail/CaseFold.hpp"
+#include "profile/detail/ProfileSyntax.hpp"
 
 #include <algorithm>
 #include <cstring>

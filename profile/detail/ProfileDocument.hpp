@@ -7,8 +7,8 @@
 // ProfileSyntax).
 #pragma once
 
-#include "profile/CaseFold.hpp"
-#include "profile/NameIndex.hpp"
+#include "profile/detail/CaseFold.hpp"
+#include "profile/detail/NameIndex.hpp"
 
 #include <array>
 #include <cstdint>

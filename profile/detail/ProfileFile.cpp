@@ -1,6 +1,6 @@
-#include "profile/ProfileFile.hpp"
+#include "profile/detail/ProfileFile.hpp"
 
-#include "profile/HugePages.hpp"
+#include "profile/detail/HugePages.hpp"
 
 #include <cerrno>
 #include <climits>
