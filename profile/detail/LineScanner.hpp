@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace vos {
@@ -35,17 +36,54 @@ public:
     LineScanner& operator=(const LineScanner&) = delete;
 
     /// The bytes of the ending.
-    [[nodiscard]] static std::string_view bytesOf(Ending ending);
+    [[nodiscard]] static std::string_view bytesOf(Ending ending) {
+        static constexpr std::string_view bytes[] = {"", "\n", "\r\n", "\r"};
+        return bytes[ending];
+    }
     /// Bytes of a byte-order mark before the first line (0 or 3).
     [[nodiscard]] std::size_t prefix() const { return prefix_; }
-    /// Reads the next line in file order; false at the end of the text.
-    [[nodiscard]] bool next(Line& line);
+    /// Reads the next line in file order; false at the end of the text. Inline: it runs once per
+    /// line of every file opened.
+    [[nodiscard]] bool next(Line& line) {
+        if (at_ >= size_) {
+            return false;
+        }
+        // lf_ is kept across lines, so that lines ended by a lone CR do not search for it again.
+        if (lf_ < at_) {
+            lf_ = findByte(at_, size_, '\n');
+        }
+        std::size_t end = lf_;
+        Ending ending = lf_ < size_ ? Lf : NoEnding;
+        if (containsCr_) {
+            const std::size_t cr = findByte(at_, lf_, '\r');
+            if (cr < lf_) {
+                end = cr;
+                // lf_ == size_ means no LF follows: a CR that ends the file stands alone.
+                ending = (cr + 1 == lf_ && lf_ < size_) ? CrLf : Cr;
+            }
+        }
+        if (firstEnding_ == NoEnding) {
+            firstEnding_ = ending;
+        }
+        line = Line{at_, end - at_, ending, containsNul_ && findByte(at_, end, '\0') < end};
+        at_ = end + bytesOf(ending).size();
+        return true;
+    }
     /// The ending of the first line that has one among the lines read so far, or NoEnding.
     [[nodiscard]] Ending firstEnding() const { return firstEnding_; }
     /// Upper bounds from counts of "[" and "=" in the text (one pass over it).
     [[nodiscard]] Estimate estimate() const;
 
 private:
+    /// Offset of the first c in the text's [from, to), or to when there is none.
+    [[nodiscard]] std::size_t findByte(std::size_t from, std::size_t to, char c) const {
+        if (from == to) {
+            return to;
+        }
+        const void* found = std::memchr(text_ + from, c, to - from);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_) : to;
+    }
+
     const char* text_;
     std::size_t size_;
     std::size_t prefix_;
