@@ -5,9 +5,9 @@
 // written back byte for byte and in order, and the heap used stays within a small multiple of
 // the input.
 #include "fuzz/AllocationMeter.hpp"
-#include "profile/CaseFold.hpp"
-#include "profile/ProfileDocument.hpp"
-#include "profile/ProfileSyntax.hpp"
+#include "profile/detail/CaseFold.hpp"
+#include "profile/detail/ProfileDocument.hpp"
+#include "profile/detail/ProfileSyntax.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

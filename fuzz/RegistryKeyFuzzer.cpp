@@ -4,8 +4,8 @@
 // promise: only the two registry exceptions are raised, InvalidRegistryException only by a key
 // that is not valid; getResolvedName finds exactly what openKey finds; an entry created is there
 // and an entry deleted is gone; and what the registry shows survives closing and reopening.
-#include "profile/CaseFold.hpp"
-#include "profile/ProfileSyntax.hpp"
+#include "profile/detail/CaseFold.hpp"
+#include "profile/detail/ProfileSyntax.hpp"
 #include "registry/INIManager.hpp"
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/InvalidValueException.hpp"

@@ -1,11 +1,11 @@
 #include "profile/OProfile.hpp"
 
-#include "profile/CaseFold.hpp"
-#include "profile/ProfileChangeLog.hpp"
-#include "profile/ProfileDocument.hpp"
-#include "profile/ProfileFile.hpp"
-#include "profile/ProfileLock.hpp"
-#include "profile/ProfileSyntax.hpp"
+#include "profile/detail/CaseFold.hpp"
+#include "profile/detail/ProfileChangeLog.hpp"
+#include "profile/detail/ProfileDocument.hpp"
+#include "profile/detail/ProfileFile.hpp"
+#include "profile/detail/ProfileLock.hpp"
+#include "profile/detail/ProfileSyntax.hpp"
 
 #include "platform/UserProfileLocator.hpp"
 

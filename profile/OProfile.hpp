@@ -3,7 +3,8 @@
 // owner (a ProfileCache, which derives from it) serialises every call, as it has no lock of its
 // own; processes sharing the file are kept apart by an exclusive advisory lock on the file.
 //
-// File model and format
+// File model and format (the one description of the profile file format; other headers and the
+// README point here)
 // - open() reads the whole file into a model that keeps every line; lookups go through hash
 //   indexes and take constant time on average. Section and entry names match without regard to
 //   ASCII letter case and have the blanks (spaces, tabs) around them removed, in the file and in
@@ -77,7 +78,7 @@
 //   operations 0 and flush() false.
 #pragma once
 
-#include "profile/ProfileFailure.hpp"
+#include "profile/detail/ProfileFailure.hpp"
 #include "runtime/String.hpp"
 
 #include <cerrno>

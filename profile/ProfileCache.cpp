@@ -1,7 +1,7 @@
 #include "profile/ProfileCache.hpp"
 
-#include "profile/CaseFold.hpp"
-#include "profile/ProfileSyntax.hpp"
+#include "profile/detail/CaseFold.hpp"
+#include "profile/detail/ProfileSyntax.hpp"
 #include "runtime/OInterfaceIteratorHelper.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/UsrAny.hpp"

@@ -21,17 +21,16 @@
 #include <cstdint>
 
 // The password entry, section "INet" and entry "MailPassword", is held only in memory and never
-// written to the file. It is recognised by the rules of the file's own names: every spelling that
-// reaches the same file line (blanks around section and entry trimmed, ASCII letter case ignored,
-// so "inet", " INET" and "MailPassword\t" too) is the password, for reads, writes and removals
-// alike. A copy found in the file is taken into memory and deleted from the file when the profile
-// is opened and whenever the entry is read (a read-only profile keeps its copy, and is never
-// written). The entry always reads as existing (an unset password reads as an empty text, never
-// as the default) and the password lives as long as the cache, across close and later opens,
-// until it is removed or a newly opened file brings a copy of its own. While a file is open and a
-// password is held, the entry is listed as the last entry of section "INet" and that section
-// exists (listed last when the file has none), so removing every entry of the section removes the
-// password too.
+// written to the file. It is recognised by the rules of the file's own names
+// (profile/OProfile.hpp): every spelling that reaches the same file line ("inet", " INET" and
+// "MailPassword\t" too) is the password, for reads, writes and removals alike. A copy found in the
+// file is taken into memory and deleted from the file when the profile is opened and whenever the
+// entry is read (a read-only profile keeps its copy, and is never written). The entry always reads
+// as existing (an unset password reads as an empty text, never as the default) and the password
+// lives as long as the cache, across close and later opens, until it is removed or a newly opened
+// file brings a copy of its own. While a file is open and a password is held, the entry is listed
+// as the last entry of section "INet" and that section exists (listed last when the file has none),
+// so removing every entry of the section removes the password too.
 // A copy found in the file stays there until a save removes it: fileHoldsSecret() tells.
 //
 // Events. After writeString and removeEntry, and only when they changed something:
@@ -48,16 +47,16 @@
 // (in any spelling the file matches) is followed by a modify event whose source is the
 // configuration manager. writeBool and writeIdent send nothing.
 //
-// Listeners are looked up with the section and entry as the file sees them (blanks around each
-// trimmed), so a write of " Directories " reaches the listeners of "Directories" while its events
-// still carry the writer's spelling. Listener names are matched after lower-casing their ASCII
-// letters; nothing else is done to the names registered, so "/Directories", "Directories/" or
-// " Directories" never match. Property change listeners are called with the cache mutex
-// released (a listener may call back into the cache on its own thread); modify listeners and
-// disposal are called with it held. A listener's exception ends the delivery
-// at once and passes to the caller of writeString or removeEntry with the cache mutex released;
-// the profile has been written by then, and no modify event follows. Listeners added or removed
-// during a delivery follow the rules of the listener containers' iterator.
+// Listeners are looked up with the section and entry as the file sees them, so a write of "
+// Directories " reaches the listeners of "Directories" while its events still carry the writer's
+// spelling. Listener names are matched after lower-casing their ASCII letters; nothing else is done
+// to the names registered, so "/Directories", "Directories/" or " Directories" never match.
+// Property change listeners are called with the cache mutex released (a listener may call back into
+// the cache on its own thread); modify listeners and disposal are called with it held. A listener's
+// exception ends the delivery at once and passes to the caller of writeString or removeEntry with
+// the cache mutex released; the profile has been written by then, and no modify event follows.
+// Listeners added or removed during a delivery follow the rules of the listener containers'
+// iterator.
 class ProfileCache : public vos::OProfile {
 public:
     ProfileCache();

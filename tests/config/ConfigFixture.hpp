@@ -8,7 +8,7 @@
 #include "config/ConfigManager.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/XRegistryKey.hpp"
-#include "tests/config/RecordingListener.hpp"
+#include "tests/support/RecordingListener.hpp"
 #include "tests/config/TestServiceManager.hpp"
 #include "tests/support/ScopedEnvironmentVariable.hpp"
 #include "tests/support/ScratchDirectory.hpp"

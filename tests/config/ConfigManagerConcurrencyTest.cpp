@@ -58,7 +58,7 @@ TEST_F(ConfigManagerConcurrencyTest, LocksNeverWaitForEachOther) {
     ConfigManager* const raw = manager.get();
 
     const auto callingBack = makeListener();
-    callingBack->setHook([raw] {
+    callingBack->addHook([raw] {
         static_cast<void>(raw->substituteVariables(ou("$(workdirurl)$(user)")));
         raw->flush();
     });

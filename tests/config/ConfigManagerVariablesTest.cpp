@@ -11,21 +11,15 @@
 namespace config_test {
 namespace {
 
-/// "file://" and the path, every byte but the unreserved ones and "/" percent-encoded.
-std::string fileUrl(const std::string& path) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (const char byte : path) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            url += byte;
-        } else {
-            url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 15];
-        }
-    }
-    return url;
+/// "file://" and path, which must hold only bytes that a file URL keeps as they are (letters,
+/// digits, "-", ".", "_", "~" and "/"). The test's own directories are of that kind; the parts it
+/// names itself with other bytes are written out encoded where the expected values use them.
+std::string plainFileUrl(const std::string& path) {
+    EXPECT_EQ(path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                     "0123456789-._~/"),
+              std::string::npos)
+        << path << " would need encoding; run the tests from a plainer directory";
+    return "file://" + path;
 }
 
 /// text with every {name} replaced by its value.
@@ -57,16 +51,23 @@ protected:
         return openManager(writeProfile(ProfileDirectory + std::string("/p.ini"), content));
     }
 
+    /// text with the placeholders replaced: {base}, {cwd}, {prog} and {inst} by the test's
+    /// directories and their URL forms {cwdurl}, {progurl} and {insturl}; {user} and {userurl} by
+    /// the profile's directory, whose own part (ProfileDirectory) the URL holds percent-encoded.
     [[nodiscard]] std::string expected(const std::string& text) const {
-        const std::string user = (directory() / ProfileDirectory).string();
+        const std::string base = directory().string();
         const std::string prog = programDirectory().string();
         const std::string inst = programDirectory().parent_path().string();
-        return expand(text, {{"userurl", fileUrl(user)},
-                             {"progurl", fileUrl(prog)},
-                             {"insturl", fileUrl(inst)},
-                             {"user", user},
+        const std::string cwd = std::filesystem::current_path().string();
+        return expand(text, {{"userurl", plainFileUrl(base) + "/cfg%20dir/%C3%A9t%C3%A9"},
+                             {"progurl", plainFileUrl(prog)},
+                             {"insturl", plainFileUrl(inst)},
+                             {"cwdurl", plainFileUrl(cwd)},
+                             {"user", (directory() / ProfileDirectory).string()},
                              {"prog", prog},
-                             {"inst", inst}});
+                             {"inst", inst},
+                             {"cwd", cwd},
+                             {"base", base}});
     }
 
     static constexpr const char* ProfileDirectory = "cfg dir/\xc3\xa9t\xc3\xa9";
@@ -130,24 +131,21 @@ TEST_F(ConfigManagerVariablesTest, MissingDirectoryEntriesStay) {
 
 TEST_F(ConfigManagerVariablesTest, RelativeDirectoryEntryCountsFromTheCurrentDirectory) {
     const ManagerRef manager = openWith("[Directories]\nWork-Path=rel/../work\n");
-    EXPECT_EQ(substitute(*manager, "$(workdirurl)"),
-              fileUrl((std::filesystem::current_path() / "work").string()));
+    EXPECT_EQ(substitute(*manager, "$(workdirurl)"), expected("{cwdurl}/work"));
 }
 
-/// The path that DirEntry makes of a file URL taken as a path: relative, from the current
-/// directory, with the empty parts of "file:///" dropped.
-std::string pathOfUrlText(const std::string& url) {
-    return std::filesystem::current_path().string() + "/file:" + url.substr(std::strlen("file://"));
-}
-
+// A URL taken as a path is relative: DirEntry puts the current directory before it and drops
+// the empty parts of "file:///", so the next URL encodes the ":" and every "%" once more.
 TEST_F(ConfigManagerVariablesTest, ChainOfDirectoryEntriesResolvesAtEveryOccurrence) {
     const ManagerRef manager = openWith("[Directories]\n"
                                         "Work-Path=$(bmkdirurl)/w\n"
                                         "Bookmark-Dir=$(expldirurl)/b\n"
                                         "Explorer=$(user)/e\n");
     const std::string explorer = expected("{userurl}/e");
-    const std::string bookmarks = fileUrl(pathOfUrlText(explorer) + "/b");
-    const std::string work = fileUrl(pathOfUrlText(bookmarks) + "/w");
+    const std::string bookmarks =
+        expected("{cwdurl}/file%3A{base}/cfg%2520dir/%25C3%25A9t%25C3%25A9/e/b");
+    const std::string work = expected(
+        "{cwdurl}/file%3A{cwd}/file%253A{base}/cfg%252520dir/%2525C3%2525A9t%2525C3%2525A9/e/b/w");
     EXPECT_EQ(substitute(*manager, "$(workdirurl)|$(bmkdirurl)|$(expldirurl)|$(workdirurl)"),
               work + "|" + bookmarks + "|" + explorer + "|" + work);
 

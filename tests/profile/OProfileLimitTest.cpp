@@ -1,7 +1,7 @@
 // What a profile refuses to become and what its saves leave behind: changes that would pass the
 // size limit, files in UTF-16 or UTF-32, and the temporary files of killed saves.
-#include "profile/ProfileFile.hpp"
-#include "tests/profile/ChildProcess.hpp"
+#include "profile/detail/ProfileFile.hpp"
+#include "tests/support/ChildProcess.hpp"
 #include "tests/profile/ProfileTest.hpp"
 
 #include <cerrno>

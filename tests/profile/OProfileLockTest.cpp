@@ -1,8 +1,8 @@
 // The save lock: released when each save ends (also after a save that took in another process's
 // change), out of reach of those who may only read the profile, bounded in its wait, and never
 // held by a dead process. Each case that could hang runs in a child process with an alarm.
-#include "profile/ProfileLock.hpp"
-#include "tests/profile/ChildProcess.hpp"
+#include "profile/detail/ProfileLock.hpp"
+#include "tests/support/ChildProcess.hpp"
 #include "tests/profile/ProfileTest.hpp"
 
 #include <cerrno>

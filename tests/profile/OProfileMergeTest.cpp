@@ -1,6 +1,6 @@
 // Changes that other profiles and other processes save between this profile's open and flush are
 // merged, not thrown away; the flush leaves the merged content readable.
-#include "tests/profile/ChildProcess.hpp"
+#include "tests/support/ChildProcess.hpp"
 #include "tests/profile/ProfileTest.hpp"
 
 #include <fstream>

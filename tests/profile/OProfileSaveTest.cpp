@@ -1,6 +1,6 @@
 // How saves treat the file on disk: permission bits, symbolic links, read-only profiles, missing
 // permissions, and atomicity when the saving process is killed at any moment.
-#include "tests/profile/ChildProcess.hpp"
+#include "tests/support/ChildProcess.hpp"
 #include "tests/profile/ProfileTest.hpp"
 
 #include <fcntl.h>

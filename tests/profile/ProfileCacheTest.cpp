@@ -5,8 +5,7 @@
 #include "runtime/OWeakObject.hpp"
 #include "runtime/RuntimeException.hpp"
 #include "runtime/TextConversion.hpp"
-#include "runtime/XModifyListener.hpp"
-#include "runtime/XPropertyChangeListener.hpp"
+#include "tests/support/RecordingListener.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -23,12 +22,6 @@
 #include <vector>
 
 namespace {
-
-/// The number of test objects (listeners and stand-in managers) alive in the process.
-std::atomic<int>& liveObjects() {
-    static std::atomic<int> count{0};
-    return count;
-}
 
 /// The 8-bit form of an interface string.
 std::string narrow(const rtl::OUString& text) {
@@ -48,102 +41,47 @@ std::optional<std::string> textOf(const UsrAny& value) {
     return narrow(value.getString());
 }
 
-/// Base of the test objects: counts the live ones and can note what it was told in a journal
-/// shared by several listeners, so a test sees the order of calls across them.
-class Counted : public usr::OWeakObject {
+/// A stand-in for the configuration manager, the source of modify events; counts the live ones.
+class Manager : public usr::OWeakObject {
 public:
-    explicit Counted(std::vector<std::string>* journal = nullptr, std::string label = "")
-        : journal_(journal)
-        , label_(std::move(label)) {
-        liveObjects().fetch_add(1);
+    Manager() { live().fetch_add(1); }
+    static std::atomic<int>& live() {
+        static std::atomic<int> count{0};
+        return count;
     }
 
 protected:
-    ~Counted() override { liveObjects().fetch_sub(1); }
-
-    void note(const std::string& what) {
-        if (journal_) {
-            journal_->push_back(label_ + what);
-        }
-    }
-
-private:
-    std::vector<std::string>* journal_;
-    std::string label_;
+    ~Manager() override { live().fetch_sub(1); }
 };
 
-/// A stand-in for the configuration manager, the source of modify events.
-class Manager : public Counted {};
+/// The number of test objects (listeners and stand-in managers) alive in the process.
+int liveObjects() {
+    return RecordingListener::live().load() + Manager::live().load();
+}
 
-/// A property change listener that records its events and runs an optional hook in each one.
-class ChangeRecorder : public XPropertyChangeListener, public Counted {
-public:
-    using Counted::Counted;
-    USR_FORWARD_TO_OWEAKOBJECT
-
-    bool queryInterface(Uik uik, XInterfaceRef& out) override {
-        if (uik == XPropertyChangeListener_getSmartUik() || uik == XEventListener_getSmartUik()) {
-            out = static_cast<XPropertyChangeListener*>(this);
-            return true;
-        }
-        return usr::OWeakObject::queryInterface(uik, out);
-    }
-
-    void propertyChange(const PropertyChangeEvent& event) override {
-        events.push_back(event);
-        note(narrow(event.PropertyName));
-        if (hook) {
-            hook(event);
-        }
-    }
-    void disposing(const EventObject& event) override { disposals.push_back(event); }
-
-    std::vector<PropertyChangeEvent> events;
-    std::vector<EventObject> disposals;
-    std::function<void(const PropertyChangeEvent&)> hook;
-};
-
-/// A modify listener that records its events and runs an optional hook in each one.
-class ModifyRecorder : public XModifyListener, public Counted {
-public:
-    using Counted::Counted;
-    USR_FORWARD_TO_OWEAKOBJECT
-
-    bool queryInterface(Uik uik, XInterfaceRef& out) override {
-        if (uik == XModifyListener_getSmartUik() || uik == XEventListener_getSmartUik()) {
-            out = static_cast<XModifyListener*>(this);
-            return true;
-        }
-        return usr::OWeakObject::queryInterface(uik, out);
-    }
-
-    void modified(const EventObject& event) override {
-        events.push_back(event);
-        note("modified");
-        if (hook) {
-            hook();
-        }
-    }
-    void disposing(const EventObject& event) override { disposals.push_back(event); }
-
-    std::vector<EventObject> events;
-    std::vector<EventObject> disposals;
-    std::function<void()> hook;
-};
-
-/// A listener object together with the reference that keeps it alive.
-template <class Recorder, class Interface>
+/// A recording listener, filed as an Interface (property change or modify listener), together
+/// with the reference that keeps it alive. With a journal shared by several listeners, so that a
+/// test sees the order of calls across them, each change is noted there by its property name and
+/// each modify event as "modified".
+template <class Interface>
 struct Held {
-    template <class... Args>
-    explicit Held(Args&&... args)
-        : object(new Recorder(std::forward<Args>(args)...))
-        , ref(object) {}
-    Recorder* object;
+    explicit Held(std::vector<std::string>* journal = nullptr)
+        : object(new RecordingListener())
+        , ref(static_cast<Interface*>(object)) {
+        if (journal) {
+            object->addHook([journal](const RecordingListener::Call& call) {
+                if (call.kind != "disposing") {
+                    journal->push_back(call.kind == "change" ? call.property : call.kind);
+                }
+            });
+        }
+    }
+    RecordingListener* object;
     Reference<Interface> ref;
-    Recorder* operator->() const { return object; }
+    RecordingListener* operator->() const { return object; }
 };
-using HeldChange = Held<ChangeRecorder, XPropertyChangeListener>;
-using HeldModify = Held<ModifyRecorder, XModifyListener>;
+using HeldChange = Held<XPropertyChangeListener>;
+using HeldModify = Held<XModifyListener>;
 
 /// Each test has a fresh directory with one profile path and its own cache; it ends with every
 /// test object gone once the cache has ended.
@@ -151,7 +89,7 @@ class ProfileCacheTest : public testing::Test {
 protected:
     void TearDown() override {
         cache.reset();
-        EXPECT_EQ(liveObjects().load(), 0) << "a test object outlived its test";
+        EXPECT_EQ(liveObjects(), 0) << "a test object outlived its test";
     }
 
     [[nodiscard]] std::string profilePath(const std::string& name = "test.ini") const {
@@ -185,10 +123,10 @@ protected:
 
 using Values = std::pair<std::optional<std::string>, std::optional<std::string>>;
 
-std::vector<Values> valuesOf(const ChangeRecorder& recorder) {
+std::vector<Values> valuesOf(const RecordingListener& recorder) {
     std::vector<Values> values;
-    for (const PropertyChangeEvent& event : recorder.events) {
-        values.emplace_back(textOf(event.OldValue), textOf(event.NewValue));
+    for (const RecordingListener::Call& event : recorder.calls("change")) {
+        values.emplace_back(textOf(event.oldValue), textOf(event.newValue));
     }
     return values;
 }
@@ -228,13 +166,13 @@ TEST_F(ProfileCacheTest, ListenerNamesMatchSectionOrEntryIgnoringAsciiCase) {
         ASSERT_TRUE(cache->writeString(c.section, c.entry, "new"));
 
         std::vector<std::string> names;
-        for (const PropertyChangeEvent& event : listener->events) {
-            names.push_back(narrow(event.PropertyName));
-            EXPECT_FALSE(event.Source.is());
-            EXPECT_FALSE(event.Further);
-            EXPECT_EQ(event.PropertyHandle, -1);
-            EXPECT_EQ(textOf(event.OldValue), "old");
-            EXPECT_EQ(textOf(event.NewValue), "new");
+        for (const RecordingListener::Call& event : listener->calls("change")) {
+            names.push_back(event.property);
+            EXPECT_FALSE(event.source != nullptr);
+            EXPECT_FALSE(event.further);
+            EXPECT_EQ(event.handle, -1);
+            EXPECT_EQ(textOf(event.oldValue), "old");
+            EXPECT_EQ(textOf(event.newValue), "new");
         }
         EXPECT_EQ(names, c.names);
         cache->impl_removePropertyChangeListener(wide(c.registered), listener.ref);
@@ -367,8 +305,8 @@ TEST_F(ProfileCacheTest, NothingIsAnnouncedWhileNoProfileIsOpen) {
 
     EXPECT_FALSE(cache->writeString("Directories", "Work-Path", "x"));
     EXPECT_FALSE(cache->removeEntry("Directories", "Work-Path"));
-    EXPECT_TRUE(listener->events.empty());
-    EXPECT_TRUE(modify->events.empty());
+    EXPECT_TRUE(listener->calls("change").empty());
+    EXPECT_TRUE(modify->calls("modified").empty());
 }
 
 TEST_F(ProfileCacheTest, ReadOnlyProfileAnnouncesNothingAndStaysUntouched) {
@@ -385,8 +323,8 @@ TEST_F(ProfileCacheTest, ReadOnlyProfileAnnouncesNothingAndStaysUntouched) {
     EXPECT_FALSE(cache->writeString("Directories", "Explorer", "new"));
     EXPECT_FALSE(cache->writeString("Directories", "Bookmark-Dir", "new"));
     EXPECT_FALSE(cache->removeEntry("Directories", "Explorer"));
-    EXPECT_TRUE(listener->events.empty());
-    EXPECT_TRUE(modify->events.empty());
+    EXPECT_TRUE(listener->calls("change").empty());
+    EXPECT_TRUE(modify->calls("modified").empty());
     cache->close();
     EXPECT_EQ(fileBytes(), content);
 }
@@ -455,9 +393,9 @@ TEST_F(ProfileCacheTest, ModifyEventsFollowChangesOfWatchedKeysOnly) {
         ASSERT_TRUE(cache->writeString(c.section, c.entry, "created"));
         ASSERT_TRUE(cache->writeString(c.section, c.entry, "changed"));
         ASSERT_TRUE(cache->removeEntry(c.section, c.entry));
-        ASSERT_EQ(modify->events.size(), c.watched ? 3U : 0U);
-        for (const EventObject& event : modify->events) {
-            EXPECT_EQ(event.Source.get(), manager.get());
+        ASSERT_EQ(modify->calls("modified").size(), c.watched ? 3U : 0U);
+        for (const RecordingListener::Call& event : modify->calls("modified")) {
+            EXPECT_EQ(event.source, manager.get());
         }
         cache->impl_removeModifyListener(modify.ref);
     }
@@ -468,8 +406,8 @@ TEST_F(ProfileCacheTest, ModifyEventWithoutManagerHasNoSource) {
     const HeldModify modify;
     cache->impl_addModifyListener(modify.ref);
     ASSERT_TRUE(cache->writeString("Directories", "Explorer", "x"));
-    ASSERT_EQ(modify->events.size(), 1U);
-    EXPECT_FALSE(modify->events[0].Source.is());
+    ASSERT_EQ(modify->calls("modified").size(), 1U);
+    EXPECT_FALSE(modify->calls("modified")[0].source != nullptr);
 }
 
 // --- Registration and disposal ------------------------------------------------------------------
@@ -490,13 +428,13 @@ TEST_F(ProfileCacheTest, RemovalMatchesNamesIgnoringCaseAndIgnoresStrangers) {
     cache->impl_removePropertyChangeListener(wide("No such name"), kept.ref);
     cache->impl_removeModifyListener(strangerModify.ref);
     ASSERT_TRUE(cache->writeString("DIRECTORIES", "Explorer", "x"));
-    EXPECT_TRUE(removed->events.empty());
-    EXPECT_EQ(kept->events.size(), 1U);
-    EXPECT_EQ(modify->events.size(), 1U);
+    EXPECT_TRUE(removed->calls("change").empty());
+    EXPECT_EQ(kept->calls("change").size(), 1U);
+    EXPECT_EQ(modify->calls("modified").size(), 1U);
 
     cache->impl_removeModifyListener(modify.ref);
     ASSERT_TRUE(cache->writeString("Directories", "Explorer", "y"));
-    EXPECT_EQ(modify->events.size(), 1U);
+    EXPECT_EQ(modify->calls("modified").size(), 1U);
 }
 
 TEST_F(ProfileCacheTest, DisposalTellsEveryListenerAndEndsDelivery) {
@@ -511,20 +449,20 @@ TEST_F(ProfileCacheTest, DisposalTellsEveryListenerAndEndsDelivery) {
     cache->impl_addModifyListener(modify.ref);
 
     cache->impl_disposing(EventObject{manager});
-    for (const std::vector<EventObject>* disposals :
-         {&section->disposals, &entry->disposals, &modify->disposals}) {
-        ASSERT_EQ(disposals->size(), 1U);
-        EXPECT_EQ((*disposals)[0].Source.get(), manager.get());
+    for (const RecordingListener* listener : {section.object, entry.object, modify.object}) {
+        const std::vector<RecordingListener::Call> disposals = listener->calls("disposing");
+        ASSERT_EQ(disposals.size(), 1U);
+        EXPECT_EQ(disposals[0].source, manager.get());
     }
     ASSERT_TRUE(cache->writeString("Directories", "Explorer", "x"));
-    EXPECT_TRUE(section->events.empty());
-    EXPECT_TRUE(entry->events.empty());
-    EXPECT_TRUE(modify->events.empty());
+    EXPECT_TRUE(section->calls("change").empty());
+    EXPECT_TRUE(entry->calls("change").empty());
+    EXPECT_TRUE(modify->calls("modified").empty());
 
     const HeldChange later;
     listen("Directories", later);
     ASSERT_TRUE(cache->writeString("Directories", "Explorer", "y"));
-    EXPECT_EQ(later->events.size(), 1U);
+    EXPECT_EQ(later->calls("change").size(), 1U);
 }
 
 // --- Listeners that call back, throw, or run while other threads work ---------------------------
@@ -543,30 +481,30 @@ TEST_F(ProfileCacheTest, ListenerMayCallBackIntoTheCache) {
     const HeldChange second;
     const HeldModify modify;
     std::optional<std::string> seen;
-    first->hook = [&](const PropertyChangeEvent&) {
+    first->addHook("change", [&] {
         seen = read("Directories", "Explorer");
         listen("Directories", second);
         cache->impl_removePropertyChangeListener(wide("Directories"), first.ref);
-    };
-    modify->hook = [&] { cache->impl_removeModifyListener(modify.ref); };
+    });
+    modify->addHook("modified", [&] { cache->impl_removeModifyListener(modify.ref); });
     listen("Directories", first);
     cache->impl_addModifyListener(modify.ref);
 
     ASSERT_TRUE(cache->writeString("Directories", "Explorer", "new"));
     EXPECT_EQ(seen, "new");
     ASSERT_TRUE(cache->writeString("Directories", "Explorer", "newer"));
-    EXPECT_EQ(first->events.size(), 1U);
-    EXPECT_EQ(second->events.size(), 1U);
-    EXPECT_EQ(modify->events.size(), 1U);
+    EXPECT_EQ(first->calls("change").size(), 1U);
+    EXPECT_EQ(second->calls("change").size(), 1U);
+    EXPECT_EQ(modify->calls("modified").size(), 1U);
 }
 
 TEST_F(ProfileCacheTest, PropertyListenersRunWithoutTheCacheMutex) {
     openProfile();
     const HeldChange listener;
-    listener->hook = [&](const PropertyChangeEvent&) { registerFromAnotherThread(*cache); };
+    listener->addHook("change", [&] { registerFromAnotherThread(*cache); });
     listen("Directories", listener);
     ASSERT_TRUE(cache->writeString("Directories", "Work-Path", "x"));
-    EXPECT_EQ(listener->events.size(), 1U);
+    EXPECT_EQ(listener->calls("change").size(), 1U);
 }
 
 TEST_F(ProfileCacheTest, ListenerExceptionReachesTheWriterWithTheMutexReleased) {
@@ -579,9 +517,9 @@ TEST_F(ProfileCacheTest, ListenerExceptionReachesTheWriterWithTheMutexReleased) 
         const HeldModify modify;
         const auto fail = [] { throw RuntimeException(); };
         if (fromModifyListener) {
-            modify->hook = fail;
+            modify->addHook("modified", fail);
         } else {
-            section->hook = [&](const PropertyChangeEvent&) { fail(); };
+            section->addHook("change", fail);
         }
         listen("Directories", section);
         listen("Directories/Work-Path", entry);
@@ -589,8 +527,8 @@ TEST_F(ProfileCacheTest, ListenerExceptionReachesTheWriterWithTheMutexReleased) 
 
         EXPECT_THROW(cache->writeString("Directories", "Work-Path", "new"), RuntimeException);
         EXPECT_EQ(read("Directories", "Work-Path"), "new");
-        EXPECT_EQ(entry->events.size(), fromModifyListener ? 1U : 0U);
-        EXPECT_EQ(modify->events.size(), fromModifyListener ? 1U : 0U);
+        EXPECT_EQ(entry->calls("change").size(), fromModifyListener ? 1U : 0U);
+        EXPECT_EQ(modify->calls("modified").size(), fromModifyListener ? 1U : 0U);
         registerFromAnotherThread(*cache);
         cache.reset();
     }
@@ -634,8 +572,8 @@ TEST_F(ProfileCacheTest, ConcurrentWritersAndRegistrations) {
     writing.store(false);
     registrations.join();
 
-    EXPECT_EQ(listener->events.size(), std::size_t{writers * rounds});
-    EXPECT_EQ(modify->events.size(), std::size_t{(writers - 1) * rounds});
+    EXPECT_EQ(listener->calls("change").size(), std::size_t{writers * rounds});
+    EXPECT_EQ(modify->calls("modified").size(), std::size_t{(writers - 1) * rounds});
 }
 
 // --- The mail password --------------------------------------------------------------------------
@@ -669,7 +607,7 @@ TEST_F(ProfileCacheTest, FileCopyOfThePasswordIsTakenIntoMemorySilently) {
 
     EXPECT_EQ(read("INet", "MailPassword"), "filesecret");
     EXPECT_EQ(read("INet", "MailPassword"), "filesecret");
-    EXPECT_TRUE(listener->events.empty());
+    EXPECT_TRUE(listener->calls("change").empty());
     cache->close();
     EXPECT_EQ(fileBytes(), "[INet]\nServer=mail\n");
 }
@@ -778,8 +716,8 @@ TEST_F(ProfileCacheTest, EverySpellingTheFileMatchesIsThePassword) {
                   (std::vector<Values>{{"", "firstsecret"},
                                        {"firstsecret", "secondsecret"},
                                        {"secondsecret", std::nullopt}}));
-        for (const PropertyChangeEvent& event : listener->events) {
-            EXPECT_EQ(narrow(event.PropertyName), name) << "the writer's spelling";
+        for (const RecordingListener::Call& event : listener->calls("change")) {
+            EXPECT_EQ(event.property, name) << "the writer's spelling";
         }
         cache.reset();
         EXPECT_EQ(fileBytes(), content);
@@ -791,7 +729,7 @@ TEST_F(ProfileCacheTest, FileCopyUnderAnotherSpellingIsTakenIntoMemory) {
     listen("INet", listener);
     openProfile("[inet]\n mailpassword\t= filesecret\nServer=mail\n");
     EXPECT_EQ(read("INET", "MailPassword "), "filesecret");
-    EXPECT_TRUE(listener->events.empty());
+    EXPECT_TRUE(listener->calls("change").empty());
     cache->close();
     EXPECT_EQ(fileBytes(), "[inet]\nServer=mail\n");
 }

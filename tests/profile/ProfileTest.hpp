@@ -4,6 +4,7 @@
 #pragma once
 
 #include "profile/OProfile.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,6 @@
 
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "oprofile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::permissions(directory_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(directory_, ignored);
-    }
-
     /// The path of name inside the test's directory.
     [[nodiscard]] std::string pathOf(const std::string& name) const {
         return (directory_ / name).string();
@@ -84,5 +73,6 @@ protected:
         });
     }
 
-    std::filesystem::path directory_;
+    ScratchDirectory scratch_{"oprofile-"};
+    const std::filesystem::path& directory_ = scratch_.path(); // the test's own directory
 };

@@ -2,8 +2,7 @@
 // forwarding to the profile cache, and a listener that calls back into the registry.
 #include "tests/registry/RegistryFixture.hpp"
 
-#include "runtime/OWeakObject.hpp"
-#include "runtime/XPropertyChangeListener.hpp"
+#include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,37 +34,14 @@ public:
     int closes = 0;
 };
 
-/// A property change listener that records what it hears and runs a hook inside each call.
-class Listener : public XPropertyChangeListener, public usr::OWeakObject {
-public:
-    explicit Listener(std::function<void()> hook)
-        : hook_(std::move(hook)) {
-        ++live;
+/// What the listener heard: the property name of each change, "disposing" for a disposal.
+std::vector<std::string> namesHeardBy(const RecordingListener& listener) {
+    std::vector<std::string> names;
+    for (const RecordingListener::Call& call : listener.calls()) {
+        names.push_back(call.kind == "change" ? call.property : call.kind);
     }
-
-    USR_FORWARD_TO_OWEAKOBJECT
-    bool queryInterface(Uik uik, XInterfaceRef& out) override {
-        if (uik == XPropertyChangeListener_getSmartUik() || uik == XEventListener_getSmartUik()) {
-            out = static_cast<XPropertyChangeListener*>(this);
-            return true;
-        }
-        return usr::OWeakObject::queryInterface(uik, out);
-    }
-    void propertyChange(const PropertyChangeEvent& event) override {
-        calls.push_back(utf8(event.PropertyName));
-        hook_();
-    }
-    void disposing(const EventObject&) override { calls.push_back("disposing"); }
-
-    std::vector<std::string> calls;
-    static inline int live = 0;
-
-protected:
-    ~Listener() override { --live; }
-
-private:
-    std::function<void()> hook_;
-};
+    return names;
+}
 
 struct Derived {
     DerivedRegistry* raw = new DerivedRegistry();
@@ -112,21 +88,22 @@ TEST(INIManagerDerived, ListenersHearKeyWritesAndMayCallBack) {
     std::string seenInside;
     {
         // The listener reads through the registry on the thread that is being notified.
-        auto* probe = new Listener([&] { seenInside = utf8(entry->getStringValue()); });
+        auto* probe = new RecordingListener();
+        probe->addHook("change", [&] { seenInside = utf8(entry->getStringValue()); });
         const XPropertyChangeListenerRef listener(probe);
         derived.raw->impl_addPropertyChangeListener(u"Sec/Ent", listener);
 
         entry->setStringValue(u"changed");
         root->deleteKey(u"Sec/Num");
-        EXPECT_EQ(probe->calls, std::vector<std::string>{"Sec/Ent"})
+        EXPECT_EQ(namesHeardBy(*probe), std::vector<std::string>{"Sec/Ent"})
             << "only the entry it registered for";
         EXPECT_EQ(seenInside, "changed");
 
         derived.raw->impl_disposing(EventObject{});
         entry->setStringValue(u"unheard");
-        EXPECT_EQ(probe->calls, (std::vector<std::string>{"Sec/Ent", "disposing"}));
+        EXPECT_EQ(namesHeardBy(*probe), (std::vector<std::string>{"Sec/Ent", "disposing"}));
     }
-    EXPECT_EQ(Listener::live, 0);
+    EXPECT_EQ(RecordingListener::live(), 0);
 }
 
 } // namespace

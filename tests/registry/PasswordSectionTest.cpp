@@ -2,8 +2,7 @@
 // the section's entries, announced as deleting the entry announces it.
 #include "tests/registry/RegistryFixture.hpp"
 
-#include "runtime/OWeakObject.hpp"
-#include "runtime/XPropertyChangeListener.hpp"
+#include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,29 +32,15 @@ void PrintTo(const Heard& heard, std::ostream* os) {
         << heard.newValue.value_or("(void)");
 }
 
-/// A property change listener that records every event it receives.
-class Recorder : public XPropertyChangeListener, public usr::OWeakObject {
-public:
-    USR_FORWARD_TO_OWEAKOBJECT
-    bool queryInterface(Uik uik, XInterfaceRef& out) override {
-        if (uik == XPropertyChangeListener_getSmartUik() || uik == XEventListener_getSmartUik()) {
-            out = static_cast<XPropertyChangeListener*>(this);
-            return true;
-        }
-        return usr::OWeakObject::queryInterface(uik, out);
-    }
-    void propertyChange(const PropertyChangeEvent& event) override {
-        heard.push_back({utf8(event.PropertyName), textOf(event.OldValue), textOf(event.NewValue)});
-    }
-    void disposing(const EventObject&) override {}
-
+/// The change events the listener heard, as the test compares them.
+std::vector<Heard> heardBy(const RecordingListener& listener) {
     std::vector<Heard> heard;
-
-private:
-    static std::optional<std::string> textOf(const UsrAny& value) {
-        return value.isVoid() ? std::nullopt : std::optional(utf8(value.getString()));
+    for (const RecordingListener::Call& call : listener.calls("change")) {
+        heard.push_back({call.property, RecordingListener::textOf(call.oldValue),
+                         RecordingListener::textOf(call.newValue)});
     }
-};
+    return heard;
+}
 
 TEST(PasswordSection, DeletingTheSectionClearsTheHeldPasswordWithOneRemoveEvent) {
     struct Case {
@@ -98,12 +83,12 @@ TEST(PasswordSection, DeletingTheSectionClearsTheHeldPasswordWithOneRemoveEvent)
         if (c.written) {
             root->openKey(u"INet/MailPassword")->setStringValue(ou(c.written));
         }
-        auto* recorder = new Recorder();
+        auto* recorder = new RecordingListener();
         const XPropertyChangeListenerRef listener(recorder);
         raw->impl_addPropertyChangeListener(u"INet/MailPassword", listener);
 
         root->deleteKey(ou(c.deleted));
-        EXPECT_EQ(recorder->heard, c.heard);
+        EXPECT_EQ(heardBy(*recorder), c.heard);
         EXPECT_EQ(utf8(root->openKey(u"INet/MailPassword")->getStringValue()), "");
         const XRegistryKeyRef section = root->openKey(u"INet");
         EXPECT_EQ(section.is() ? join(section->getKeyNames()) : "", "");

@@ -10,6 +10,7 @@
 #include "runtime/XMultiServiceFactory.hpp"
 #include "runtime/XRegistryKey.hpp"
 #include "runtime/XSimpleRegistry.hpp"
+#include "tests/support/ScratchDirectory.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -85,24 +86,14 @@ public:
     /// The profile every registry test starts from unless it writes its own.
     static constexpr const char* Sample = "[Sec]\nEnt=val\nNum=5\n[Other]\nX=1\n";
 
-    explicit RegistryFixture(const std::string& content = Sample) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quellon-registry-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary directory");
-        }
-        directory_ = pattern;
-        profile_ = directory_ / "test.ini";
+    explicit RegistryFixture(const std::string& content = Sample)
+        : profile_(scratch_.path() / "test.ini") {
         write(profile_, content);
-    }
-    ~RegistryFixture() {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
     }
     RegistryFixture(const RegistryFixture&) = delete;
     RegistryFixture& operator=(const RegistryFixture&) = delete;
 
-    [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }
+    [[nodiscard]] const std::filesystem::path& directory() const { return scratch_.path(); }
     [[nodiscard]] const std::filesystem::path& profile() const { return profile_; }
 
     /// A new registry (an INIManager with no service manager), not open.
@@ -132,6 +123,6 @@ public:
     }
 
 private:
-    std::filesystem::path directory_;
+    ScratchDirectory scratch_{"quellon-registry-"};
     std::filesystem::path profile_;
 };

@@ -7,6 +7,7 @@
 #include "runtime/OWeakObject.hpp"
 #include "runtime/XEntryValues.hpp"
 #include "runtime/XPropertyChangeListener.hpp"
+#include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,32 +26,16 @@ public:
     using INIManager::impl_flush;
 };
 
-/// Records each event as "property:old value" (new values of removals are void).
-class RemovalRecorder : public XPropertyChangeListener, public usr::OWeakObject {
-public:
-    RemovalRecorder() { ++live; }
-
-    USR_FORWARD_TO_OWEAKOBJECT
-    bool queryInterface(Uik uik, XInterfaceRef& out) override {
-        if (uik == XPropertyChangeListener_getSmartUik() || uik == XEventListener_getSmartUik()) {
-            out = static_cast<XPropertyChangeListener*>(this);
-            return true;
-        }
-        return usr::OWeakObject::queryInterface(uik, out);
-    }
-    void propertyChange(const PropertyChangeEvent& event) override {
-        const std::string old = event.OldValue.hasString() ? utf8(event.OldValue.getString()) : "";
-        events.push_back(utf8(event.PropertyName) + ":" + old +
-                         (event.NewValue.hasString() ? "+new" : ""));
-    }
-    void disposing(const EventObject&) override {}
-
+/// Each change event the listener heard as "property:old value" (new values of removals are void,
+/// "+new" marks one that is not).
+std::vector<std::string> removalsHeardBy(const RecordingListener& listener) {
     std::vector<std::string> events;
-    static inline int live = 0;
-
-protected:
-    ~RemovalRecorder() override { --live; }
-};
+    for (const RecordingListener::Call& call : listener.calls("change")) {
+        const std::string old = call.oldValue.hasString() ? utf8(call.oldValue.getString()) : "";
+        events.push_back(call.property + ":" + old + (call.newValue.hasString() ? "+new" : ""));
+    }
+    return events;
+}
 
 /// Deletes section S of the profile through the root key with a listener filed under "S";
 /// answers the events it heard. The registry is flushed and closed afterwards.
@@ -60,15 +45,15 @@ std::vector<std::string> deleteSection(const RegistryFixture& fixture) {
         auto* raw = new ListenedRegistry();
         const XSimpleRegistryRef registry(raw);
         registry->open(ou(fixture.profile().string()), false, false);
-        auto* recorder = new RemovalRecorder();
+        auto* recorder = new RecordingListener();
         const XPropertyChangeListenerRef listener(recorder);
         raw->impl_addPropertyChangeListener(u"S", listener);
         registry->getRootKey()->deleteKey(u"S");
         raw->impl_flush();
-        heard = recorder->events;
+        heard = removalsHeardBy(*recorder);
         registry->close();
     }
-    EXPECT_EQ(RemovalRecorder::live, 0);
+    EXPECT_EQ(RecordingListener::live(), 0);
     return heard;
 }
 

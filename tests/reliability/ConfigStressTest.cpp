@@ -11,7 +11,7 @@
 #include "runtime/TextConversion.hpp"
 #include "runtime/XMultiServiceFactory.hpp"
 #include "runtime/XRegistryKey.hpp"
-#include "tests/reliability/StressListener.hpp"
+#include "tests/support/RecordingListener.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,8 @@ public:
 
     /// Registers a new listener under name and removes the oldest one when the pool is full.
     void churn(const std::string& name) {
-        const XPropertyChangeListenerRef added = (new StressListener())->asPropertyListener();
+        const XPropertyChangeListenerRef added =
+            (new RecordingListener(RecordingListener::Keep::LastCall))->asPropertyListener();
         manager_.addPropertyChangeListener(ou(name), added);
         Registration removed;
         {
@@ -144,7 +145,7 @@ struct Tally {
 /// index owns section T<index>, which only it writes, and the listener own registered on it.
 class Worker {
 public:
-    Worker(ConfigManager& manager, const std::string& path, int index, StressListener& own,
+    Worker(ConfigManager& manager, const std::string& path, int index, RecordingListener& own,
            ChurningListeners& churning, Tally& tally)
         : manager_(manager)
         , path_(path)
@@ -247,12 +248,13 @@ private:
             return;
         }
         const rtl::OUString value = ou("v" + counter());
-        const long before = own_.events();
+        const auto before = static_cast<long>(own_.deliveries());
         key->setStringValue(value);
-        const long delivered = own_.events() - before;
+        const long delivered = static_cast<long>(own_.deliveries()) - before;
         tally_.ownWrites.fetch_add(1);
         tally_.doubleEvents.fetch_add(delivered > 1 ? 1 : 0);
-        tally_.wrongValues.fetch_add(delivered == 1 && own_.lastValue() != value ? 1 : 0);
+        tally_.wrongValues.fetch_add(
+            delivered == 1 && own_.lastCall().newValue.getString() != value ? 1 : 0);
     }
 
     static void list(XRegistryKey& root) {
@@ -288,7 +290,7 @@ private:
     ConfigManager& manager_;
     const std::string& path_;
     const int index_;
-    StressListener& own_;
+    RecordingListener& own_;
     ChurningListeners& churning_;
     Tally& tally_;
     std::mt19937_64 random_;
@@ -298,7 +300,7 @@ private:
 class ConfigStress : public ::testing::Test {
 protected:
     void TearDown() override {
-        EXPECT_EQ(StressListener::live().load(), 0) << "a listener is left alive";
+        EXPECT_EQ(RecordingListener::live().load(), 0) << "a listener is left alive";
     }
 
     ScratchDirectory scratch{"quellon-stress-"};
@@ -322,7 +324,8 @@ TEST_F(ConfigStress, SixteenThreadsMixingEveryOperation) {
 
     // Calls back into the registry from its deliveries: reads, substitutes, and registers and
     // removes listeners. As a modify listener it runs under the cache's mutex as well.
-    auto* const callback = new StressListener(std::thread::id(), [raw, &churning, &tally] {
+    auto* const callback = new RecordingListener(RecordingListener::Keep::LastCall);
+    callback->addHook([raw, &churning, &tally] {
         tally.callbacks.fetch_add(1);
         if (const XRegistryKeyRef root = raw->getRootKey(); root.is()) {
             if (const XRegistryKeyRef key = root->openKey(ou("Shared/k0")); key.is()) {
@@ -337,7 +340,8 @@ TEST_F(ConfigStress, SixteenThreadsMixingEveryOperation) {
     manager->addPropertyChangeListener(ou("Shared"), callingBack);
     manager->addModifyListener(modifyCallingBack);
 
-    std::vector<StressListener*> own(threadCount, nullptr);
+    std::vector<RecordingListener*> own(threadCount, nullptr);
+    std::vector<std::atomic<long>> foreignDeliveries(threadCount);
     std::vector<XPropertyChangeListenerRef> ownRefs(threadCount);
     std::vector<long> eventsBeforeFinal(threadCount, 0);
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(stressSeconds());
@@ -345,17 +349,22 @@ TEST_F(ConfigStress, SixteenThreadsMixingEveryOperation) {
         threadCount,
         [&](int index) {
             // Each thread makes and registers the listener of its own section.
-            own[index] = new StressListener(std::this_thread::get_id());
+            // Its events should all be delivered on this thread.
+            own[index] = new RecordingListener(RecordingListener::Keep::LastCall);
+            own[index]->addHook([&foreign = foreignDeliveries[index],
+                                 owner = std::this_thread::get_id()](const auto& call) {
+                foreign.fetch_add(call.kind != "disposing" && call.thread != owner ? 1 : 0);
+            });
             ownRefs[index] = own[index]->asPropertyListener();
             raw->addPropertyChangeListener(ou("T" + std::to_string(index)), ownRefs[index]);
             Worker(*raw, path, index, *own[index], churning, tally).run(deadline);
-            eventsBeforeFinal[index] = own[index]->events();
+            eventsBeforeFinal[index] = static_cast<long>(own[index]->deliveries());
         },
         std::chrono::seconds(stressSeconds()) + deadlockLimit);
 
     long foreign = 0;
-    for (const StressListener* listener : own) {
-        foreign += listener->foreignDeliveries();
+    for (const std::atomic<long>& count : foreignDeliveries) {
+        foreign += count.load();
     }
     // Last phase: the profile stays open, so every write of an own entry is one change event.
     if (!manager->isValid()) {
@@ -365,7 +374,7 @@ TEST_F(ConfigStress, SixteenThreadsMixingEveryOperation) {
     runThreads(
         threadCount,
         [&](int index) {
-            const long before = own[index]->events();
+            const auto before = static_cast<long>(own[index]->deliveries());
             const XRegistryKeyRef key =
                 manager->getRootKey()->openKey(ou("T" + std::to_string(index) + "/e"));
             for (int write = 0; write < finalWrites; ++write) {
@@ -375,14 +384,15 @@ TEST_F(ConfigStress, SixteenThreadsMixingEveryOperation) {
                     raw->flush();
                 }
             }
-            wrongCounts.fetch_add(own[index]->events() - before != finalWrites ? 1 : 0);
+            wrongCounts.fetch_add(
+                static_cast<long>(own[index]->deliveries()) - before != finalWrites ? 1 : 0);
         },
         deadlockLimit);
 
     long ownEvents = 0;
     for (int index = 0; index < threadCount; ++index) {
-        ownEvents += own[index]->events();
-        EXPECT_EQ(utf8(own[index]->lastValue()),
+        ownEvents += static_cast<long>(own[index]->deliveries());
+        EXPECT_EQ(utf8(own[index]->lastCall().newValue.getString()),
                   "final-" + std::to_string(index) + "-" + std::to_string(finalWrites - 1));
         manager->removePropertyChangeListener(ou("T" + std::to_string(index)), ownRefs[index]);
     }

@@ -4,7 +4,7 @@
 // lines nobody changed kept byte for byte. QUELLON_CRASH_KILLS sets the number of kills (1000 by
 // default) and QUELLON_CRASH_SEED the random seed.
 #include "profile/OProfile.hpp"
-#include "tests/profile/ChildProcess.hpp"
+#include "tests/support/ChildProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // its own into a shared section and a section of its own, flushing after every write, 1000
 // writes in all; at the end every entry written is in the file, once, with its value.
 #include "profile/OProfile.hpp"
-#include "tests/profile/ChildProcess.hpp"
+#include "tests/support/ChildProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // lock makes a save fail with its cause after the documented wait, and many writers of the same
 // entries with a reader all report exactly what happened. Every qconfig run has QconfigProcess's
 // alarm as its watchdog.
-#include "tests/profile/ChildProcess.hpp"
+#include "tests/support/ChildProcess.hpp"
 #include "tests/reliability/QconfigProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 

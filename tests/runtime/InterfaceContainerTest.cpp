@@ -2,7 +2,7 @@
 #include "runtime/OInterfaceIteratorHelper.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/RuntimeException.hpp"
-#include "tests/runtime/Probe.hpp"
+#include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ class InterfaceContainerTest : public testing::Test {
 protected:
     InterfaceContainerTest() {
         for (const char* name : {"a", "b", "c"}) {
-            Probe* raw = nullptr;
-            refs_.push_back(makeProbe(raw, name, &journal_));
+            RecordingListener* raw = nullptr;
+            refs_.push_back(makeListener(raw, name, &journal_));
             probes_.push_back(raw);
             group_->addInterface(refs_.back());
         }
@@ -48,12 +48,12 @@ protected:
         return std::exchange(journal_, {});
     }
 
-    NoProbeLeft noProbeLeft_;
+    NoListenerLeft noListenerLeft_;
     vos::OMutex mutex_;
     std::unique_ptr<usr::OInterfaceContainerHelper> group_ =
         std::make_unique<usr::OInterfaceContainerHelper>(mutex_);
-    std::vector<ProbeRef> refs_;
-    std::vector<Probe*> probes_;
+    std::vector<XPropertyChangeListenerRef> refs_;
+    std::vector<RecordingListener*> probes_;
     Journal journal_;
 };
 
@@ -73,10 +73,12 @@ class DeliveryChanges : public InterfaceContainerTest,
                         public testing::WithParamInterface<DuringDelivery> {
 public:
     usr::OInterfaceContainerHelper& group() { return *group_; }
-    const ProbeRef& ref(int index) { return refs_[static_cast<std::size_t>(index)]; }
+    const XPropertyChangeListenerRef& ref(int index) {
+        return refs_[static_cast<std::size_t>(index)];
+    }
     void addLateProbe() {
-        Probe* raw = nullptr;
-        refs_.push_back(makeProbe(raw, "d", &journal_));
+        RecordingListener* raw = nullptr;
+        refs_.push_back(makeListener(raw, "d", &journal_));
         group_->addInterface(refs_.back());
     }
 };
@@ -84,8 +86,8 @@ public:
 TEST_P(DeliveryChanges, ApplyAsTheContainerHeaderSays) {
     const DuringDelivery& c = GetParam();
     bool acted = false;
-    probes_[static_cast<std::size_t>(c.actor)]->setHook([&](const std::string& what) {
-        if (what == "change" && !acted) {
+    probes_[static_cast<std::size_t>(c.actor)]->addHook([&](const RecordingListener::Call& call) {
+        if (call.kind == "change" && !acted) {
             acted = true;
             c.act(*this);
         }
@@ -139,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                        0,
                        [](InterfaceContainerTest& t) {
                            auto& self = static_cast<DeliveryChanges&>(t);
-                           const ProbeRef b = self.ref(1);
+                           const XPropertyChangeListenerRef b = self.ref(1);
                            self.group().removeInterface(b);
                            self.group().addInterface(b);
                        },
@@ -147,15 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
                        {"a:change", "c:change", "b:change"}}));
 
 TEST_F(InterfaceContainerTest, RemovedListenerEndsOnlyWhenTheDeliveryLetsGo) {
-    probes_[0]->setHook([&](const std::string& what) {
-        if (what == "change") {
+    probes_[0]->addHook([&](const RecordingListener::Call& call) {
+        if (call.kind == "change") {
             group_->removeInterface(refs_[1]);
             refs_[1].clear(); // b now lives only in the delivery's snapshot
         }
     });
     deliver();
     EXPECT_EQ(journal_, (Journal{"a:change", "c:change"}));
-    EXPECT_EQ(Probe::live().load(), 2) << "b ends when the delivery lets it go";
+    EXPECT_EQ(RecordingListener::live().load(), 2) << "b ends when the delivery lets it go";
 }
 
 TEST_F(InterfaceContainerTest, ListenerPromisedByHasMoreElementsIsHandedOutAfterItsRemoval) {
@@ -170,8 +172,8 @@ TEST_F(InterfaceContainerTest, ListenerPromisedByHasMoreElementsIsHandedOutAfter
 }
 
 TEST_F(InterfaceContainerTest, ListenerDestroyingTheContainerDuringDeliveryIsSafe) {
-    probes_[1]->setHook([&](const std::string& what) {
-        if (what == "change") {
+    probes_[1]->addHook([&](const RecordingListener::Call& call) {
+        if (call.kind == "change") {
             group_.reset();
         }
     });
@@ -190,8 +192,8 @@ TEST_F(InterfaceContainerTest, ListenerRegisteredTwiceIsCalledTwiceAndRemovedOnc
 }
 
 TEST_F(InterfaceContainerTest, ExceptionFromAListenerEndsTheDeliveryAndLeavesTheGroupIntact) {
-    probes_[1]->setHook([](const std::string& what) {
-        if (what == "change") {
+    probes_[1]->addHook([](const RecordingListener::Call& call) {
+        if (call.kind == "change") {
             throw RuntimeException();
         }
     });
@@ -209,8 +211,8 @@ TEST_F(InterfaceContainerTest, DisposeAndClearTellsEveryListenerAndEmptiesTheGro
 
     EXPECT_EQ(journal_, (Journal{"a:disposing", "b:disposing", "c:disposing"}))
         << "an object without XEventListener is dropped without a call";
-    for (Probe* probe : probes_) {
-        EXPECT_EQ(probe->lastSource(), source);
+    for (RecordingListener* probe : probes_) {
+        EXPECT_EQ(probe->lastCall().source, source.get());
     }
     EXPECT_EQ(group_->getLength(), 0U);
     EXPECT_EQ(deliveredNext(), Journal{});
@@ -219,8 +221,8 @@ TEST_F(InterfaceContainerTest, DisposeAndClearTellsEveryListenerAndEmptiesTheGro
 }
 
 TEST_F(InterfaceContainerTest, DisposingThatThrowsStillReachesEveryoneAndThenPasses) {
-    probes_[0]->setHook([](const std::string& what) {
-        if (what == "disposing") {
+    probes_[0]->addHook([](const RecordingListener::Call& call) {
+        if (call.kind == "disposing") {
             throw RuntimeException();
         }
     });

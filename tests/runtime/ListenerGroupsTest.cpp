@@ -3,7 +3,7 @@
 #include "runtime/OMutex.hpp"
 #include "runtime/OPropertyListenerContainerHelper.hpp"
 #include "runtime/XModifyListener.hpp"
-#include "tests/runtime/Probe.hpp"
+#include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +23,15 @@ rtl::OUString name(const char* text) {
 
 class PropertyListenerContainerTest : public testing::Test {
 protected:
-    NoProbeLeft noProbeLeft_;
+    NoListenerLeft noListenerLeft_;
     Journal journal_;
     vos::OMutex mutex_;
     usr::OPropertyListenerContainerHelper container_{mutex_};
 };
 
 TEST_F(PropertyListenerContainerTest, GroupsExistOnlyOnceSomethingWasFiledUnderTheirName) {
-    Probe* raw = nullptr;
-    const ProbeRef probe = makeProbe(raw, "p", &journal_);
+    RecordingListener* raw = nullptr;
+    const XPropertyChangeListenerRef probe = makeListener(raw, "p", &journal_);
     EXPECT_EQ(container_.getContainer(name("Directories")), nullptr);
     EXPECT_EQ(container_.removeInterface(name("Directories"), probe), 0U);
     EXPECT_EQ(container_.getContainer(name("Directories")), nullptr) << "removal makes no group";
@@ -46,10 +46,10 @@ TEST_F(PropertyListenerContainerTest, GroupsExistOnlyOnceSomethingWasFiledUnderT
 }
 
 TEST_F(PropertyListenerContainerTest, GroupPointerStaysValidThroughRemovalAndDisposal) {
-    Probe* first = nullptr;
-    Probe* second = nullptr;
-    const ProbeRef a = makeProbe(first, "a", &journal_);
-    const ProbeRef b = makeProbe(second, "b", &journal_);
+    RecordingListener* first = nullptr;
+    RecordingListener* second = nullptr;
+    const XPropertyChangeListenerRef a = makeListener(first, "a", &journal_);
+    const XPropertyChangeListenerRef b = makeListener(second, "b", &journal_);
     container_.addInterface(name("S"), a);
     container_.addInterface(name("S/e"), b);
     usr::OInterfaceContainerHelper* group = container_.getContainer(name("S"));
@@ -61,7 +61,7 @@ TEST_F(PropertyListenerContainerTest, GroupPointerStaysValidThroughRemovalAndDis
     container_.disposeAndClear(EventObject{source});
 
     EXPECT_EQ(journal_, (Journal{"a:disposing", "b:disposing"}));
-    EXPECT_EQ(first->lastSource(), source);
+    EXPECT_EQ(first->lastCall().source, source.get());
     EXPECT_EQ(container_.getContainer(name("S")), group) << "disposal empties, never frees";
     EXPECT_EQ(group->getLength(), 0U);
     EXPECT_EQ(container_.getContainer(name("S/e"))->getLength(), 0U);
@@ -70,14 +70,14 @@ TEST_F(PropertyListenerContainerTest, GroupPointerStaysValidThroughRemovalAndDis
 }
 
 TEST_F(PropertyListenerContainerTest, ListenerDisposingTheWholeContainerDuringADelivery) {
-    Probe* first = nullptr;
-    Probe* second = nullptr;
-    const ProbeRef a = makeProbe(first, "a", &journal_);
-    const ProbeRef b = makeProbe(second, "b", &journal_);
+    RecordingListener* first = nullptr;
+    RecordingListener* second = nullptr;
+    const XPropertyChangeListenerRef a = makeListener(first, "a", &journal_);
+    const XPropertyChangeListenerRef b = makeListener(second, "b", &journal_);
     container_.addInterface(name("S"), a);
     container_.addInterface(name("S"), b);
-    first->setHook([&](const std::string& what) {
-        if (what == "change") {
+    first->addHook([&](const RecordingListener::Call& call) {
+        if (call.kind == "change") {
             container_.disposeAndClear(EventObject{});
         }
     });
@@ -90,12 +90,12 @@ TEST_F(PropertyListenerContainerTest, ListenerDisposingTheWholeContainerDuringAD
 }
 
 TEST(MultiTypeInterfaceContainerTest, GroupsAreKeptApartByIdentifier) {
-    NoProbeLeft noProbeLeft;
+    NoListenerLeft noListenerLeft;
     Journal journal;
     vos::OMutex mutex;
     usr::OMultiTypeInterfaceContainerHelper container(mutex);
-    Probe* raw = nullptr;
-    const ProbeRef probe = makeProbe(raw, "p", &journal);
+    RecordingListener* raw = nullptr;
+    const XPropertyChangeListenerRef probe = makeListener(raw, "p", &journal);
 
     container.addInterface(XModifyListener_getSmartUik(), probe);
     EXPECT_EQ(container.getContainer(XPropertyChangeListener_getSmartUik()), nullptr);

@@ -1,14 +1,14 @@
 #include "runtime/QexValue.hpp"
-#include "tests/runtime/Probe.hpp"
+#include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(QexValueTest, RoundTripCountsEveryHolderAndEndsTheObjectWithTheLast) {
-    NoProbeLeft noProbeLeft;
-    Probe* raw = nullptr;
-    XInterfaceRef smart = makeProbe(raw);
+    NoListenerLeft noListenerLeft;
+    RecordingListener* raw = nullptr;
+    XInterfaceRef smart = makeListener(raw);
     XInterfaceIfc host = smart2qex(smart);
     EXPECT_EQ(host.get(), smart.get());
     EXPECT_EQ(raw->getRefCount(), 2U) << "the host value owns one reference";
@@ -17,9 +17,9 @@ TEST(QexValueTest, RoundTripCountsEveryHolderAndEndsTheObjectWithTheLast) {
     EXPECT_EQ(raw->getRefCount(), 3U);
     smart.clear();
     back.clear();
-    EXPECT_EQ(Probe::live().load(), 1) << "the host value keeps the object";
+    EXPECT_EQ(RecordingListener::live().load(), 1) << "the host value keeps the object";
     host = XInterfaceIfc();
-    EXPECT_EQ(Probe::live().load(), 0);
+    EXPECT_EQ(RecordingListener::live().load(), 0);
 }
 
 TEST(QexValueTest, NullValuesAndTypedForms) {
@@ -27,9 +27,9 @@ TEST(QexValueTest, NullValuesAndTypedForms) {
     EXPECT_FALSE(qex2smart(XRegistryKeyIfc()).is());
     EXPECT_FALSE(smart2qex(XInterfaceRef()).is());
 
-    NoProbeLeft noProbeLeft;
-    Probe* raw = nullptr;
-    const ProbeRef listener = makeProbe(raw);
+    NoListenerLeft noListenerLeft;
+    RecordingListener* raw = nullptr;
+    const XPropertyChangeListenerRef listener = makeListener(raw);
     const XInterfaceIfc widened = smart2qex(listener); // from a derived interface's value
     EXPECT_EQ(widened.get(), static_cast<Usr_XInterface*>(listener.get()));
 }

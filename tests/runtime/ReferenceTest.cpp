@@ -1,7 +1,7 @@
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/OWeakObject.hpp"
 #include "runtime/XServiceInfo.hpp"
-#include "tests/runtime/Probe.hpp"
+#include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@ namespace {
 
 class ReferenceTest : public testing::Test {
 protected:
-    NoProbeLeft noProbeLeft_;
+    NoListenerLeft noListenerLeft_;
 };
 
 TEST_F(ReferenceTest, CopiesCountAndTheLastEndDeletes) {
-    Probe* raw = nullptr;
+    RecordingListener* raw = nullptr;
     {
-        const Reference<XPropertyChangeListener> first = makeProbe(raw);
+        const Reference<XPropertyChangeListener> first = makeListener(raw);
         EXPECT_EQ(raw->getRefCount(), 1U);
         {
             const Reference<XPropertyChangeListener> copy = first;
@@ -26,14 +26,14 @@ TEST_F(ReferenceTest, CopiesCountAndTheLastEndDeletes) {
             EXPECT_EQ(raw->getRefCount(), 2U);
         }
         EXPECT_EQ(raw->getRefCount(), 1U);
-        EXPECT_EQ(Probe::live().load(), 1);
+        EXPECT_EQ(RecordingListener::live().load(), 1);
     }
-    EXPECT_EQ(Probe::live().load(), 0);
+    EXPECT_EQ(RecordingListener::live().load(), 0);
 }
 
 TEST_F(ReferenceTest, MoveAndSelfAssignmentKeepTheCountRight) {
-    Probe* raw = nullptr;
-    Reference<XPropertyChangeListener> first = makeProbe(raw);
+    RecordingListener* raw = nullptr;
+    Reference<XPropertyChangeListener> first = makeListener(raw);
     Reference<XPropertyChangeListener> second = std::move(first);
     EXPECT_FALSE(first.is());
     EXPECT_EQ(raw->getRefCount(), 1U);
@@ -43,12 +43,12 @@ TEST_F(ReferenceTest, MoveAndSelfAssignmentKeepTheCountRight) {
     second = raw; // assignment from the pointer it already holds
     EXPECT_EQ(raw->getRefCount(), 1U);
     second = nullptr;
-    EXPECT_EQ(Probe::live().load(), 0);
+    EXPECT_EQ(RecordingListener::live().load(), 0);
 }
 
 TEST_F(ReferenceTest, QueryGivesTheInterfaceOrAnEmptyReference) {
-    Probe* raw = nullptr;
-    const Reference<XPropertyChangeListener> probe = makeProbe(raw);
+    RecordingListener* raw = nullptr;
+    const Reference<XPropertyChangeListener> probe = makeListener(raw);
     const XInterfaceRef object = probe;
 
     const XEventListenerRef listener(object, USR_QUERY);
@@ -62,8 +62,8 @@ TEST_F(ReferenceTest, QueryGivesTheInterfaceOrAnEmptyReference) {
 }
 
 TEST_F(ReferenceTest, WeakObjectAnswersTheRuntimeInterfaces) {
-    Probe* raw = nullptr;
-    const XInterfaceRef object = makeProbe(raw);
+    RecordingListener* raw = nullptr;
+    const XInterfaceRef object = makeListener(raw);
     XInterfaceRef out;
     EXPECT_TRUE(raw->queryInterface(Usr_XInterface_getSmartUik(), out));
     EXPECT_TRUE(raw->queryInterface(XWeak_getSmartUik(), out));

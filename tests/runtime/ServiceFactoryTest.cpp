@@ -1,7 +1,7 @@
 #include "runtime/ServiceFactory.hpp"
 #include "runtime/RuntimeException.hpp"
 #include "runtime/XServiceInfo.hpp"
-#include "tests/runtime/Probe.hpp"
+#include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ XInterfaceRef createProbe(const XMultiServiceFactoryRef&) {
     if (failNext.exchange(false)) {
         throw RuntimeException();
     }
-    return XInterfaceRef(static_cast<XPropertyChangeListener*>(new Probe));
+    return XInterfaceRef(static_cast<XPropertyChangeListener*>(new RecordingListener));
 }
 
 Sequence<rtl::OUString> serviceNames() {
@@ -44,7 +44,7 @@ protected:
     }
     static rtl::OUString implementation() { return rtl::OUString::createFromAscii("test.Impl"); }
 
-    NoProbeLeft noProbeLeft_;
+    NoListenerLeft noListenerLeft_;
 };
 
 TEST_F(ServiceFactoryTest, SingleFactoryMakesANewObjectForEveryRequest) {
@@ -70,12 +70,12 @@ TEST_F(ServiceFactoryTest, FactoriesTellTheirImplementationAndServiceNames) {
 TEST_F(ServiceFactoryTest, OneInstanceFactoryHandsOutOneObjectAndKeepsItWhileItLives) {
     XSingleServiceFactoryRef factory = oneInstance();
     Usr_XInterface* first = factory->createInstance().get();
-    EXPECT_EQ(Probe::live().load(), 1) << "the factory holds its instance";
+    EXPECT_EQ(RecordingListener::live().load(), 1) << "the factory holds its instance";
     EXPECT_EQ(factory->createInstance().get(), first);
     EXPECT_EQ(factory->createInstanceWithArguments(Sequence<UsrAny>()).get(), first);
     EXPECT_EQ(creations.load(), 1);
     factory.clear();
-    EXPECT_EQ(Probe::live().load(), 0);
+    EXPECT_EQ(RecordingListener::live().load(), 0);
 }
 
 TEST_F(ServiceFactoryTest, OneInstanceFactoryTriesAgainAfterACreationThatThrew) {

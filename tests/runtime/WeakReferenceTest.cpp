@@ -1,5 +1,5 @@
 #include "runtime/WeakReference.hpp"
-#include "tests/runtime/Probe.hpp"
+#include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +11,32 @@ namespace {
 
 class WeakReferenceTest : public testing::Test {
 protected:
-    NoProbeLeft noProbeLeft_;
+    NoListenerLeft noListenerLeft_;
 };
 
 TEST_F(WeakReferenceTest, GivesTheObjectWhileItLivesAndNothingAfterwards) {
-    Probe* raw = nullptr;
-    ProbeRef strong = makeProbe(raw);
+    RecordingListener* raw = nullptr;
+    XPropertyChangeListenerRef strong = makeListener(raw);
     const usr::WeakReference<XPropertyChangeListener> weak(strong);
     const usr::WeakReference<XPropertyChangeListener> copy = weak;
     EXPECT_EQ(raw->getRefCount(), 1U) << "a weak reference must not keep the object alive";
     {
-        const ProbeRef upgraded = copy.get();
+        const XPropertyChangeListenerRef upgraded = copy.get();
         EXPECT_EQ(upgraded.get(), strong.get());
         EXPECT_EQ(raw->getRefCount(), 2U);
     }
     strong.clear();
-    EXPECT_EQ(Probe::live().load(), 0);
+    EXPECT_EQ(RecordingListener::live().load(), 0);
     EXPECT_FALSE(weak.get().is());
     EXPECT_FALSE(copy.get().is());
 }
 
 TEST_F(WeakReferenceTest, EmptyAndMovedFromWeakReferencesGiveNothing) {
     EXPECT_FALSE(usr::WeakReference<XPropertyChangeListener>().get().is());
-    EXPECT_FALSE(usr::WeakReference<XPropertyChangeListener>(ProbeRef()).get().is());
-    Probe* raw = nullptr;
-    const ProbeRef strong = makeProbe(raw);
+    EXPECT_FALSE(
+        usr::WeakReference<XPropertyChangeListener>(XPropertyChangeListenerRef()).get().is());
+    RecordingListener* raw = nullptr;
+    const XPropertyChangeListenerRef strong = makeListener(raw);
     usr::WeakReference<XPropertyChangeListener> first(strong);
     usr::WeakReference<XPropertyChangeListener> second(std::move(first));
     EXPECT_FALSE(first.get().is());
@@ -51,8 +52,8 @@ TEST_F(WeakReferenceTest, LastReleaseRacingWithAnUpgradeNeverGivesADeadObject) {
     constexpr int kRounds = 2000;
     int upgrades = 0;
     for (int round = 0; round < kRounds; ++round) {
-        Probe* raw = nullptr;
-        ProbeRef strong = makeProbe(raw);
+        RecordingListener* raw = nullptr;
+        XPropertyChangeListenerRef strong = makeListener(raw);
         const usr::WeakReference<XPropertyChangeListener> weak(strong);
         std::latch start(2);
         std::thread releaser([&] {
@@ -60,13 +61,13 @@ TEST_F(WeakReferenceTest, LastReleaseRacingWithAnUpgradeNeverGivesADeadObject) {
             strong.clear();
         });
         start.arrive_and_wait();
-        if (const ProbeRef upgraded = weak.get(); upgraded.is()) {
+        if (const XPropertyChangeListenerRef upgraded = weak.get(); upgraded.is()) {
             upgraded->propertyChange(PropertyChangeEvent{});
             ++upgrades;
         }
         releaser.join();
         EXPECT_FALSE(weak.get().is());
-        ASSERT_EQ(Probe::live().load(), 0) << "round " << round;
+        ASSERT_EQ(RecordingListener::live().load(), 0) << "round " << round;
     }
     RecordProperty("upgrades that won the race", upgrades);
 }
@@ -75,8 +76,8 @@ TEST_F(WeakReferenceTest, ManyThreadsUpgradingWhileTheOwnerLetsGo) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 300;
     for (int round = 0; round < kRounds; ++round) {
-        Probe* raw = nullptr;
-        ProbeRef strong = makeProbe(raw);
+        RecordingListener* raw = nullptr;
+        XPropertyChangeListenerRef strong = makeListener(raw);
         const usr::WeakReference<XPropertyChangeListener> weak(strong);
         std::latch start(kThreads + 1);
         std::vector<std::thread> upgraders;
@@ -85,7 +86,7 @@ TEST_F(WeakReferenceTest, ManyThreadsUpgradingWhileTheOwnerLetsGo) {
                 start.arrive_and_wait();
                 for (int attempt = 0; attempt < 20; ++attempt) {
                     const usr::WeakReference<XPropertyChangeListener> local = weak;
-                    if (const ProbeRef upgraded = local.get(); upgraded.is()) {
+                    if (const XPropertyChangeListenerRef upgraded = local.get(); upgraded.is()) {
                         EXPECT_GE(raw->getRefCount(), 1U);
                     }
                 }
@@ -96,7 +97,7 @@ TEST_F(WeakReferenceTest, ManyThreadsUpgradingWhileTheOwnerLetsGo) {
         for (std::thread& upgrader : upgraders) {
             upgrader.join();
         }
-        ASSERT_EQ(Probe::live().load(), 0) << "round " << round;
+        ASSERT_EQ(RecordingListener::live().load(), 0) << "round " << round;
     }
 }
 

@@ -1,5 +1,6 @@
 // ScratchDirectory is a fresh temporary directory for one test, removed with everything in it
-// when the object ends. Each test owns its own; no locking.
+// when the object ends (even when the test took its owner's permissions away). Each test owns its
+// own; no locking.
 #pragma once
 
 #include <cstdlib>
@@ -22,6 +23,8 @@ public:
     }
     ~ScratchDirectory() {
         std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(path_, ignored);
     }
     /// A scratch directory in memory where /dev/shm exists, so that saves (which flush to disk)

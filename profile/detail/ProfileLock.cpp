@@ -1,4 +1,4 @@
-#include "profile/ProfileLock.hpp"
+#include "profile/detail/ProfileLock.hpp"
 
 #include <atomic>
 #include <cerrno>

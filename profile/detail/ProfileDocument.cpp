@@ -1,7 +1,7 @@
-#include "profile/ProfileDocument.hpp"
+#include "profile/detail/ProfileDocument.hpp"
 
-#include "profile/CaseFold.hpp"
-#include "profile/ProfileSyntax.hpp"
+#include "profile/detail/CaseFold.hpp"
+#include "profile/detail/ProfileSyntax.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -10,15 +10,9 @@ namespace vos {
 
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-
-/// The bytes of each line ending, indexed by the Ending value.
-constexpr std::string_view endingBytes[] = {"", "\n", "\r\n", "\r"};
-
-/// Offset of the first c in text[from, to), or to when there is none.
-std::size_t findByte(const char* text, std::size_t from, std::size_t to, char c) {
-    const void* found = std::memchr(text + from, c, to - from);
-    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text) : to;
+/// The bytes of a line ending as a record holds it.
+std::string_view endingBytes(std::uint64_t ending) {
+    return LineScanner::bytesOf(static_cast<LineScanner::Ending>(ending));
 }
 
 /// True for a trimmed line that is blank or a comment.
@@ -26,9 +20,9 @@ bool isBlankOrComment(std::string_view trimmed) {
     return trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#';
 }
 
-/// How many times c occurs in text[0, size).
-std::size_t countByte(const char* text, std::size_t size, char c) {
-    return static_cast<std::size_t>(std::count(text, text + size, c));
+/// The offset just after the line and its ending.
+std::size_t endOf(const LineScanner::Line& line) {
+    return line.start + line.length + endingBytes(line.ending).size();
 }
 
 } // namespace
@@ -44,88 +38,62 @@ void ProfileDocument::parse() {
     if (size_ == 0) {
         return;
     }
-    const char* text = text_.get();
-    if (size_ >= byteOrderMark.size() && std::memcmp(text, byteOrderMark.data(), 3) == 0) {
-        prefix_ = byteOrderMark.size();
-    }
-    const bool containsCr = std::memchr(text, '\r', size_) != nullptr;
-    containsNul_ = std::memchr(text, '\0', size_) != nullptr;
-    // Every header holds a "[" and every entry a "=", and runs of other lines lie between them:
-    // sizing the records and the entry index once from these counts spares their growth. Space
-    // reserved beyond what the file needs is never touched and so never becomes resident.
-    const std::size_t equals = countByte(text, size_, '=');
-    const std::size_t brackets = countByte(text, size_, '[');
-    lines_.reserve(2 * (equals + brackets) + 1);
-    sections_.reserve(std::min(brackets, size_ / 3)); // a header takes at least "[a]"
-    entryIndex_.reserve(equals);
-    bool endingKnown = false;
-    // lf is the next LF at or after the line start, so that lines ended by a lone CR do not
-    // search for it again.
-    std::size_t lf = findByte(text, prefix_, size_, '\n');
-    for (std::size_t at = prefix_; at < size_;) {
-        if (lf < at) {
-            lf = findByte(text, at, size_, '\n');
-        }
-        std::size_t end = lf;
-        Ending ending = lf < size_ ? Lf : NoEnding;
-        if (containsCr) {
-            const std::size_t cr = findByte(text, at, lf, '\r');
-            if (cr < lf) {
-                end = cr;
-                // lf == size_ means no LF follows: a CR that ends the file stands alone.
-                ending = (cr + 1 == lf && lf < size_) ? CrLf : Cr;
-            }
-        }
-        if (!endingKnown && ending != NoEnding) {
-            newline_ = ending;
-            endingKnown = true;
-        }
-        addLine(at, end - at, ending);
-        at = end + endingBytes[ending].size();
+    LineScanner scanner(text_.get(), size_);
+    prefix_ = scanner.prefix();
+    reserve(scanner.estimate());
+    for (TextLine line{}; scanner.next(line);) {
+        addLine(line);
     }
     addPendingLines();
+    if (scanner.firstEnding() != LineScanner::NoEnding) {
+        newline_ = scanner.firstEnding();
+    }
     parsed_ = static_cast<std::uint32_t>(lines_.size());
     if (parsed_ > 0) {
         head_ = 0;
         tail_ = parsed_ - 1;
     }
-    current_ = NameIndex::None;
+    current_ = NoSection;
     lastHeaders_ = {};
 }
 
-void ProfileDocument::addLine(std::size_t start, std::size_t length, Ending ending) {
-    const std::string_view trimmed = ProfileSyntax::trim({text_.get() + start, length});
+void ProfileDocument::reserve(const LineScanner::Estimate& estimate) {
+    lines_.reserve(estimate.records);
+    sections_.reserve(estimate.sections);
+    entryIndex_.reserve(estimate.entries);
+}
+
+void ProfileDocument::addLine(const TextLine& line) {
+    const std::string_view trimmed = ProfileSyntax::trim({text_.get() + line.start, line.length});
     if (isBlankOrComment(trimmed)) {
-        addPassive(start, length, ending);
+        addPassive(line);
         return;
     }
     if (trimmed.front() == '[') {
-        addHeader(trimmed, start, length, ending);
+        addHeader(trimmed, line);
         return;
     }
     std::string_view name;
-    if (current_ != NameIndex::None && ProfileSyntax::parseEntryName(trimmed, name) &&
-        !(containsNul_ && trimmed.find('\0') != std::string_view::npos)) {
-        addEntry(name, start, length, ending);
+    if (current_ != NoSection && !line.holdsNul && ProfileSyntax::parseEntryName(trimmed, name)) {
+        addEntry(name, line);
     } else {
-        addPassive(start, length, ending);
+        addPassive(line);
     }
 }
 
-void ProfileDocument::addHeader(std::string_view trimmed, std::size_t start, std::size_t length,
-                                Ending ending) {
+void ProfileDocument::addHeader(std::string_view trimmed, const TextLine& text) {
     addPendingLines();
     std::string_view name;
     if (ProfileSyntax::parseHeader(trimmed, name) == ProfileSyntax::Header::Malformed) {
-        current_ = NameIndex::None;
-        appendPassive(start, length, ending);
+        current_ = NoSection;
+        appendPassive(text);
         return;
     }
     const auto line = static_cast<std::uint32_t>(lines_.size());
-    lines_.push_back(
-        Line{start, Header, ending, 0, 0, static_cast<std::uint32_t>(length), NameIndex::None});
+    lines_.push_back(Line{text.start, Header, text.ending, 0, 0,
+                          static_cast<std::uint32_t>(text.length), NoSection});
     current_ = findSection(name);
-    if (current_ == NameIndex::None) {
+    if (current_ == NoSection) {
         current_ = addSection(name, line);
     } else {
         // A repeated header continues the section; the listing visits its headers in order.
@@ -137,68 +105,54 @@ void ProfileDocument::addHeader(std::string_view trimmed, std::size_t start, std
     lines_[line].section = current_;
 }
 
-void ProfileDocument::addEntry(std::string_view name, std::size_t start, std::size_t length,
-                               Ending ending) {
-    if (pendingCount_ == pending_.size()) {
-        addPendingLines();
-    }
+void ProfileDocument::addEntry(std::string_view name, const TextLine& line) {
     const std::uint64_t hash = entryHash(current_, name);
     entryIndex_.prefetch(hash);
-    pending_[pendingCount_++] =
-        PendingLine{hash, start, static_cast<std::uint32_t>(length), ending, true, name};
-    if (++pendingEntries_ == PendingEntries) {
+    if (pending_.push(PendingLine{line, true, hash, name}, true)) {
         addPendingLines();
     }
 }
 
-void ProfileDocument::addPassive(std::size_t start, std::size_t length, Ending ending) {
-    if (pendingCount_ == 0) {
-        appendPassive(start, length, ending);
+void ProfileDocument::addPassive(const TextLine& line) {
+    if (pending_.empty()) {
+        appendPassive(line);
         return;
     }
-    PendingLine& last = pending_[pendingCount_ - 1];
-    const std::size_t joined = start + length - last.start;
-    if (!last.entry && last.start + last.length + endingBytes[last.ending].size() == start &&
-        joined <= UINT32_MAX) {
-        last.length = static_cast<std::uint32_t>(joined);
-        last.ending = ending;
+    TextLine& last = pending_.back().text;
+    const std::size_t joined = line.start + line.length - last.start;
+    if (!pending_.back().entry && endOf(last) == line.start && joined <= UINT32_MAX) {
+        last.length = joined;
+        last.ending = line.ending;
         return;
     }
-    if (pendingCount_ == pending_.size()) {
+    if (pending_.push(PendingLine{line, false, 0, {}}, false)) {
         addPendingLines();
-        appendPassive(start, length, ending);
-        return;
     }
-    pending_[pendingCount_++] =
-        PendingLine{0, start, static_cast<std::uint32_t>(length), ending, false, {}};
 }
 
-void ProfileDocument::appendPassive(std::size_t start, std::size_t length, Ending ending) {
+void ProfileDocument::appendPassive(const TextLine& line) {
     if (!lines_.empty()) {
         Line& last = lines_.back();
-        const std::size_t joined = start + length - last.offset;
-        if (last.kind == Passive && !last.added && recordEnd(last) == start &&
+        const std::size_t joined = line.start + line.length - last.offset;
+        if (last.kind == Passive && !last.added && recordEnd(last) == line.start &&
             joined <= UINT32_MAX) {
             last.length = static_cast<std::uint32_t>(joined);
-            last.ending = ending;
+            last.ending = line.ending;
             return;
         }
     }
-    lines_.push_back(
-        Line{start, Passive, ending, 0, 0, static_cast<std::uint32_t>(length), NameIndex::None});
+    lines_.push_back(Line{line.start, Passive, line.ending, 0, 0,
+                          static_cast<std::uint32_t>(line.length), NoSection});
 }
 
 void ProfileDocument::addPendingLines() {
-    for (std::size_t at = 0; at < pendingCount_; ++at) {
-        const PendingLine& pending = pending_[at];
+    pending_.drain([this](const PendingLine& pending) {
         if (pending.entry) {
             addPendingEntry(pending);
         } else {
-            appendPassive(pending.start, pending.length, pending.ending);
+            appendPassive(pending.text);
         }
-    }
-    pendingCount_ = 0;
-    pendingEntries_ = 0;
+    });
 }
 
 void ProfileDocument::addPendingEntry(const PendingLine& entry) {
@@ -209,18 +163,18 @@ void ProfileDocument::addPendingEntry(const PendingLine& entry) {
                    ProfileSyntax::matchEntry(lineText(other), entry.name) != std::string_view::npos;
         });
     if (first == NameIndex::None) {
-        lines_.push_back(Line{entry.start, Entry, entry.ending, 0, 0, entry.length, current_});
+        lines_.push_back(Line{entry.text.start, Entry, entry.text.ending, 0, 0,
+                              static_cast<std::uint32_t>(entry.text.length), current_});
         sections_[current_].anchor = line;
         sections_[current_].anchorSplit = WholeRecord;
         return;
     }
     // A later copy of an entry is kept, unread, inside a run; new entries still go after it.
     lines_[first].duplicated = 1;
-    appendPassive(entry.start, entry.length, entry.ending);
+    appendPassive(entry.text);
     Section& section = sections_[current_];
     section.anchor = static_cast<std::uint32_t>(lines_.size() - 1);
-    section.anchorSplit = static_cast<std::uint32_t>(
-        entry.start + entry.length + endingBytes[entry.ending].size() - lines_.back().offset);
+    section.anchorSplit = static_cast<std::uint32_t>(endOf(entry.text) - lines_.back().offset);
 }
 
 std::optional<std::string_view> ProfileDocument::value(std::string_view section,
@@ -231,25 +185,25 @@ std::optional<std::string_view> ProfileDocument::value(std::string_view section,
     entryIndex_.prefetch(hash);
     const std::uint32_t id = findSection(section, sectionHash);
     std::size_t valueStart = 0;
-    const std::uint32_t line = id == NameIndex::None ? id : findEntry(id, entry, hash, valueStart);
-    if (line == NameIndex::None) {
+    const std::uint32_t line = id == NoSection ? NoLine : findEntry(id, entry, hash, valueStart);
+    if (line == NoLine) {
         return std::nullopt;
     }
     return ProfileSyntax::decodeValue(lineText(line).substr(valueStart));
 }
 
 bool ProfileDocument::hasSection(std::string_view section) const {
-    return findSection(section) != NameIndex::None;
+    return findSection(section) != NoSection;
 }
 
 bool ProfileDocument::set(std::string_view section, std::string_view entry,
                           std::string_view value) {
     std::uint32_t id = findSection(section);
-    if (id == NameIndex::None) {
+    if (id == NoSection) {
         id = appendSection(section);
     }
     const std::uint32_t line = findEntry(id, entry);
-    if (line == NameIndex::None) {
+    if (line == NoLine) {
         appendEntry(id, entry, value);
     } else {
         const std::string_view old = lineText(line);
@@ -266,13 +220,13 @@ bool ProfileDocument::set(std::string_view section, std::string_view entry,
 
 bool ProfileDocument::remove(std::string_view section, std::string_view entry) {
     const std::uint32_t id = findSection(section);
-    const std::uint32_t found = id == NameIndex::None ? id : findEntry(id, entry);
-    if (found == NameIndex::None) {
+    const std::uint32_t found = id == NoSection ? NoLine : findEntry(id, entry);
+    if (found == NoLine) {
         return false;
     }
     entryIndex_.erase(entryHash(id, entry), found);
     lines_[found].kind = Removed;
-    serializedSize_ -= lines_[found].length + endingBytes[lines_[found].ending].size();
+    serializedSize_ -= lines_[found].length + endingBytes(lines_[found].ending).size();
     if (lines_[found].duplicated) {
         // The copies in the runs are left out when the file is written; until then the size
         // counter still counts them.
@@ -284,26 +238,29 @@ bool ProfileDocument::remove(std::string_view section, std::string_view entry) {
 
 bool ProfileDocument::removeSection(std::string_view name) {
     const std::uint32_t id = findSection(name);
-    if (id == NameIndex::None || !holdsOnlyBlankLines(id)) {
+    if (id == NoSection || !holdsOnlyBlankLines(id)) {
         return false;
     }
     std::vector<std::uint32_t> gone;
-    for (std::uint32_t header = sections_[id].header; header != NameIndex::None;
+    for (std::uint32_t header = sections_[id].header; header != NoLine;
          header = nextHeader(header)) {
         gone.push_back(header);
     }
     forEachRecordOf(id, [&](std::uint32_t line) { gone.push_back(line); });
     for (const std::uint32_t line : gone) {
-        lines_[line].kind = Removed;
+        if (lines_[line].kind != Removed) {
+            serializedSize_ -= lines_[line].length + endingBytes(lines_[line].ending).size();
+            lines_[line].kind = Removed;
+        }
     }
     sectionIndex_.erase(sections_[id].hash, id);
-    sections_[id].header = NameIndex::None;
+    sections_[id].header = NoLine;
     modified_ = true;
     return true;
 }
 
 bool ProfileDocument::holdsOnlyBlankLines(std::uint32_t section) const {
-    for (std::uint32_t header = sections_[section].header; header != NameIndex::None;
+    for (std::uint32_t header = sections_[section].header; header != NoLine;
          header = nextHeader(header)) {
         const std::string_view text = ProfileSyntax::trim(lineText(header));
         if (!ProfileSyntax::trim(text.substr(text.find(']') + 1)).empty()) {
@@ -334,9 +291,9 @@ bool ProfileDocument::holdsOnlyBlankLines(std::uint32_t section) const {
 
 std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
     std::size_t bound = prefix_;
-    for (std::uint32_t line = head_; line != NameIndex::None; line = next(line)) {
+    for (std::uint32_t line = head_; line != NoLine; line = next(line)) {
         if (lines_[line].kind != Removed) {
-            bound += lines_[line].length + endingBytes[lines_[line].ending].size();
+            bound += lines_[line].length + endingBytes(lines_[line].ending).size();
         }
     }
     auto bytes = std::make_unique_for_overwrite<char[]>(bound == 0 ? 1 : bound);
@@ -346,8 +303,8 @@ std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
     // Unchanged records that follow each other in the original text are copied as one run.
     std::size_t runStart = 0;
     std::size_t runEnd = 0;
-    std::uint32_t section = NameIndex::None;
-    for (std::uint32_t line = head_; line != NameIndex::None; line = next(line)) {
+    std::uint32_t section = NoSection;
+    for (std::uint32_t line = head_; line != NoLine; line = next(line)) {
         const Line& record = lines_[line];
         if (record.kind == Removed) {
             continue;
@@ -366,7 +323,7 @@ std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
         if (filtered) {
             out = copyRun(record, section, out);
         } else if (record.added) {
-            const std::string_view ending = endingBytes[record.ending];
+            const std::string_view ending = endingBytes(record.ending);
             std::memcpy(out, added_.data() + record.offset, record.length);
             std::memcpy(out + record.length, ending.data(), ending.size());
             out += record.length + ending.size();
@@ -396,7 +353,7 @@ char* ProfileDocument::copyRun(const Line& record, std::uint32_t& section, char*
             std::memcpy(out, base + at, end - at + endingSize);
             out += end - at + endingSize;
             if (last) {
-                const std::string_view ending = endingBytes[record.ending];
+                const std::string_view ending = endingBytes(record.ending);
                 std::memcpy(out, ending.data(), ending.size());
                 out += ending.size();
             }
@@ -414,11 +371,11 @@ bool ProfileDocument::isRemovedCopy(std::string_view line, std::uint32_t& sectio
         return false;
     }
     if (trimmed.front() == '[') {
-        section = NameIndex::None; // a valid header never lies inside a run
+        section = NoSection; // a valid header never lies inside a run
         return false;
     }
     std::string_view name;
-    return section != NameIndex::None && ProfileSyntax::parseEntryName(trimmed, name) &&
+    return section != NoSection && ProfileSyntax::parseEntryName(trimmed, name) &&
            trimmed.find('\0') == std::string_view::npos &&
            removedDuplicates_.contains(duplicateKey(section, name));
 }
@@ -428,18 +385,18 @@ std::size_t ProfileDocument::serializedSizeAfterSet(std::string_view section,
                                                     std::string_view value) const {
     std::string written;
     ProfileSyntax::appendValue(written, value);
-    const std::size_t ending = endingBytes[newline_].size();
+    const std::size_t ending = endingBytes(newline_).size();
     // A line added after a last line without a line ending gives that line one.
     const auto endingAddedAfter = [&](std::uint32_t line) {
-        return line != NameIndex::None && lines_[line].ending == NoEnding ? ending : 0;
+        return line != NoLine && lines_[line].ending == LineScanner::NoEnding ? ending : 0;
     };
     const std::size_t entryLine = entry.size() + 1 + written.size() + ending;
     const std::uint32_t id = findSection(section);
-    if (id == NameIndex::None) {
+    if (id == NoSection) {
         return serializedSize_ + endingAddedAfter(tail_) + section.size() + 2 + ending + entryLine;
     }
     const std::uint32_t line = findEntry(id, entry);
-    if (line == NameIndex::None) {
+    if (line == NoLine) {
         // An anchor inside a run is split there, after a line ending of the run's own.
         const bool split = sections_[id].anchorSplit != WholeRecord;
         return serializedSize_ + (split ? 0 : endingAddedAfter(sections_[id].anchor)) + entryLine;
@@ -455,7 +412,7 @@ std::string_view ProfileDocument::lineText(std::uint32_t line) const {
 }
 
 std::size_t ProfileDocument::recordEnd(const Line& record) const {
-    return record.offset + record.length + endingBytes[record.ending].size();
+    return record.offset + record.length + endingBytes(record.ending).size();
 }
 
 std::uint32_t ProfileDocument::addSection(std::string_view name, std::uint32_t line) {
@@ -474,19 +431,22 @@ std::string_view ProfileDocument::entryNameOf(std::uint32_t line) const {
 }
 
 std::uint32_t ProfileDocument::findSection(std::string_view name, std::uint64_t hash) const {
-    return sectionIndex_.find(
-        hash, [&](std::uint32_t id) { return CaseFold::equal(sectionName(sections_[id]), name); });
+    const std::uint32_t id = sectionIndex_.find(hash, [&](std::uint32_t candidate) {
+        return CaseFold::equal(sectionName(sections_[candidate]), name);
+    });
+    return id == NameIndex::None ? NoSection : id;
 }
 
 std::uint32_t ProfileDocument::findEntry(std::uint32_t section, std::string_view name,
                                          std::uint64_t hash, std::size_t& valueStart) const {
-    return entryIndex_.find(hash, [&](std::uint32_t line) {
-        if (lines_[line].section != section) {
+    const std::uint32_t line = entryIndex_.find(hash, [&](std::uint32_t candidate) {
+        if (lines_[candidate].section != section) {
             return false;
         }
-        valueStart = ProfileSyntax::matchEntry(lineText(line), name);
+        valueStart = ProfileSyntax::matchEntry(lineText(candidate), name);
         return valueStart != std::string_view::npos;
     });
+    return line == NameIndex::None ? NoLine : line;
 }
 
 std::string ProfileDocument::duplicateKey(std::uint32_t section, std::string_view name) {
@@ -507,24 +467,24 @@ std::uint32_t ProfileDocument::next(std::uint32_t line) const {
             return inserted->second;
         }
     }
-    return line + 1 < parsed_ ? line + 1 : NameIndex::None;
+    return line + 1 < parsed_ ? line + 1 : NoLine;
 }
 
 std::uint32_t ProfileDocument::nextHeader(std::uint32_t line) const {
     const auto repeated = repeatedHeaders_.find(line);
-    return repeated == repeatedHeaders_.end() ? NameIndex::None : repeated->second;
+    return repeated == repeatedHeaders_.end() ? NoLine : repeated->second;
 }
 
 void ProfileDocument::link(std::uint32_t after, std::uint32_t line) {
-    linkedNext_[line - parsed_] = after == NameIndex::None ? head_ : next(after);
-    if (after == NameIndex::None) {
+    linkedNext_[line - parsed_] = after == NoLine ? head_ : next(after);
+    if (after == NoLine) {
         head_ = line;
     } else if (after >= parsed_) {
         linkedNext_[after - parsed_] = line;
     } else {
         insertedAfter_[after] = line;
     }
-    if (after == tail_ || tail_ == NameIndex::None) {
+    if (after == tail_ || tail_ == NoLine) {
         tail_ = line;
     }
 }
@@ -535,17 +495,17 @@ void ProfileDocument::splitRun(std::uint32_t line, std::size_t split) {
         return;
     }
     const char* text = lineText(line).data();
-    const Ending ending = text[split - 1] == '\r'                   ? Cr
-                          : (split >= 2 && text[split - 2] == '\r') ? CrLf
-                                                                    : Lf;
+    const Ending ending = text[split - 1] == '\r'                   ? LineScanner::Cr
+                          : (split >= 2 && text[split - 2] == '\r') ? LineScanner::CrLf
+                                                                    : LineScanner::Lf;
     Line rest = run;
     rest.offset = run.offset + split;
     rest.length = static_cast<std::uint32_t>(run.length - split);
-    lines_[line].length = static_cast<std::uint32_t>(split - endingBytes[ending].size());
+    lines_[line].length = static_cast<std::uint32_t>(split - endingBytes(ending).size());
     lines_[line].ending = ending;
     const auto restLine = static_cast<std::uint32_t>(lines_.size());
     lines_.push_back(rest);
-    linkedNext_.push_back(NameIndex::None);
+    linkedNext_.push_back(NoLine);
     link(line, restLine);
 }
 
@@ -560,15 +520,15 @@ void ProfileDocument::replaceText(std::uint32_t line, const std::string& text) {
 
 std::uint32_t ProfileDocument::insertLine(std::uint32_t after, const std::string& text, Kind kind,
                                           std::uint32_t section) {
-    if (after != NameIndex::None && lines_[after].ending == NoEnding) {
+    if (after != NoLine && lines_[after].ending == LineScanner::NoEnding) {
         after = endLastLine(after);
     }
     const auto line = static_cast<std::uint32_t>(lines_.size());
     lines_.push_back(Line{added_.size(), kind, newline_, 1, 0,
                           static_cast<std::uint32_t>(text.size()), section});
-    linkedNext_.push_back(NameIndex::None);
+    linkedNext_.push_back(NoLine);
     added_ += text;
-    serializedSize_ += text.size() + endingBytes[newline_].size();
+    serializedSize_ += text.size() + endingBytes(newline_).size();
     link(after, line);
     return line;
 }
@@ -585,7 +545,7 @@ std::uint32_t ProfileDocument::endLastLine(std::uint32_t line) {
     // The old last line gets a line ending; copy it so that its bytes stay together.
     replaceText(line, std::string(lineText(line)));
     lines_[line].ending = newline_;
-    serializedSize_ += endingBytes[newline_].size();
+    serializedSize_ += endingBytes(newline_).size();
     return line;
 }
 

@@ -1,7 +1,8 @@
-#include "profile/ProfileFile.hpp"
+#include "profile/detail/ProfileFile.hpp"
 
-#include "profile/HugePages.hpp"
-#include "profile/ProfileTemporaries.hpp"
+#include "profile/detail/HugePages.hpp"
+#include "profile/detail/ProfileTemporaries.hpp"
+#include "profile/detail/HugePages.hpp"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "profile/ProfileChangeLog.hpp"
+#include "profile/detail/ProfileChangeLog.hpp"
 
-#include "profile/CaseFold.hpp"
-#include "profile/ProfileDocument.hpp"
+#include "profile/detail/CaseFold.hpp"
+#include "profile/detail/ProfileDocument.hpp"
 
 namespace vos {
 

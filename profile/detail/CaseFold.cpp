@@ -1,4 +1,4 @@
-#include "profile/CaseFold.hpp"
+#include "profile/detail/CaseFold.hpp"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "profile/ProfileTemporaries.hpp"
+#include "profile/detail/ProfileTemporaries.hpp"
 
 #include <algorithm>
 #include <cerrno>

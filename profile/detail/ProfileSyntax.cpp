@@ -1,6 +1,6 @@
-#include "profile/ProfileSyntax.hpp"
+#include "profile/detail/ProfileSyntax.hpp"
 
-#include "profile/CaseFold.hpp"
+#include "profile/detail/CaseFold.hpp"
 
 #include <array>
 

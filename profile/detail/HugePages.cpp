@@ -1,4 +1,4 @@
-#include "profile/HugePages.hpp"
+#include "profile/detail/HugePages.hpp"
 
 #include <cstdint>
 #include <sys/mman.h>

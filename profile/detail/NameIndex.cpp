@@ -1,6 +1,6 @@
-#include "profile/NameIndex.hpp"
+#include "profile/detail/NameIndex.hpp"
 
-#include "profile/HugePages.hpp"
+#include "profile/detail/HugePages.hpp"
 
 #include <new>
 

@@ -7,7 +7,7 @@
 // is an atomic setting shared by every thread.
 #pragma once
 
-#include "profile/ProfileFailure.hpp"
+#include "profile/detail/ProfileFailure.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 // limit is an atomic setting shared by every thread.
 #pragma once
 
-#include "profile/ProfileFailure.hpp"
+#include "profile/detail/ProfileFailure.hpp"
 
 #include <chrono>
 #include <string>

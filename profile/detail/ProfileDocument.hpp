@@ -2,17 +2,19 @@
 // section header, per entry and per run of the lines between them that take no part in lookups
 // (blank lines, comments, duplicates, other lines), the sections, and hash indexes from section
 // and entry names to them. It keeps every byte so that unchanged lines are written back as they
-// were, at a cost per record rather than per line. Owned by OProfile; not locked, its owner
-// serialises all calls. Names and values passed in must already be trimmed and storable (see
-// ProfileSyntax).
+// were, at a cost per record rather than per line. The lines of the format (profile/OProfile.hpp)
+// come from a LineScanner; the speed devices of parsing sit in it, in NameIndex and in a
+// PrefetchQueue. Owned by OProfile; not locked, its owner serialises all calls. Names and values
+// passed in must already be trimmed and storable (see ProfileSyntax).
 #pragma once
 
-#include "profile/CaseFold.hpp"
-#include "profile/NameIndex.hpp"
-#include "profile/ProfileSyntax.hpp"
+#include "profile/detail/CaseFold.hpp"
+#include "profile/detail/LineScanner.hpp"
+#include "profile/detail/NameIndex.hpp"
+#include "profile/detail/PrefetchQueue.hpp"
+#include "profile/detail/ProfileSyntax.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,8 +50,8 @@ public:
     template <typename Visit>
     void forEachValue(std::string_view section, std::string_view entry, Visit visit) const {
         const std::uint32_t id = findSection(section);
-        const std::uint32_t first = id == NameIndex::None ? id : findEntry(id, entry);
-        if (first == NameIndex::None) {
+        const std::uint32_t first = id == NoSection ? NoLine : findEntry(id, entry);
+        if (first == NoLine) {
             return;
         }
         visit(ProfileSyntax::entryValue(lineText(first)));
@@ -67,7 +69,7 @@ public:
     template <typename Visit>
     void forEachSection(Visit visit) const {
         for (const Section& section : sections_) {
-            if (section.header != NameIndex::None) {
+            if (section.header != NoLine) {
                 visit(sectionName(section));
             }
         }
@@ -76,7 +78,7 @@ public:
     template <typename Visit>
     void forEachEntry(std::string_view section, Visit visit) const {
         const std::uint32_t id = findSection(section);
-        if (id == NameIndex::None) {
+        if (id == NoSection) {
             return;
         }
         forEachRecordOf(id, [&](std::uint32_t line) {
@@ -108,7 +110,12 @@ public:
 
 private:
     enum Kind : std::uint8_t { Passive, Header, Entry, Removed };
-    enum Ending : std::uint8_t { NoEnding, Lf, CrLf, Cr };
+    using Ending = LineScanner::Ending;
+    using TextLine = LineScanner::Line;
+    /// No record: the end of the file, or the start when a line goes in before every record.
+    static constexpr std::uint32_t NoLine = UINT32_MAX;
+    /// No section: the owner of passive records and of lines after a malformed header.
+    static constexpr std::uint32_t NoSection = UINT32_MAX;
     /// The split of a section's anchor that means "after the whole record".
     static constexpr std::uint32_t WholeRecord = UINT32_MAX;
 
@@ -141,27 +148,27 @@ private:
     /// A line parsed but not yet given a record: an entry whose index slot is being fetched, or
     /// a run of passive lines between such entries.
     struct PendingLine {
-        std::uint64_t hash;
-        std::size_t start;
-        std::uint32_t length;
-        Ending ending;
+        TextLine text;
         bool entry;
+        std::uint64_t hash;
         std::string_view name;
     };
 
     void parse();
-    /// Takes in the line at [start, start + length) of the original text.
-    void addLine(std::size_t start, std::size_t length, Ending ending);
+    /// Sizes the records, sections and entry index once for what the text can hold.
+    void reserve(const LineScanner::Estimate& estimate);
+    /// Takes in a line of the original text.
+    void addLine(const TextLine& line);
     /// Adds the record of a "[" line: the header of its section, or a malformed passive line.
-    void addHeader(std::string_view trimmed, std::size_t start, std::size_t length, Ending ending);
-    /// Queues an entry line of the current section; its index slot is fetched now, and
+    void addHeader(std::string_view trimmed, const TextLine& line);
+    /// Queues an entry line of the current section while its index slot is fetched;
     /// addPendingLines() tells it from a duplicate and gives it its record.
-    void addEntry(std::string_view name, std::size_t start, std::size_t length, Ending ending);
+    void addEntry(std::string_view name, const TextLine& line);
     /// Adds a passive line: queued behind pending entries, else joined to the last record.
-    void addPassive(std::size_t start, std::size_t length, Ending ending);
+    void addPassive(const TextLine& line);
     /// Joins the passive line to the last record when that is a run it continues, else adds a
     /// record for it.
-    void appendPassive(std::size_t start, std::size_t length, Ending ending);
+    void appendPassive(const TextLine& line);
     /// Gives every pending line its record in file order, indexing entries as it goes.
     void addPendingLines();
     void addPendingEntry(const PendingLine& entry);
@@ -169,10 +176,10 @@ private:
     /// Calls visit(record) for every record below each header of the section, in file order.
     template <typename Visit>
     void forEachRecordOf(std::uint32_t section, Visit visit) const {
-        for (std::uint32_t header = sections_[section].header; header != NameIndex::None;
+        for (std::uint32_t header = sections_[section].header; header != NoLine;
              header = nextHeader(header)) {
             for (std::uint32_t line = next(header);
-                 line != NameIndex::None && lines_[line].kind != Header; line = next(line)) {
+                 line != NoLine && lines_[line].kind != Header; line = next(line)) {
                 visit(line);
             }
         }
@@ -210,13 +217,13 @@ private:
     [[nodiscard]] std::uint32_t findSection(std::string_view name) const {
         return findSection(name, CaseFold::hash(name));
     }
-    /// The section of that name, whose hash is given, or None.
+    /// The section of that name, whose hash is given, or NoSection.
     [[nodiscard]] std::uint32_t findSection(std::string_view name, std::uint64_t hash) const;
     [[nodiscard]] std::uint32_t findEntry(std::uint32_t section, std::string_view name) const {
         std::size_t valueStart = 0;
         return findEntry(section, name, entryHash(section, name), valueStart);
     }
-    /// The line of the entry of that name and hash in section, or None; valueStart is then the
+    /// The line of the entry of that name and hash in section, or NoLine; valueStart is then the
     /// offset of its value in the line.
     [[nodiscard]] std::uint32_t findEntry(std::uint32_t section, std::string_view name,
                                           std::uint64_t hash, std::size_t& valueStart) const;
@@ -228,12 +235,12 @@ private:
     /// The key under which removedDuplicates_ holds the entry name of section.
     [[nodiscard]] static std::string duplicateKey(std::uint32_t section, std::string_view name);
 
-    /// The record after line in file order, or None. Records of the parsed text follow each
+    /// The record after line in file order, or NoLine. Records of the parsed text follow each
     /// other by index; those made later are linked.
     [[nodiscard]] std::uint32_t next(std::uint32_t line) const;
-    /// The next header of the section whose header line is, or None.
+    /// The next header of the section whose header line is, or NoLine.
     [[nodiscard]] std::uint32_t nextHeader(std::uint32_t line) const;
-    /// Makes line, a record made after parsing, follow after (None: the start of the file).
+    /// Makes line, a record made after parsing, follow after (NoLine: the start of the file).
     void link(std::uint32_t after, std::uint32_t line);
     /// Splits the Passive record line after split bytes of its text and line endings; the rest
     /// becomes a new record that follows it.
@@ -241,7 +248,7 @@ private:
 
     /// Stores text as the new text of line, which keeps its line ending.
     void replaceText(std::uint32_t line, const std::string& text);
-    /// Adds a line holding text after line after (at the start when None); returns its index.
+    /// Adds a line holding text after line after (at the start when NoLine); returns its index.
     std::uint32_t insertLine(std::uint32_t after, const std::string& text, Kind kind,
                              std::uint32_t section);
     /// Gives the last record, which has no line ending, the file's own; answers the record
@@ -256,7 +263,7 @@ private:
     /// header. Answers the new end of out.
     char* copyRun(const Line& record, std::uint32_t& section, char* out) const;
     /// True when line, inside a run, is a copy of an entry of section that was removed; a
-    /// malformed header sets section to None.
+    /// malformed header sets section to NoSection.
     [[nodiscard]] bool isRemovedCopy(std::string_view line, std::uint32_t& section) const;
 
     std::unique_ptr<char[]> text_;
@@ -265,27 +272,22 @@ private:
     std::string added_;
     std::vector<Line> lines_;
     std::uint32_t parsed_ = 0; // records made from the text at parse; later ones are linked
-    std::vector<std::uint32_t> linkedNext_; // the record after each later record, or None
+    std::vector<std::uint32_t> linkedNext_; // the record after each later record, or NoLine
     std::unordered_map<std::uint32_t, std::uint32_t> insertedAfter_;   // parsed record -> later
     std::unordered_map<std::uint32_t, std::uint32_t> repeatedHeaders_; // header -> next of section
     std::unordered_set<std::string> removedDuplicates_; // entries whose copies are gone
-    std::uint32_t head_ = NameIndex::None;
-    std::uint32_t tail_ = NameIndex::None;
+    std::uint32_t head_ = NoLine;
+    std::uint32_t tail_ = NoLine;
     std::vector<Section> sections_;
     std::string sectionNames_;
     NameIndex sectionIndex_;
     NameIndex entryIndex_;
-    Ending newline_ = Lf;
-    std::uint32_t current_ = NameIndex::None;                      // the section being parsed
+    Ending newline_ = LineScanner::Lf;
+    std::uint32_t current_ = NoSection;                            // the section being parsed
     std::unordered_map<std::uint32_t, std::uint32_t> lastHeaders_; // while parsing, of repeats
     // While parsing, entries wait here until their slots have been fetched in the background:
-    // one cache miss per entry, overlapped with the parsing of the lines after it. The passive
-    // lines between them wait too, so that records stay in file order.
-    static constexpr std::size_t PendingEntries = 32;
-    std::array<PendingLine, 2 * PendingEntries + 1> pending_;
-    std::size_t pendingCount_ = 0;
-    std::size_t pendingEntries_ = 0;
-    bool containsNul_ = false;
+    // one cache miss per entry, overlapped with the parsing of the lines after it.
+    PrefetchQueue<PendingLine, 32> pending_;
     bool modified_ = false;
     std::size_t serializedSize_ = 0;
 };
