@@ -15,9 +15,9 @@
 [[nodiscard]] QUELLON_RUNTIME_API const usr::Reflection* XModifyListener_getReflection();
 
 /// Told that the object it listens to was modified. A configuration manager calls modified() on the
-/// writing thread after the change events of a watched entry, with its own lock held: the listener
-/// may call back into the manager on that thread, but must not wait for another thread that uses
-/// the manager.
+/// writing thread after the change events of a watched entry, while that thread holds the
+/// registry's lock: the listener may call back into the manager on that thread, but must not wait
+/// for another thread that uses the manager.
 class QUELLON_RUNTIME_API XModifyListener : public XEventListener {
 public:
     /// The identifier of this interface (XModifyListener_getSmartUik).

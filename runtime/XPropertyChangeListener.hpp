@@ -17,10 +17,10 @@
 [[nodiscard]] QUELLON_RUNTIME_API const usr::Reflection* XPropertyChangeListener_getReflection();
 
 /// Told about the changes of the entries it was registered for
-/// (XConfigManager::addPropertyChangeListener). propertyChange() is called on the writing thread
-/// without the manager's listener lock, after the profile was changed in memory; it may call back
-/// into the manager and its keys. An exception it raises ends the delivery and passes to the
-/// writer.
+/// (XConfigManager::addPropertyChangeListener). propertyChange() is called on the writing thread,
+/// after the profile was changed in memory, while that thread holds the registry's lock: it may
+/// call back into the manager and its keys on that thread, but must not wait for another thread
+/// that uses them. An exception it raises ends the delivery and passes to the writer.
 class QUELLON_RUNTIME_API XPropertyChangeListener : public XEventListener {
 public:
     /// The identifier of this interface (XPropertyChangeListener_getSmartUik).
