@@ -1,8 +1,9 @@
-// The four functions by which a host's component runtime knows the component library: factories
-// for the library's services in the host's exchange form and in the smart form, the registration
-// entries, and the version record. They keep no state and take no locks; any thread may call them.
-// A host that loads the library at run time looks them up under these plain names; the
-// ..._Function aliases are their pointer types.
+/// \file
+/// The four functions by which a host's component runtime knows the component library: factories
+/// for the library's services in the host's exchange form and in the smart form, the registration
+/// entries, and the version record. They keep no state and take no locks; any thread may call them.
+/// A host that loads the library at run time looks them up under these plain names; the
+/// ..._Function aliases are their pointer types.
 #pragma once
 
 #include "component/VersionInfo.hpp"
@@ -10,6 +11,7 @@
 #include "runtime/QexValue.hpp"
 #include "runtime/XMultiServiceFactory.hpp"
 
+/// Marks the four functions that the component library exports.
 #define QUELLON_COMPONENT_API __attribute__((visibility("default")))
 
 #ifdef __clang__
@@ -49,7 +51,11 @@ QUELLON_COMPONENT_API VersionInfo* GetVersionInfo();
 #pragma clang diagnostic pop
 #endif
 
+/// The pointer type of exService_getFactory, for dlsym.
 using exService_getFactory_Function = decltype(&exService_getFactory);
+/// The pointer type of exService_getSmartFactory, for dlsym.
 using exService_getSmartFactory_Function = decltype(&exService_getSmartFactory);
+/// The pointer type of exService_writeRegEntry, for dlsym.
 using exService_writeRegEntry_Function = decltype(&exService_writeRegEntry);
+/// The pointer type of GetVersionInfo, for dlsym.
 using GetVersionInfo_Function = decltype(&GetVersionInfo);

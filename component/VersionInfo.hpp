@@ -1,8 +1,10 @@
-// VersionInfo is the record that GetVersionInfo hands out: the build's time, date and version
-// stamps as fixed-width NUL-terminated ASCII fields, 51 bytes in all. The caller owns each record
-// and frees it with the scalar delete.
+/// \file
+/// VersionInfo is the record that GetVersionInfo hands out: the build's time, date and version
+/// stamps as fixed-width NUL-terminated ASCII fields, 51 bytes in all. The caller owns each record
+/// and frees it with the scalar delete.
 #pragma once
 
+/// The version record of the component library (GetVersionInfo), 51 bytes of ASCII fields.
 struct VersionInfo {
     /// Build time "HH:MM:SS" (UTC).
     char Time[20];

@@ -1,6 +1,7 @@
-// DirEntry names one file-system entry by its absolute, lexically normalised POSIX path and
-// renders it as a host path or a file URL. It is a plain value owned by whoever holds it, with no
-// lock of its own; only Exists and Kill touch the file system.
+/// \file
+/// DirEntry names one file-system entry by its absolute, lexically normalised POSIX path and
+/// renders it as a host path or a file URL. It is a plain value owned by whoever holds it, with no
+/// lock of its own; only Exists and Kill touch the file system.
 #pragma once
 
 #include "runtime/RuntimeApi.hpp"
@@ -11,6 +12,7 @@
 /// How a path is written: the host's own notation (POSIX), or a file URL.
 enum FSysPathStyle { FSYS_STYLE_HOST = 0, FSYS_STYLE_URL = 11 };
 
+/// One file-system entry by its absolute, normalised POSIX path.
 class QUELLON_RUNTIME_API DirEntry {
 public:
     /// Takes path in host style. A relative path counts from the current directory at the time

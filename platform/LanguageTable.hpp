@@ -1,6 +1,7 @@
-// LanguageTable maps language identifiers (the numbering of Windows language identifiers: the
-// primary language in the low 10 bits, the sublanguage above) to BCP 47 tags and back. It is a
-// constant table, safe to read from any thread.
+/// \file
+/// LanguageTable maps language identifiers (the numbering of Windows language identifiers: the
+/// primary language in the low 10 bits, the sublanguage above) to BCP 47 tags and back. It is a
+/// constant table, safe to read from any thread.
 #pragma once
 
 #include "runtime/RuntimeApi.hpp"
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+/// The table of language identifiers and their BCP 47 tags.
 class QUELLON_RUNTIME_API LanguageTable {
 public:
     /// The tag for id: its own row ("de-AT" for 3079), else the row of its primary language

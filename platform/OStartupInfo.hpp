@@ -1,5 +1,6 @@
-// OStartupInfo answers questions about how the running process was started, such as where its
-// executable lies. It keeps no state, so any number of them may be used from any thread.
+/// \file
+/// OStartupInfo answers questions about how the running process was started, such as where its
+/// executable lies. It keeps no state, so any number of them may be used from any thread.
 #pragma once
 
 #include "runtime/RuntimeApi.hpp"
@@ -8,6 +9,7 @@
 
 namespace vos {
 
+/// How the running process was started.
 class QUELLON_RUNTIME_API OStartupInfo {
 public:
     /// Results of the queries; E_None is 0.

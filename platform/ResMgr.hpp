@@ -1,6 +1,7 @@
-// ResMgr is the resource manager's language service: it names a language identifier with its
-// BCP 47 tag. It keeps no state and may be called from any thread that does not race a change
-// of the environment (a neutral identifier reads the system language).
+/// \file
+/// ResMgr is the resource manager's language service: it names a language identifier with its
+/// BCP 47 tag. It keeps no state and may be called from any thread that does not race a change
+/// of the environment (a neutral identifier reads the system language).
 #pragma once
 
 #include "runtime/RuntimeApi.hpp"
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 
+/// The resource manager's language service.
 class QUELLON_RUNTIME_API ResMgr {
 public:
     /// The tag naming languageId at the given rank of its fallback chain.

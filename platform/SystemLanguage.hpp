@@ -1,6 +1,7 @@
-// SystemLanguage finds the user's language from the POSIX locale environment and answers it as
-// a language identifier (see LanguageTable). It keeps no state; it reads the environment, so it
-// must not run while another thread changes the environment.
+/// \file
+/// SystemLanguage finds the user's language from the POSIX locale environment and answers it as
+/// a language identifier (see LanguageTable). It keeps no state; it reads the environment, so it
+/// must not run while another thread changes the environment.
 #pragma once
 
 #include "runtime/RuntimeApi.hpp"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+/// The user's language from the POSIX locale environment.
 class QUELLON_RUNTIME_API SystemLanguage {
 public:
     /// The fallback argument that asks for DefaultIdentifier.
@@ -20,7 +22,7 @@ public:
     /// LANG that is set and not empty; the empty text when none is.
     [[nodiscard]] static String localeName();
 
-    /// The identifier of a locale name language[_territory][.codeset][@modifier] (a "-" may
+    /// The identifier of a locale name `language[_territory][.codeset][@modifier]` (a "-" may
     /// stand for the "_"): "de_DE.UTF-8" gives 1031, "de" and "de_XX" give German's main
     /// identifier 1031, "pt_BR" gives 1046. The empty name, "C", "POSIX" (with any codeset or
     /// modifier) and languages the table does not know give fallback, where UseDefault stands

@@ -1,18 +1,20 @@
-// UserProfileLocator finds the user's own configuration profile of a product, following the XDG
-// Base Directory rules. It keeps no state; it reads the environment, so it must not run while
-// another thread changes the environment.
+/// \file
+/// UserProfileLocator finds the user's own configuration profile of a product, following the XDG
+/// Base Directory rules. It keeps no state; it reads the environment, so it must not run while
+/// another thread changes the environment.
 #pragma once
 
 #include "runtime/RuntimeApi.hpp"
 
 #include <cstdint>
 
+/// Finds the user's own profile of a product.
 class QUELLON_RUNTIME_API UserProfileLocator {
 public:
     /// Looks for the profile file of baseName (a file name without extension, such as "vantle")
     /// for the product that location names. location has the form ?#"name": a question mark, a
     /// number sign, and the product name with its version in double quotes, such as
-    /// ?#"Ambrelo 5.2". The profile is <config>/<name>/<baseName>.ini, where <config> is
+    /// ?#"Ambrelo 5.2". The profile is `<config>/<name>/<baseName>.ini`, where `<config>` is
     /// $XDG_CONFIG_HOME when that is set to an absolute path and $HOME/.config otherwise (when
     /// HOME is set to an absolute path). The path is normalised as DirEntry does.
     ///

@@ -1,11 +1,13 @@
-// vos::IMutex is the lock side that guards and listener containers are built on. Implementations
-// decide whether the lock is re-entrant; OMutex is.
+/// \file
+/// vos::IMutex is the lock side that guards and listener containers are built on. Implementations
+/// decide whether the lock is re-entrant; OMutex is.
 #pragma once
 
 #include "runtime/RuntimeApi.hpp"
 
 namespace vos {
 
+/// The lock side of a mutex, on which guards and listener containers are built.
 class QUELLON_RUNTIME_API IMutex {
 public:
     /// Blocks until the calling thread holds the lock.

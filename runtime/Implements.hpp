@@ -1,9 +1,10 @@
-// usr::Implements<Base, Interfaces...> is the base of an object class that implements Interfaces
-// on top of Base (usr::OWeakObject, or a class derived from it, which then answers the interfaces
-// it implements itself). It derives from Interfaces in the order given and then from Base, so the
-// first of Interfaces is the object's primary interface; it forwards the counting of every base to
-// the one usr::OWeakObject, and its queryInterface answers each of Interfaces, in order, with the
-// object's base of that kind, then asks Base. It adds no state and no lock.
+/// \file
+/// `usr::Implements<Base, Interfaces...>` is the base of an object class that implements Interfaces
+/// on top of Base (usr::OWeakObject, or a class derived from it, which then answers the interfaces
+/// it implements itself). It derives from Interfaces in the order given and then from Base, so the
+/// first of Interfaces is the object's primary interface; it forwards the counting of every base to
+/// the one usr::OWeakObject, and its queryInterface answers each of Interfaces, in order, with the
+/// object's base of that kind, then asks Base. It adds no state and no lock.
 #pragma once
 
 #include "runtime/InterfaceReferences.hpp"
@@ -16,11 +17,16 @@
 
 namespace usr {
 
+/// The base of an object class that implements Interfaces on top of Base; it shares one count
+/// among every base and answers queryInterface for each of Interfaces, in order, then asks Base.
 template <class Base, class... Interfaces>
 class QUELLON_RUNTIME_API Implements : public Interfaces..., public Base {
 public:
+    /// Adds one count to the object (thread-safe).
     void acquire() noexcept override { this->OWeakObject::acquire(); }
+    /// Drops one count; the object ends with its last one (thread-safe).
     void release() noexcept override { this->OWeakObject::release(); }
+    /// OWeakObject's answer.
     void* getImplementation(const Reflection* type) override {
         return this->OWeakObject::getImplementation(type);
     }

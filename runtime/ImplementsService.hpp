@@ -1,10 +1,11 @@
-// usr::ImplementsService<Self, Base, Interfaces...> is usr::Implements for a class that a client
-// can ask for by service name: it adds the service information and the class description that
-// Self's traits block Self::ServiceTraits names. The block holds implementationName and
-// serviceName (ASCII) and, when Self has a class description of its own, a static describe()
-// that builds it; without one, Self shows the description of Base. XServiceInfo must be among
-// Interfaces or a base of Base. The descriptions live in function-local statics, built once per
-// process under the global mutex (LazyIdlClass); nothing else here holds state or takes a lock.
+/// \file
+/// `usr::ImplementsService<Self, Base, Interfaces...>` is usr::Implements for a class that a client
+/// can ask for by service name: it adds the service information and the class description that
+/// Self's traits block Self::ServiceTraits names. The block holds implementationName and
+/// serviceName (ASCII) and, when Self has a class description of its own, a static describe()
+/// that builds it; without one, Self shows the description of Base. XServiceInfo must be among
+/// Interfaces or a base of Base. The descriptions live in function-local statics, built once per
+/// process under the global mutex (LazyIdlClass); nothing else here holds state or takes a lock.
 #pragma once
 
 #include "runtime/Implements.hpp"
@@ -19,6 +20,8 @@
 
 namespace usr {
 
+/// usr::Implements for a class that clients ask for by service name: it adds the service
+/// information and class description named by Self::ServiceTraits.
 template <class Self, class Base, class... Interfaces>
 class QUELLON_RUNTIME_API ImplementsService : public Implements<Base, Interfaces...> {
 public:

@@ -1,7 +1,8 @@
-// LazyIdlClass holds the class description of one class for the life of the process and builds
-// it at its first use. Each class keeps one as a function-local static. The runtime's global
-// mutex guards the build, so concurrent first uses build it once; once built, the description is
-// read without the mutex.
+/// \file
+/// LazyIdlClass holds the class description of one class for the life of the process and builds
+/// it at its first use. Each class keeps one as a function-local static. The runtime's global
+/// mutex guards the build, so concurrent first uses build it once; once built, the description is
+/// read without the mutex.
 #pragma once
 
 #include "runtime/InterfaceReferences.hpp"
@@ -10,8 +11,11 @@
 
 #include <atomic>
 
+/// The class description of one class, built at its first use and kept for the process.
+/// Thread-safe.
 class QUELLON_RUNTIME_API LazyIdlClass {
 public:
+    /// A function that builds the description.
     using Builder = XIdlClassRef (*)();
 
     LazyIdlClass() = default;

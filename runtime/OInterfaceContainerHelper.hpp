@@ -1,16 +1,18 @@
-// usr::OInterfaceContainerHelper is one group of listeners, guarded by the mutex it is built on
-// (not owned; it must outlive the group). Listeners are delivered to with OInterfaceIteratorHelper.
-//
-// Delivery contract:
-// - A delivery works on the group as it stood when its iterator was made: a listener added during
-//   a delivery is not called in it.
-// - A listener removed during a delivery, by itself or by another, is not called after its removal
-//   in that delivery (one already handed out by next() is of course not taken back). The same holds
-//   for disposeAndClear during a delivery: the delivery ends with nobody left to call.
-// - Listeners are called in the order they were added. Adding one listener twice registers it
-//   twice: it is called twice, and each removeInterface takes away one registration.
-// - Every call into a listener happens without the group's mutex held by the group itself; the
-//   caller decides what it holds.
+/// \file
+/// usr::OInterfaceContainerHelper is one group of listeners, guarded by the mutex it is built on
+/// (not owned; it must outlive the group). Listeners are delivered to with
+/// OInterfaceIteratorHelper.
+///
+/// Delivery contract:
+/// - A delivery works on the group as it stood when its iterator was made: a listener added during
+///   a delivery is not called in it.
+/// - A listener removed during a delivery, by itself or by another, is not called after its removal
+///   in that delivery (one already handed out by next() is of course not taken back). The same
+///   holds for disposeAndClear during a delivery: the delivery ends with nobody left to call.
+/// - Listeners are called in the order they were added. Adding one listener twice registers it
+///   twice: it is called twice, and each removeInterface takes away one registration.
+/// - Every call into a listener happens without the group's mutex held by the group itself; the
+///   caller decides what it holds.
 #pragma once
 
 #include "runtime/EventObject.hpp"
@@ -28,8 +30,11 @@ namespace usr {
 
 class OInterfaceIteratorHelper;
 
+/// One group of listeners, delivered to with OInterfaceIteratorHelper; thread-safe under the
+/// mutex it is built on. The delivery contract is in this file's description.
 class QUELLON_RUNTIME_API OInterfaceContainerHelper {
 public:
+    /// An empty group guarded by mutex, which must outlive it.
     explicit OInterfaceContainerHelper(vos::IMutex& mutex);
     OInterfaceContainerHelper(const OInterfaceContainerHelper&) = delete;
     OInterfaceContainerHelper& operator=(const OInterfaceContainerHelper&) = delete;
@@ -41,6 +46,7 @@ public:
     /// Takes away the earliest registration of the same interface pointer, if any; answers the
     /// number of registrations afterwards.
     std::size_t removeInterface(const XInterfaceRef& listener);
+    /// The number of registrations now.
     [[nodiscard]] std::size_t getLength() const;
     /// The registered listeners in delivery order.
     [[nodiscard]] Sequence<XInterfaceRef> getElements() const;

@@ -1,7 +1,8 @@
-// usr::OInterfaceIteratorHelper walks one listener group for one delivery, on the thread that
-// made it. It takes the group's registrations under the group's mutex when it is made and keeps
-// every listener in them alive until it ends; the delivery contract is in
-// OInterfaceContainerHelper.hpp.
+/// \file
+/// usr::OInterfaceIteratorHelper walks one listener group for one delivery, on the thread that
+/// made it. It takes the group's registrations under the group's mutex when it is made and keeps
+/// every listener in them alive until it ends; the delivery contract is in
+/// OInterfaceContainerHelper.hpp.
 #pragma once
 
 #include "runtime/OInterfaceContainerHelper.hpp"
@@ -13,8 +14,10 @@
 
 namespace usr {
 
+/// Walks one listener group for one delivery, on the thread that made it.
 class QUELLON_RUNTIME_API OInterfaceIteratorHelper {
 public:
+    /// Takes the group's registrations as they stand now.
     explicit OInterfaceIteratorHelper(OInterfaceContainerHelper& container);
     OInterfaceIteratorHelper(const OInterfaceIteratorHelper&) = delete;
     OInterfaceIteratorHelper& operator=(const OInterfaceIteratorHelper&) = delete;

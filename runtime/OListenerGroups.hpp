@@ -1,9 +1,10 @@
-// usr::OListenerGroups<Key> files listener groups under keys; it is the common part of the
-// property listener container (keys are names) and the multi-type container (keys are interface
-// identifiers). The map is guarded by the mutex it is built on (not owned). A group, once made,
-// lives as long as the container: disposeAndClear empties groups but never frees them, so a pointer
-// from getContainer stays usable. The delivery contract of each group is in
-// OInterfaceContainerHelper.hpp.
+/// \file
+/// `usr::OListenerGroups<Key>` files listener groups under keys; it is the common part of the
+/// property listener container (keys are names) and the multi-type container (keys are interface
+/// identifiers). The map is guarded by the mutex it is built on (not owned). A group, once made,
+/// lives as long as the container: disposeAndClear empties groups but never frees them, so a
+/// pointer from getContainer stays usable. The delivery contract of each group is in
+/// OInterfaceContainerHelper.hpp.
 #pragma once
 
 #include "runtime/EventObject.hpp"
@@ -20,9 +21,11 @@
 
 namespace usr {
 
+/// Listener groups filed under keys; thread-safe under the mutex it is built on.
 template <class Key>
 class OListenerGroups {
 public:
+    /// No groups yet, guarded by mutex, which must outlive the container.
     explicit OListenerGroups(vos::IMutex& mutex)
         : mutex_(mutex) {}
     OListenerGroups(const OListenerGroups&) = delete;

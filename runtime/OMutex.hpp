@@ -1,5 +1,6 @@
-// vos::OMutex is a re-entrant mutex: the thread that holds it may take it again and must release
-// it as often. getGlobalMutex() is the one process-wide instance, owned by the runtime library.
+/// \file
+/// vos::OMutex is a re-entrant mutex: the thread that holds it may take it again and must release
+/// it as often. getGlobalMutex() is the one process-wide instance, owned by the runtime library.
 #pragma once
 
 #include "runtime/IMutex.hpp"
@@ -9,6 +10,7 @@
 
 namespace vos {
 
+/// A re-entrant mutex: its holder may take it again and releases it as often.
 class QUELLON_RUNTIME_API OMutex : public IMutex {
 public:
     OMutex() = default;

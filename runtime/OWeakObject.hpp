@@ -1,14 +1,15 @@
-// usr::OWeakObject is the base of every object of the system: a thread-safe reference count (the
-// object is deleted at its last release), the anchor for weak references, the class description
-// and the lookup of the runtime's own interfaces (XInterface, XWeak). The count is atomic; the
-// weak anchor has its own lock.
-//
-// A class with interface bases derives from usr::Implements (Implements.hpp), which shares the one
-// count among every base and answers its interfaces before OWeakObject's. A class that lists its
-// bases itself puts USR_FORWARD_TO_OWEAKOBJECT in its public part and ends its own
-// queryInterface with OWeakObject::queryInterface.
-// An object starts with count 0: hand the new object to a Reference at once, and do not make and
-// drop a Reference to it inside its constructor (that would end it).
+/// \file
+/// usr::OWeakObject is the base of every object of the system: a thread-safe reference count (the
+/// object is deleted at its last release), the anchor for weak references, the class description
+/// and the lookup of the runtime's own interfaces (XInterface, XWeak). The count is atomic; the
+/// weak anchor has its own lock.
+///
+/// A class with interface bases derives from usr::Implements (Implements.hpp), which shares the one
+/// count among every base and answers its interfaces before OWeakObject's. A class that lists its
+/// bases itself puts USR_FORWARD_TO_OWEAKOBJECT in its public part and ends its own
+/// queryInterface with OWeakObject::queryInterface.
+/// An object starts with count 0: hand the new object to a Reference at once, and do not make and
+/// drop a Reference to it inside its constructor (that would end it).
 #pragma once
 
 #include "runtime/InterfaceReferences.hpp"
@@ -24,8 +25,12 @@ namespace usr {
 
 class WeakAnchor;
 
+/// The type record of OWeakObject, for getImplementation.
 [[nodiscard]] QUELLON_RUNTIME_API const Reflection* OWeakObject_getReflection();
 
+/// The base of every object: an atomic reference count (the object is deleted at its last
+/// release), the weak anchor and the class description. An object starts with count 0; hand it
+/// to a Reference at once (usr::makeReference).
 class QUELLON_RUNTIME_API OWeakObject : public XWeak {
 public:
     OWeakObject() = default;

@@ -1,7 +1,8 @@
-// Reference<I> is a counted reference to an interface of an object: copying acquires, the end
-// releases, an empty reference means no object. A Reference is not itself locked: one Reference
-// object must not be written by one thread while another uses it, but distinct copies may be used
-// freely on any thread. usr::makeReference makes an object and its first reference in one step.
+/// \file
+/// `Reference<I>` is a counted reference to an interface of an object: copying acquires, the end
+/// releases, an empty reference means no object. A Reference is not itself locked: one Reference
+/// object must not be written by one thread while another uses it, but distinct copies may be used
+/// freely on any thread. usr::makeReference makes an object and its first reference in one step.
 #pragma once
 
 #include "runtime/Usr_XInterface.hpp"
@@ -13,10 +14,14 @@
 /// Tag of the constructor that asks an object for an interface of another kind.
 enum UsrQuery { USR_QUERY };
 
+/// A counted reference to interface I of an object, or an empty reference. Operations that find
+/// nothing answer an empty reference: test it with is() before calling the object.
 template <class I>
 class Reference {
 public:
+    /// An empty reference.
     Reference() noexcept = default;
+    /// An empty reference.
     Reference(std::nullptr_t) noexcept {}
     /// Acquires object unless it is null.
     Reference(I* object) noexcept
@@ -25,8 +30,10 @@ public:
             object_->acquire();
         }
     }
+    /// Another count on other's object.
     Reference(const Reference& other) noexcept
         : Reference(other.object_) {}
+    /// Takes over other's count and leaves other empty.
     Reference(Reference&& other) noexcept
         : object_(std::exchange(other.object_, nullptr)) {}
     /// From a reference to a derived interface.
@@ -43,10 +50,12 @@ public:
         }
     }
 
+    /// Counts other's object, then releases the one held before.
     Reference& operator=(const Reference& other) noexcept {
         Reference(other).swap(*this);
         return *this;
     }
+    /// Takes over other's count, then releases the one held before.
     Reference& operator=(Reference&& other) noexcept {
         Reference(std::move(other)).swap(*this);
         return *this;
@@ -66,13 +75,19 @@ public:
     /// Gives up the held count to the caller and leaves the reference empty.
     [[nodiscard]] I* detach() noexcept { return std::exchange(object_, nullptr); }
 
+    /// The interface pointer, or null; the reference keeps the count.
     [[nodiscard]] I* get() const noexcept { return object_; }
+    /// Calls the object; the reference must not be empty.
     I* operator->() const noexcept { return object_; }
+    /// The object; the reference must not be empty.
     I& operator*() const noexcept { return *object_; }
+    /// True when the reference holds an object.
     [[nodiscard]] bool is() const noexcept { return object_ != nullptr; }
+    /// True when the reference holds an object.
     explicit operator bool() const noexcept { return object_ != nullptr; }
     /// Releases the object and leaves the reference empty.
     void clear() noexcept { Reference().swap(*this); }
+    /// Exchanges the objects of the two references.
     void swap(Reference& other) noexcept { std::swap(object_, other.object_); }
 
     /// Same interface pointer (not a test of object identity across interfaces).

@@ -1,6 +1,7 @@
-// usr::Reflection is the type record of an interface or value type: its name and, for interfaces,
-// its identifier. The runtime owns one record per type for the whole process; records are
-// compared by address and never change, so they need no lock.
+/// \file
+/// usr::Reflection is the type record of an interface or value type: its name and, for interfaces,
+/// its identifier. The runtime owns one record per type for the whole process; records are
+/// compared by address and never change, so they need no lock.
 #pragma once
 
 #include "runtime/RuntimeApi.hpp"
@@ -8,8 +9,10 @@
 
 namespace usr {
 
+/// The type record of an interface or value type, compared by address.
 class QUELLON_RUNTIME_API Reflection {
 public:
+    /// The record of the type name with identifier uik (0 for a value type).
     constexpr Reflection(const char* name, Uik uik)
         : name_(name)
         , uik_(uik) {}

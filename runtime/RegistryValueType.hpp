@@ -1,6 +1,9 @@
-// RegistryValueType: the kinds of value a registry key can carry.
+/// \file
+/// RegistryValueType: the kinds of value a registry key can carry.
 #pragma once
 
+/// The kind of a key's value, as XRegistryKey::getValueType answers it: STRING for an existing
+/// entry, NOT_DEFINED otherwise; the other kinds are never reported.
 enum class RegistryValueType {
     NOT_DEFINED = 0,
     LONG = 1,

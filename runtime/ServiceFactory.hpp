@@ -1,5 +1,6 @@
-// The factory makers: each returns a new factory, owned by the caller's counted reference, that
-// makes instances of one implementation by calling its creation function with the service manager.
+/// \file
+/// The factory makers: each returns a new factory, owned by the caller's counted reference, that
+/// makes instances of one implementation by calling its creation function with the service manager.
 #pragma once
 
 #include "runtime/InterfaceReferences.hpp"

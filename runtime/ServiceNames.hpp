@@ -1,11 +1,13 @@
-// ServiceNames holds the two service-name helpers that every service-information answer shares:
-// making the one-name list of a class and looking a name up in such a list. Stateless.
+/// \file
+/// ServiceNames holds the two service-name helpers that every service-information answer shares:
+/// making the one-name list of a class and looking a name up in such a list. Stateless.
 #pragma once
 
 #include "runtime/OUString.hpp"
 #include "runtime/RuntimeApi.hpp"
 #include "runtime/Sequence.hpp"
 
+/// The service-name helpers of every service-information answer.
 class QUELLON_RUNTIME_API ServiceNames {
 public:
     ServiceNames() = delete;

@@ -1,6 +1,7 @@
-// usr::SingleFactory makes a new object of one implementation on every request and tells that
-// implementation's names. Its fields never change after construction, so it needs no lock; it is
-// owned by counted references.
+/// \file
+/// usr::SingleFactory makes a new object of one implementation on every request and tells that
+/// implementation's names. Its fields never change after construction, so it needs no lock; it is
+/// owned by counted references.
 #pragma once
 
 #include "runtime/Implements.hpp"
@@ -15,9 +16,12 @@
 
 namespace usr {
 
+/// A factory that makes a new object of one implementation on every request.
 class QUELLON_RUNTIME_API SingleFactory
     : public Implements<OWeakObject, XSingleServiceFactory, XServiceInfo> {
 public:
+    /// A factory that calls create with serviceManager and tells implementationName and
+    /// serviceNames.
     SingleFactory(XMultiServiceFactoryRef serviceManager, rtl::OUString implementationName,
                   ComponentInstantiation create, Sequence<rtl::OUString> serviceNames);
 
@@ -27,8 +31,11 @@ public:
     [[nodiscard]] XInterfaceRef
     createInstanceWithArguments(const Sequence<UsrAny>& arguments) override;
 
+    /// The implementation name the factory was made with.
     [[nodiscard]] rtl::OUString getImplementationName() override;
+    /// Whether serviceName is one of the service names, exactly.
     [[nodiscard]] bool supportsService(const rtl::OUString& serviceName) override;
+    /// The service names the factory was made with.
     [[nodiscard]] Sequence<rtl::OUString> getSupportedServiceNames() override;
 
 protected:

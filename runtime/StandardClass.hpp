@@ -1,6 +1,7 @@
-// usr::StandardClass is the class description that createStandardClass makes: a name, at most one
-// superclass and the interface types the class adds. It never changes after construction, so it
-// needs no lock; it is owned by counted references.
+/// \file
+/// usr::StandardClass is the class description that createStandardClass makes: a name, at most one
+/// superclass and the interface types the class adds. It never changes after construction, so it
+/// needs no lock; it is owned by counted references.
 #pragma once
 
 #include "runtime/Implements.hpp"
@@ -16,13 +17,18 @@
 
 namespace usr {
 
+/// The class description made by createStandardClass; it never changes.
 class QUELLON_RUNTIME_API StandardClass : public Implements<OWeakObject, XIdlClass> {
 public:
+    /// The description of name, derived from superclass (empty for none), adding interfaces.
     StandardClass(rtl::OUString name, XIdlClassRef superclass,
                   std::initializer_list<const Reflection*> interfaces);
 
+    /// The class name.
     [[nodiscard]] rtl::OUString getName() override;
+    /// The superclass, or an empty sequence for a root class.
     [[nodiscard]] Sequence<XIdlClassRef> getSuperclasses() override;
+    /// The interfaces the class adds, in the order given.
     [[nodiscard]] Sequence<const Reflection*> getInterfaces() override;
     /// The same description object, compared through its XIdlClass interface.
     [[nodiscard]] bool equals(const XIdlClassRef& other) override;

@@ -1,7 +1,8 @@
-// Conversion between the interfaces' UTF-16 strings and the system's 8-bit strings. The system
-// character set is UTF-8, extended so that every byte string survives a round trip: a byte that
-// is not part of valid UTF-8 decodes to U+DC80 + (byte - 0x80) and such a code unit encodes back
-// to that byte; any other lone surrogate encodes as '?'. Stateless and thread-safe.
+/// \file
+/// Conversion between the interfaces' UTF-16 strings and the system's 8-bit strings. The system
+/// character set is UTF-8, extended so that every byte string survives a round trip: a byte that
+/// is not part of valid UTF-8 decodes to U+DC80 + (byte - 0x80) and such a code unit encodes back
+/// to that byte; any other lone surrogate encodes as '?'. Stateless and thread-safe.
 #pragma once
 
 #include "runtime/OUString.hpp"
@@ -13,6 +14,7 @@
 /// Character-set codes of the conversions; the system character set is the only one.
 enum class TextEncoding : std::uint16_t { System = 9 };
 
+/// The system character set, the default of both conversions.
 inline constexpr TextEncoding CHARSET_SYSTEM = TextEncoding::System;
 
 /// Encodes the UTF-16 text as UTF-8 (lone U+DC80..U+DCFF as raw bytes, other lone surrogates '?').

@@ -1,6 +1,7 @@
-// Usr_XInterface is the root of every interface of the object model: reference counting, interface
-// lookup and access to the implementation. Objects are owned through counted references
-// (Reference.hpp); each implementation does its own locking.
+/// \file
+/// Usr_XInterface is the root of every interface of the object model: reference counting, interface
+/// lookup and access to the implementation. Objects are owned through counted references
+/// (Reference.hpp); each implementation does its own locking.
 #pragma once
 
 #include "runtime/Reflection.hpp"
@@ -8,17 +9,26 @@
 #include "runtime/Uik.hpp"
 
 template <class I>
+/// A counted reference (Reference.hpp).
 class Reference;
 class Usr_XInterface;
+/// A counted reference to an object through its root interface.
 using XInterfaceRef = Reference<Usr_XInterface>;
 
+/// The identifier of Usr_XInterface, which every object answers in queryInterface.
 [[nodiscard]] inline Uik Usr_XInterface_getSmartUik() {
     return Uik{1};
 }
+/// The type record of Usr_XInterface, the same object for the whole process.
 [[nodiscard]] QUELLON_RUNTIME_API const usr::Reflection* Usr_XInterface_getReflection();
 
+/// The root of every interface: reference counting, interface lookup and access to the
+/// implementation. Clients hold objects through Reference, never by plain pointers, and ask for
+/// another interface of an object with `Reference<I>(source, USR_QUERY)`, which is empty when
+/// the object lacks it.
 class QUELLON_RUNTIME_API Usr_XInterface {
 public:
+    /// The identifier of this interface (Usr_XInterface_getSmartUik).
     [[nodiscard]] static Uik getSmartUik() { return Usr_XInterface_getSmartUik(); }
 
     /// Adds one count; thread-safe.
@@ -33,7 +43,9 @@ public:
 
 protected:
     Usr_XInterface() = default;
+    /// Interfaces carry no state; copying is for the implementations.
     Usr_XInterface(const Usr_XInterface&) = default;
+    /// Interfaces carry no state; copying is for the implementations.
     Usr_XInterface& operator=(const Usr_XInterface&) = default;
     virtual ~Usr_XInterface() = default;
 };

@@ -1,7 +1,8 @@
-// usr::WeakAnchor is the shared "alive" record of one weakly referenceable object. The object and
-// every weak reference to it each hold one count on the anchor, so the anchor outlives the object;
-// the object clears it when its last reference ends. The anchor's own mutex guards the object
-// pointer and serialises upgrades against that clearing.
+/// \file
+/// usr::WeakAnchor is the shared "alive" record of one weakly referenceable object. The object and
+/// every weak reference to it each hold one count on the anchor, so the anchor outlives the object;
+/// the object clears it when its last reference ends. The anchor's own mutex guards the object
+/// pointer and serialises upgrades against that clearing.
 #pragma once
 
 #include "runtime/Reference.hpp"
@@ -15,6 +16,7 @@ namespace usr {
 
 class OWeakObject;
 
+/// The shared record of whether one weakly referenceable object still lives. Thread-safe.
 class QUELLON_RUNTIME_API WeakAnchor {
 public:
     /// An anchor with one count, owned by object.
@@ -23,6 +25,7 @@ public:
     WeakAnchor(const WeakAnchor&) = delete;
     WeakAnchor& operator=(const WeakAnchor&) = delete;
 
+    /// Adds one count.
     void acquire() noexcept;
     /// Drops one count; the anchor is deleted with its last one.
     void release() noexcept;

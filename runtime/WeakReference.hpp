@@ -1,6 +1,7 @@
-// usr::WeakReference<I> points to an object without keeping it alive: get() gives a counted
-// reference while the object lives and an empty one afterwards, never a dangling one. Like
-// Reference, one WeakReference object is not locked; distinct copies may be used on any thread.
+/// \file
+/// `usr::WeakReference<I>` points to an object without keeping it alive: get() gives a counted
+/// reference while the object lives and an empty one afterwards, never a dangling one. Like
+/// Reference, one WeakReference object is not locked; distinct copies may be used on any thread.
 #pragma once
 
 #include "runtime/InterfaceReferences.hpp"
@@ -12,9 +13,12 @@
 
 namespace usr {
 
+/// A reference to interface I of an object that does not keep the object alive; get() gives a
+/// counted reference while it lives.
 template <class I>
 class WeakReference {
 public:
+    /// Points to nothing: get() answers an empty reference.
     WeakReference() = default;
     /// Points to object's object; stays empty when it is empty or not weakly referenceable.
     WeakReference(const Reference<I>& object) {
@@ -34,6 +38,7 @@ public:
                  std::is_convertible_v<Object*, XWeak*>) explicit WeakReference(Object& object)
         : anchor_(static_cast<XWeak&>(object).queryAdapter())
         , interface_(&object) {}
+    /// Points to the same object as other.
     WeakReference(const WeakReference& other)
         : anchor_(other.anchor_)
         , interface_(other.interface_) {
@@ -41,9 +46,11 @@ public:
             anchor_->acquire();
         }
     }
+    /// Takes over other's pointer and leaves other empty.
     WeakReference(WeakReference&& other) noexcept
         : anchor_(std::exchange(other.anchor_, nullptr))
         , interface_(std::exchange(other.interface_, nullptr)) {}
+    /// Points to other's object instead.
     WeakReference& operator=(WeakReference other) noexcept {
         std::swap(anchor_, other.anchor_);
         std::swap(interface_, other.interface_);

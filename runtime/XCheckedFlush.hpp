@@ -1,7 +1,8 @@
-// XCheckedFlush is the extension interface of the registries over a profile file (found with
-// queryInterface): a flush that answers whether the save reached the disk and, if not, why, the
-// cause of the latest failure, and whether the file still holds the mail password.
-// Implementations do their own locking.
+/// \file
+/// XCheckedFlush is the extension interface of the registries over a profile file (found with
+/// queryInterface): a flush that answers whether the save reached the disk and, if not, why, the
+/// cause of the latest failure, and whether the file still holds the mail password.
+/// Implementations do their own locking.
 #pragma once
 
 #include "runtime/OUString.hpp"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 
+/// The identifier of XCheckedFlush, for queryInterface and `Reference(source, USR_QUERY)`.
 [[nodiscard]] inline Uik XCheckedFlush_getSmartUik() {
     return Uik{1001};
 }
@@ -19,13 +21,18 @@
 /// opened read-only, EINVAL: a name or value that no line can hold, otherwise the error of the
 /// system call) and the file it concerns (the profile, its lock file or its folder).
 struct SaveResult {
+    /// True when the operation succeeded.
     bool saved = false;
     std::int32_t error = 0; ///< 0 when saved
     rtl::OUString path;     ///< empty when saved
 };
 
+/// The extension interface of the registries over a profile file (found with queryInterface on an
+/// INIManager, ConfigManager or SpecialConfigManager) that tells the causes the component-model
+/// interfaces cannot carry. Any thread may call it.
 class XCheckedFlush : public Usr_XInterface {
 public:
+    /// The identifier of this interface (XCheckedFlush_getSmartUik).
     [[nodiscard]] static Uik getSmartUik() { return XCheckedFlush_getSmartUik(); }
 
     /// Writes the pending changes as XConfigManager::flush does; saved when they reached the
@@ -39,4 +46,5 @@ public:
     [[nodiscard]] virtual bool fileHoldsSecret() = 0;
 };
 
+/// A counted reference to a XCheckedFlush.
 using XCheckedFlushRef = Reference<XCheckedFlush>;

@@ -1,18 +1,24 @@
-// XProfileWatch is the extension interface of the configuration managers (found with
-// queryInterface) that makes a manager watch its profile file for changes made by other
-// processes and report them to its listeners as ordinary change events.
-// Implementations do their own locking.
+/// \file
+/// XProfileWatch is the extension interface of the configuration managers (found with
+/// queryInterface) that makes a manager watch its profile file for changes made by other
+/// processes and report them to its listeners as ordinary change events.
+/// Implementations do their own locking.
 #pragma once
 
 #include "runtime/Reference.hpp"
 #include "runtime/Usr_XInterface.hpp"
 
+/// The identifier of XProfileWatch, for queryInterface and `Reference(source, USR_QUERY)`.
 [[nodiscard]] inline Uik XProfileWatch_getSmartUik() {
     return Uik{1002};
 }
 
+/// The extension interface of the configuration managers (found with queryInterface) that watches
+/// the open profile for changes made by other processes and reports them to the manager's listeners
+/// as ordinary change events.
 class XProfileWatch : public Usr_XInterface {
 public:
+    /// The identifier of this interface (XProfileWatch_getSmartUik).
     [[nodiscard]] static Uik getSmartUik() { return XProfileWatch_getSmartUik(); }
 
     /// Starts watching the open profile; true when the manager now watches it (false while no
@@ -24,4 +30,5 @@ public:
     [[nodiscard]] virtual bool isWatching() = 0;
 };
 
+/// A counted reference to a XProfileWatch.
 using XProfileWatchRef = Reference<XProfileWatch>;

@@ -1,5 +1,6 @@
-// XPropertyChangeListener is told about changes of the properties it registered for.
-// Implementations do their own locking.
+/// \file
+/// XPropertyChangeListener is told about changes of the properties it registered for.
+/// Implementations do their own locking.
 #pragma once
 
 #include "runtime/PropertyChangeEvent.hpp"
@@ -7,14 +8,25 @@
 #include "runtime/Usr_XInterface.hpp"
 #include "runtime/XEventListener.hpp"
 
+/// The identifier of XPropertyChangeListener, for queryInterface and `Reference(source,
+/// USR_QUERY)`.
 [[nodiscard]] inline Uik XPropertyChangeListener_getSmartUik() {
     return Uik{13};
 }
+/// The type record of XPropertyChangeListener, the same object for the whole process.
 [[nodiscard]] QUELLON_RUNTIME_API const usr::Reflection* XPropertyChangeListener_getReflection();
 
+/// Told about the changes of the entries it was registered for
+/// (XConfigManager::addPropertyChangeListener). propertyChange() is called on the writing thread,
+/// after the profile was changed in memory, while that thread holds the registry's lock: it may
+/// call back into the manager and its keys on that thread, but must not wait for another thread
+/// that uses them. An exception it raises ends the delivery and passes to the writer.
 class QUELLON_RUNTIME_API XPropertyChangeListener : public XEventListener {
 public:
+    /// The identifier of this interface (XPropertyChangeListener_getSmartUik).
     [[nodiscard]] static Uik getSmartUik() { return XPropertyChangeListener_getSmartUik(); }
 
+    /// Called once per change of an entry it was registered for; see PropertyChangeEvent for what
+    /// the event holds.
     virtual void propertyChange(const PropertyChangeEvent& event) = 0;
 };
