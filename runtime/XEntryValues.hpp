@@ -1,6 +1,7 @@
-// XEntryValues is an extension of the simple registry for tools that show a hand-written file as
-// it stands: it reads every copy of an entry that the file repeats, where the registry's keys read
-// only the first. Found with queryInterface on a registry; implementations do their own locking.
+/// \file
+/// XEntryValues is an extension of the simple registry for tools that show a hand-written file as
+/// it stands: it reads every copy of an entry that the file repeats, where the registry's keys read
+/// only the first. Found with queryInterface on a registry; implementations do their own locking.
 #pragma once
 
 #include "runtime/OUString.hpp"
@@ -8,13 +9,19 @@
 #include "runtime/Sequence.hpp"
 #include "runtime/Usr_XInterface.hpp"
 
+/// The identifier of XEntryValues, for queryInterface and `Reference(source, USR_QUERY)`.
 [[nodiscard]] inline Uik XEntryValues_getSmartUik() {
     return Uik{1003};
 }
+/// The reflection record of XEntryValues, for class descriptions.
 [[nodiscard]] QUELLON_RUNTIME_API const usr::Reflection* XEntryValues_getReflection();
 
+/// The extension interface of the registries over a profile file (found with queryInterface on an
+/// INIManager or a configuration manager) that reads every copy of a repeated entry. Thread-safe:
+/// each call takes the registry's mutex.
 class QUELLON_RUNTIME_API XEntryValues : public Usr_XInterface {
 public:
+    /// The identifier of this interface.
     [[nodiscard]] static Uik getSmartUik() { return XEntryValues_getSmartUik(); }
 
     /// Every value of the entry of the section (names as the file matches them: blanks around
