@@ -3,8 +3,8 @@
 // lock makes a save fail with its cause after the documented wait, and many writers of the same
 // entries with a reader all report exactly what happened. Every qconfig run has QconfigProcess's
 // alarm as its watchdog.
-#include "tests/support/ChildProcess.hpp"
 #include "tests/reliability/QconfigProcess.hpp"
+#include "tests/support/LockHolder.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -41,50 +41,6 @@ testing::AssertionResult holds(const std::string& text, const std::string& part)
     }
     return testing::AssertionFailure() << "'" << text << "' lacks '" << part << "'";
 }
-
-/// A child process that takes an exclusive flock on path, opened read-only as user (0: as
-/// the test), and holds it until the object ends.
-class FlockHolder {
-public:
-    FlockHolder(const std::string& path, int flags, uid_t user) {
-        int ready[2];
-        int release[2];
-        if (pipe(ready) != 0 || pipe(release) != 0) {
-            return;
-        }
-        child_ = std::make_unique<ChildProcess>([&] {
-            ::close(ready[0]);
-            ::close(release[1]);
-            const bool dropped = user == 0 || setuid(user) == 0;
-            const int descriptor = dropped ? ::open(path.c_str(), flags | O_CLOEXEC) : -1;
-            const bool locked = descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
-            static_cast<void>(write(ready[1], locked ? "y" : "n", 1));
-            char ignored = 0;
-            static_cast<void>(read(release[0], &ignored, 1));
-            return 0;
-        });
-        ::close(ready[1]);
-        ::close(release[0]);
-        char answer = 0;
-        locked_ = read(ready[0], &answer, 1) == 1 && answer == 'y';
-        ::close(ready[0]);
-        release_ = release[1];
-    }
-    ~FlockHolder() {
-        if (release_ >= 0) {
-            ::close(release_);
-        }
-    }
-    FlockHolder(const FlockHolder&) = delete;
-    FlockHolder& operator=(const FlockHolder&) = delete;
-
-    [[nodiscard]] bool locked() const { return locked_; }
-
-private:
-    std::unique_ptr<ChildProcess> child_;
-    int release_ = -1;
-    bool locked_ = false;
-};
 
 class QconfigLock : public testing::Test {
 protected:
@@ -134,9 +90,9 @@ TEST_F(QconfigLock, BatchThatTookInAnOutsideChangeKeepsNoLock) {
 TEST_F(QconfigLock, ReaderHoldingTheProfileDoesNotHoldUpWriters) {
     ASSERT_EQ(run({"set", "A/x", "2"}).status, 0) << "the first save makes the lock file";
     // As `flock -x p.ini sleep 600` by someone who may read the profile.
-    FlockHolder reader(profile.string(), O_RDONLY, unprivilegedUser);
+    LockHolder reader(profile.string(), O_RDONLY, unprivilegedUser);
     ASSERT_TRUE(reader.locked());
-    FlockHolder onLockFile(lockFile.string(), O_RDONLY, unprivilegedUser);
+    LockHolder onLockFile(lockFile.string(), O_RDONLY, unprivilegedUser);
     EXPECT_FALSE(onLockFile.locked());
     const Outcome outcome = run({"set", "A/y", "3"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -145,7 +101,7 @@ TEST_F(QconfigLock, ReaderHoldingTheProfileDoesNotHoldUpWriters) {
 
 TEST_F(QconfigLock, HeldLockFailsTheSaveNamingTheCause) {
     ASSERT_EQ(run({"set", "A/x", "2"}).status, 0);
-    FlockHolder writer(lockFile.string(), O_RDWR, 0);
+    LockHolder writer(lockFile.string(), O_RDWR, 0);
     ASSERT_TRUE(writer.locked());
     const Outcome outcome = run({"set", "A/x", "3"});
     EXPECT_EQ(outcome.status, 3);
