@@ -7,7 +7,7 @@
 #include "runtime/InvalidValueException.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
-#include "tools/qconfig/FailureCause.hpp"
+#include "settings/FailureCause.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +18,8 @@
 #include <utility>
 
 namespace qconfig {
+
+using quellon::FailureCause;
 
 namespace {
 
