@@ -18,6 +18,9 @@ struct Change {
     std::optional<std::string> oldValue;
     /// The value after: empty when the entry was removed.
     std::optional<std::string> newValue;
+
+    /// Field by field.
+    friend bool operator==(const Change&, const Change&) = default;
 };
 
 } // namespace quellon

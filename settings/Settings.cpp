@@ -203,7 +203,7 @@ Settings::Settings(std::unique_ptr<State> state)
     : state_(std::move(state)) {}
 
 Settings Settings::open(const std::filesystem::path& file, const Options& options) {
-    std::shared_ptr<const ComponentLibrary> library = ComponentLibrary::locate(options.component);
+    std::shared_ptr<const ComponentLibrary> library = ComponentLibrary::locate(options.component());
     const XInterfaceRef manager = createManager(*library, configManagerImplementation);
     const XSimpleRegistryRef registry(manager, USR_QUERY);
     if (!registry.is()) {
@@ -211,21 +211,21 @@ Settings Settings::open(const std::filesystem::path& file, const Options& option
     }
     const std::string path = file.string();
     try {
-        registry->open(wide(path), options.readOnly, options.create);
+        registry->open(wide(path), options.readOnly(), options.create());
     } catch (const InvalidRegistryException&) {
         const XCheckedFlushRef checked(manager, USR_QUERY);
-        throw FailureCause::openFailure(path, options.create, options.readOnly,
+        throw FailureCause::openFailure(path, options.create(), options.readOnly(),
                                         checked.is() ? checked->lastFailure() : SaveResult{});
     }
     return Settings(std::make_unique<State>(std::move(library), manager));
 }
 
 Settings Settings::user(const Options& options) {
-    if (options.readOnly || options.create) {
+    if (options.readOnly() || options.create()) {
         throw Error("the user's profile is opened for reading and writing, and never created",
                     EINVAL);
     }
-    std::shared_ptr<const ComponentLibrary> library = ComponentLibrary::locate(options.component);
+    std::shared_ptr<const ComponentLibrary> library = ComponentLibrary::locate(options.component());
     XInterfaceRef manager;
     try {
         manager = createManager(*library, userConfigManagerImplementation);
