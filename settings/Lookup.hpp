@@ -29,6 +29,10 @@ public:
     [[nodiscard]] T&& value() && { return std::move(value_).value(); }
     /// The value, or fallback when there is none.
     [[nodiscard]] T value_or(T fallback) const& { return value_.value_or(std::move(fallback)); }
+    /// The value moved out, or fallback when there is none.
+    [[nodiscard]] T value_or(T fallback) && {
+        return std::move(value_).value_or(std::move(fallback));
+    }
     /// The value as an optional.
     [[nodiscard]] std::optional<T> optional() && { return std::move(value_); }
     /// Why there is no value; LookupFailure::none when there is one.
