@@ -3,6 +3,10 @@
 // subscriptions that outlive their Settings object.
 #include "tests/settings/SettingsFixture.hpp"
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -23,7 +27,7 @@ void PrintTo(const Change& c, std::ostream* os) {
         << " -> " << c.newValue.value_or("(none)");
 }
 
-} // namespace
+} // namespace quellon
 
 class SettingsSubscription : public SettingsFixture {};
 
@@ -125,4 +129,34 @@ TEST_F(SettingsSubscription, SubscriptionsMayEndAfterTheirSettingsObject) {
         other.set("Directories/Work-Path", "/elsewhere");
     }
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(SettingsSubscription, AWatchedProfileReportsAnotherWritersChange) {
+    const std::filesystem::path file = writeProfile(sample);
+    Settings watched = Settings::open(file);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<Change> seen;
+    const Subscription name = watched.onChange("User/Name", [&](const Change& change) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        seen = change;
+        changed.notify_all();
+    });
+    try {
+        watched.watch();
+    } catch (const quellon::Error& error) {
+        if (error.code() == std::errc::operation_not_supported) {
+            GTEST_SKIP() << "the component cannot watch its profile: " << error.what();
+        }
+        throw;
+    }
+    {
+        Settings other = Settings::open(file);
+        other.set("User/Name", "Grace");
+        ASSERT_TRUE(other.flush());
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return seen.has_value(); }))
+        << "no change event within 10 seconds";
+    EXPECT_EQ(seen->newValue, "Grace");
 }
