@@ -23,6 +23,7 @@ public:
     Error(const std::string& message, int error, std::filesystem::path file = {});
     Error(const Error&) = default;
     Error& operator=(const Error&) = default;
+    /// Out of line, so the class has one type identity in the library.
     ~Error() override;
 
     /// The cause: an errno value in the generic category, such as ENOENT (no such file), EACCES

@@ -25,9 +25,11 @@ public:
     /// Throws Error (EINVAL) when either is empty.
     Key(std::string_view section, std::string_view entry);
 
+    /// The section name.
     [[nodiscard]] std::string_view section() const {
         return std::string_view(path_).substr(0, slash_);
     }
+    /// The entry name.
     [[nodiscard]] std::string_view entry() const {
         return std::string_view(path_).substr(slash_ + 1);
     }

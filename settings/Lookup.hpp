@@ -20,6 +20,7 @@ public:
     Lookup(LookupFailure failure)
         : failure_(failure) {}
 
+    /// True when there is a value.
     [[nodiscard]] bool has_value() const { return value_.has_value(); }
     /// has_value().
     explicit operator bool() const { return value_.has_value(); }

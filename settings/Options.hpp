@@ -28,8 +28,11 @@ public:
         return *this;
     }
 
+    /// Whether the profile is opened for reading only.
     [[nodiscard]] bool readOnly() const { return readOnly_; }
+    /// Whether a missing profile is created.
     [[nodiscard]] bool create() const { return create_; }
+    /// The component library named, or empty.
     [[nodiscard]] const std::filesystem::path& component() const { return component_; }
 
 private:

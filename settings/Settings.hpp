@@ -70,6 +70,7 @@ public:
     /// PATH: CAUSE", as open does.
     [[nodiscard]] static Settings user(const Options& options = {});
 
+    /// Takes over other's profile; other may then only be assigned to or destroyed.
     Settings(Settings&& other) noexcept;
     /// Ends the profile held (saving it as the destructor does), then takes over other's.
     Settings& operator=(Settings&& other) noexcept;

@@ -19,6 +19,7 @@ public:
     Subscription() = default;
     /// A subscription that calls cancel once, when it ends or is cancelled.
     explicit Subscription(std::function<void()> cancel);
+    /// Takes over other's callback; other then holds none.
     Subscription(Subscription&& other) noexcept;
     /// Cancels the callback held, then takes over other's.
     Subscription& operator=(Subscription&& other) noexcept;

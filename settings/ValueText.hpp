@@ -60,10 +60,15 @@ public:
     requires(!std::same_as<T, long long> && !std::same_as<T, unsigned long long>)
         [[nodiscard]] static LookupFailure parse(std::string_view text, T& value);
 
+    /// "true" or "false".
     [[nodiscard]] static std::string format(bool value);
+    /// The decimal text of value.
     [[nodiscard]] static std::string format(long long value);
+    /// The decimal text of value.
     [[nodiscard]] static std::string format(unsigned long long value);
+    /// The shortest text that reads back as value.
     [[nodiscard]] static std::string format(double value);
+    /// The elements joined by ';', escaped.
     [[nodiscard]] static std::string format(const std::vector<std::string>& value);
 };
 

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <locale>
 #include <string>
 #include <vector>
 
@@ -198,23 +197,33 @@ TEST(ValueTextDouble, WritesTheShortestTextThatReadsBackTheSameDouble) {
     }
 }
 
-/// Sets the process's locale to de_DE.UTF-8 for the span of a test, generating the locale into
-/// a directory of its own (LOCPATH) when the system lacks it; ok() tells whether it is set.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool leaksChecked = true;
+#elif defined(__has_feature)
+constexpr bool leaksChecked = __has_feature(address_sanitizer);
+#else
+constexpr bool leaksChecked = false;
+#endif
+
+/// Sets the process's locale to de_DE.UTF-8 for the span of a test. When the system lacks it,
+/// the locale is generated once per process into a directory of its own named by LOCPATH, but
+/// not under AddressSanitizer: the C library leaks a copy of LOCPATH at every locale lookup,
+/// which LeakSanitizer would report. ok() tells whether the locale is set.
 class GermanLocale {
 public:
     GermanLocale() {
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && !leaksChecked) {
             generate();
         }
         ok_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
         if (ok_) {
-            std::locale::global(std::locale(""));
+            std::locale::global(
+                std::locale(std::locale::classic(), "de_DE.UTF-8", std::locale::numeric));
         }
     }
     ~GermanLocale() {
         std::setlocale(LC_ALL, "C");
         std::locale::global(std::locale::classic());
-        unsetenv("LOCPATH");
     }
     GermanLocale(const GermanLocale&) = delete;
     GermanLocale& operator=(const GermanLocale&) = delete;
@@ -222,24 +231,25 @@ public:
     [[nodiscard]] bool ok() const { return ok_; }
 
 private:
-    void generate() {
-        const std::string target = (directory_.path() / "de_DE.UTF-8").string();
+    static void generate() {
+        static const ScratchDirectory directory("quellon-locale-");
+        const std::string target = (directory.path() / "de_DE.UTF-8").string();
         const std::string command = "localedef -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) {
-            setenv("LOCPATH", directory_.path().c_str(), 1);
-            setenv("LANG", "de_DE.UTF-8", 1);
+            setenv("LOCPATH", directory.path().c_str(), 1);
         }
     }
 
-    ScratchDirectory directory_{"quellon-locale-"};
     bool ok_ = false;
 };
 
 TEST(ValueTextDouble, TheProcessLocaleChangesNeitherReadingNorWriting) {
     const GermanLocale german;
     if (!german.ok()) {
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed and localedef could not make it (install "
-                        "the locales package; .ci/run does)";
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed (.ci/run installs locales and makes it with "
+                        "localedef -i de_DE -f UTF-8 de_DE.UTF-8), and it is "
+                     << (leaksChecked ? "not generated under AddressSanitizer"
+                                      : "not generated: localedef failed");
     }
     ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the German locale is not in effect";
     EXPECT_EQ(ValueText::format(1.5), "1.5");
