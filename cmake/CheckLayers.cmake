@@ -1,8 +1,12 @@
 # Checks that the folders of the system include only folders below them, in the layer order
-# runtime, platform, profile, registry, config, component, tools. Run as
+# runtime, platform, profile, registry, config, component, settings, tools. Run as
 #   cmake -DSOURCE_DIR=<repository> -P cmake/CheckLayers.cmake
-# It prints every include that points up and fails when there is one.
-set(layers runtime platform profile registry config component tools)
+# It prints every include that points up and fails when there is one. The hosts (settings, tools)
+# use the component as any host does: they include neither profile/, registry/ nor config/.
+cmake_minimum_required(VERSION 3.25)
+set(layers runtime platform profile registry config component settings tools)
+set(hosts settings tools)
+set(hidden_from_hosts profile registry config)
 
 if(NOT SOURCE_DIR)
     get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
@@ -18,7 +22,11 @@ foreach(layer IN LISTS layers)
         foreach(line IN LISTS includes)
             string(REGEX REPLACE "^#include \"([^/\"]+)/.*" "\\1" folder "${line}")
             list(FIND layers "${folder}" target)
-            if(target GREATER level)
+            if(layer IN_LIST hosts AND folder IN_LIST hidden_from_hosts)
+                file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
+                message("${shown}: ${line} (a host must not include ${folder})")
+                math(EXPR violations "${violations} + 1")
+            elseif(target GREATER level)
                 file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
                 message("${shown}: ${line} (${layer} must not include ${folder})")
                 math(EXPR violations "${violations} + 1")
@@ -28,6 +36,6 @@ foreach(layer IN LISTS layers)
 endforeach()
 
 if(violations GREATER 0)
-    message(FATAL_ERROR "${violations} include(s) point up the layers")
+    message(FATAL_ERROR "${violations} include(s) break the layers")
 endif()
 message(STATUS "layers: every include points down")

@@ -1,8 +1,9 @@
-# What `cmake --install` puts into the prefix: the runtime and the component library, the headers
-# a host needs, qconfig (and its manual page when the source tree has one), the CMake package
-# (find_package(Quellon) with the imported targets Quellon::runtime, Quellon::component and
-# Quellon::qconfig and the variable QUELLON_COMPONENT), the pkg-config file quellon.pc, and the
-# licence and the change log in share/doc/quellon.
+# What `cmake --install` puts into the prefix: the runtime, the component library and the settings
+# library, the headers a host and an application need, qconfig (and its manual page when the
+# source tree has one), the CMake package (find_package(Quellon) with the imported targets
+# Quellon::runtime, Quellon::component, Quellon::settings and Quellon::qconfig and the variable
+# QUELLON_COMPONENT), the pkg-config files quellon.pc and quellon-settings.pc, and the licence and
+# the change log in share/doc/quellon.
 include(CMakePackageConfigHelpers)
 
 # Runs before every other install rule, so each program and library is stripped as it is copied.
@@ -16,11 +17,12 @@ set(quellon_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/quellon)
 
 set_target_properties(quellon_runtime PROPERTIES EXPORT_NAME runtime)
 set_target_properties(quellon_config PROPERTIES EXPORT_NAME component)
-install(TARGETS quellon_runtime quellon_config qconfig EXPORT QuellonTargets
+set_target_properties(quellon_settings PROPERTIES EXPORT_NAME settings)
+install(TARGETS quellon_runtime quellon_config quellon_settings qconfig EXPORT QuellonTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-foreach(folder runtime platform)
+foreach(folder runtime platform settings)
     file(GLOB quellon_${folder}_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.hpp)
     install(FILES ${quellon_${folder}_headers} DESTINATION ${quellon_header_dir}/${folder})
 endforeach()
@@ -55,5 +57,7 @@ set(quellon_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH QUELLON_PC_PREFIX_FROM_HERE ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" QUELLON_PC_PREFIX_FROM_HERE "${QUELLON_PC_PREFIX_FROM_HERE}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/quellon.pc.in ${PROJECT_BINARY_DIR}/quellon.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/quellon.pc DESTINATION ${quellon_pkgconfig_dir})
+foreach(pc quellon quellon-settings)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${quellon_pkgconfig_dir})
+endforeach()

@@ -1,6 +1,6 @@
 // The four entry points of the component library, loaded from the built library at run time the
 // way a host's runtime loads them.
-#include "tools/qconfig/ComponentLibrary.hpp"
+#include "settings/ComponentLibrary.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
 #include "tests/support/ScopedEnvironmentVariable.hpp"
@@ -26,8 +26,8 @@
 
 namespace {
 
-const qconfig::ComponentLibrary& component() {
-    static const qconfig::ComponentLibrary library(QUELLON_COMPONENT_FILE);
+const quellon::ComponentLibrary& component() {
+    static const quellon::ComponentLibrary library(QUELLON_COMPONENT_FILE);
     return library;
 }
 

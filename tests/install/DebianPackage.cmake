@@ -36,6 +36,7 @@ set(expected
     ./usr/bin/qconfig
     ${lib}/libquellon_runtime.so ${lib}/libquellon_runtime.so.1
     ${lib}/libquellon_runtime.so.${VERSION} ${lib}/libquellon_config.so
+    ${lib}/libquellon_settings.so.1 ./usr/include/quellon/settings/Settings.hpp
     ./usr/include/quellon/runtime/XRegistryKey.hpp ./usr/include/quellon/runtime/XConfigManager.hpp
     ./usr/include/quellon/platform/DirEntry.hpp ./usr/include/quellon/component/ComponentEntry.hpp
     ./usr/include/quellon/component/VersionInfo.hpp
@@ -64,7 +65,7 @@ expect_text("the package's copyright file" "${copyright}" "${licence}")
 
 # Installed programs and libraries carry no symbols or debug information.
 foreach(binary usr/bin/qconfig usr/${LIBDIR}/libquellon_config.so
-               usr/${LIBDIR}/libquellon_runtime.so.1)
+               usr/${LIBDIR}/libquellon_runtime.so.1 usr/${LIBDIR}/libquellon_settings.so.1)
     run("file ${binary}" file -L ${root}/${binary})
     if(NOT last_output MATCHES ", stripped")
         message(FATAL_ERROR "${binary} is not stripped: ${last_output}")

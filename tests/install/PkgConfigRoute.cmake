@@ -25,6 +25,11 @@ if(NOT status EQUAL 0)
 endif()
 expect_host_works(${host_dir}/quellon_host)
 
+run("pkg-config --libs quellon-settings" pkg-config --libs quellon-settings)
+if(NOT last_output MATCHES "-lquellon_settings" OR NOT last_output MATCHES "-lquellon_runtime")
+    message(FATAL_ERROR "quellon-settings links '${last_output}'")
+endif()
+
 run("pkg-config component" pkg-config --variable=component quellon)
 string(STRIP "${last_output}" component)
 file(GLOB runtime_library ${prefix}/lib*/libquellon_runtime.so.1)

@@ -1,6 +1,6 @@
 // qconfig's host objects: its in-memory registry and its service manager over the built component
 // library.
-#include "tools/qconfig/ComponentLibrary.hpp"
+#include "settings/ComponentLibrary.hpp"
 #include "tools/qconfig/HostServiceManager.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
@@ -91,7 +91,7 @@ protected:
         return registry;
     }
 
-    qconfig::ComponentLibrary library{QUELLON_COMPONENT_FILE};
+    quellon::ComponentLibrary library{QUELLON_COMPONENT_FILE};
     ScratchDirectory scratch;
     std::filesystem::path profile = scratch.path() / "host.ini";
     Reference<HostServiceManager> manager;

@@ -2,8 +2,9 @@
 
 #include "tools/qconfig/BatchInput.hpp"
 #include "tools/qconfig/CommandFailure.hpp"
-#include "tools/qconfig/FailureCause.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
+
+#include "settings/FailureCause.hpp"
 
 #include "runtime/Exception.hpp"
 #include "runtime/InvalidRegistryException.hpp"
@@ -12,14 +13,11 @@
 #include "runtime/XSimpleRegistry.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace qconfig {
 
@@ -38,76 +36,6 @@ std::string narrow(const rtl::OUString& text) {
 template <std::size_t N>
 std::string field(const char (&text)[N]) {
     return std::string(text, strnlen(text, N));
-}
-
-/// The directory part of path ("." when it has none).
-std::string parentOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-/// Why a missing file could not be made: its directory is missing or closed to us.
-std::string createCause(const std::string& file) {
-    const std::string directory = parentOf(file);
-    struct stat status {};
-    if (stat(directory.c_str(), &status) != 0) {
-        return "no such directory " + directory;
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        return directory + " is not a directory";
-    }
-    if (access(directory.c_str(), W_OK | X_OK) != 0) {
-        return directory + ": " + std::strerror(errno);
-    }
-    return "the file could not be created";
-}
-
-/// Why the profile at file could not be opened, as far as the file system tells.
-std::string openCause(const std::string& file, bool create, bool readOnly) {
-    struct stat status {};
-    if (stat(file.c_str(), &status) != 0) {
-        if (errno != ENOENT) {
-            return std::strerror(errno);
-        }
-        return create ? createCause(file) : "no such file";
-    }
-    if (S_ISDIR(status.st_mode)) {
-        return "it is a directory";
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return "it is not a regular file";
-    }
-    if (access(file.c_str(), readOnly ? R_OK : R_OK | W_OK) != 0) {
-        return std::strerror(errno);
-    }
-    return "the profile could not be read";
-}
-
-/// Where the user's own profile is looked up: "Ambrelo 5.2/vantle.ini" below $XDG_CONFIG_HOME
-/// when that is an absolute path, otherwise below $HOME/.config; empty when neither applies.
-std::string userProfilePath() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (configHome && configHome[0] == '/') {
-        return std::string(configHome) + "/Ambrelo 5.2/vantle.ini";
-    }
-    if (home && home[0] == '/') {
-        return std::string(home) + "/.config/Ambrelo 5.2/vantle.ini";
-    }
-    return {};
-}
-
-/// Why the user's profile could not be opened.
-std::string userProfileFailure() {
-    const std::string path = userProfilePath();
-    if (path.empty()) {
-        return "cannot open the user's profile: neither XDG_CONFIG_HOME nor HOME is an absolute "
-               "path";
-    }
-    return "cannot open the user's profile " + path + ": " + openCause(path, false, false);
 }
 
 /// How a byte of a message is shown: a line break (names and texts from the command line may
@@ -184,7 +112,8 @@ int Application::runReported(int argc, const char* const* argv) {
 }
 
 ExitStatus Application::execute(const CommandLine& line) {
-    const ComponentLibrary library(line.library().value_or(ComponentLibrary::defaultPath()));
+    const quellon::ComponentLibrary library(
+        line.library().value_or(quellon::ComponentLibrary::defaultPath()));
     if (line.version()) {
         printVersion(library);
         return ExitStatus::Success;
@@ -265,7 +194,8 @@ XInterfaceRef Application::openProfile(HostServiceManager& manager, const Comman
                 return instance;
             }
         } catch (const InvalidRegistryException&) {
-            throw CommandFailure(ExitStatus::Failure, userProfileFailure());
+            throw CommandFailure(ExitStatus::Failure,
+                                 quellon::FailureCause::userProfileFailure().what());
         }
         throw CommandFailure(ExitStatus::Failure,
                              "the component library offers no SpecialConfigManager");
@@ -280,20 +210,19 @@ XInterfaceRef Application::openProfile(HostServiceManager& manager, const Comman
         registry->open(StringToOUString(String(file)), line.readOnly(), line.create());
     } catch (const InvalidRegistryException&) {
         const XCheckedFlushRef checked(instance, USR_QUERY);
-        if (checked.is() && checked->lastFailure().error == EFBIG) {
-            throw CommandFailure(ExitStatus::Failure,
-                                 "cannot open " + file + ": " + FailureCause::describe(EFBIG));
+        const quellon::Error error = quellon::FailureCause::openFailure(
+            file, line.create(), line.readOnly(),
+            checked.is() ? checked->lastFailure() : SaveResult{});
+        std::string message = error.what();
+        if (!line.create() && error.code() == std::errc::no_such_file_or_directory) {
+            message += " (--create makes a new one)";
         }
-        std::string cause = openCause(file, line.create(), line.readOnly());
-        if (!line.create() && access(file.c_str(), F_OK) != 0 && errno == ENOENT) {
-            cause += " (--create makes a new one)";
-        }
-        throw CommandFailure(ExitStatus::Failure, "cannot open " + file + ": " + cause);
+        throw CommandFailure(ExitStatus::Failure, message);
     }
     return instance;
 }
 
-void Application::printVersion(const ComponentLibrary& library) {
+void Application::printVersion(const quellon::ComponentLibrary& library) {
     const std::unique_ptr<VersionInfo> info = library.versionInfo();
     out_ << "qconfig (Quellon) " QCONFIG_VERSION "\n";
     out_ << "quellon_config " << field(info->Version) << info->Letter << " build "

@@ -6,10 +6,11 @@
 #pragma once
 
 #include "tools/qconfig/CommandLine.hpp"
-#include "tools/qconfig/ComponentLibrary.hpp"
 #include "tools/qconfig/ExitStatus.hpp"
 #include "tools/qconfig/HostServiceManager.hpp"
 #include "tools/qconfig/ProfileCommands.hpp"
+
+#include "settings/ComponentLibrary.hpp"
 
 #include <cstddef>
 #include <ostream>
@@ -50,7 +51,7 @@ private:
     /// the user's profile through SpecialConfigManager. Throws status 3 when it cannot be opened.
     [[nodiscard]] XInterfaceRef openProfile(HostServiceManager& manager, const CommandLine& line);
     /// "qconfig (Quellon) VERSION", then the component library's version record.
-    void printVersion(const ComponentLibrary& library);
+    void printVersion(const quellon::ComponentLibrary& library);
     void printServices(const HostServiceManager& manager);
     /// Writes "qconfig: " and the message as one line to the error stream.
     void report(const std::string& message);

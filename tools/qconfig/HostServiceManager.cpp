@@ -21,12 +21,12 @@ Sequence<rtl::OUString> HostServiceManager::servicesOf(const XRegistryKeyRef& im
     return names;
 }
 
-HostServiceManager::HostServiceManager(const ComponentLibrary& library)
+HostServiceManager::HostServiceManager(const quellon::ComponentLibrary& library)
     : library_(library)
     , registry_(MemoryRegistryKey::createRegistry())
     , listeners_(mutex_) {}
 
-Reference<HostServiceManager> HostServiceManager::create(const ComponentLibrary& library) {
+Reference<HostServiceManager> HostServiceManager::create(const quellon::ComponentLibrary& library) {
     const Reference<HostServiceManager> manager = usr::makeReference<HostServiceManager>(library);
     library.writeRegistration(manager->registry_);
     return manager;

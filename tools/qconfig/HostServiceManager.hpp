@@ -7,7 +7,7 @@
 // component library must outlive it.
 #pragma once
 
-#include "tools/qconfig/ComponentLibrary.hpp"
+#include "settings/ComponentLibrary.hpp"
 
 #include "runtime/Implements.hpp"
 #include "runtime/OInterfaceContainerHelper.hpp"
@@ -27,7 +27,8 @@ class HostServiceManager
 public:
     /// A service manager over library, with the library's registration entries written into a new
     /// in-memory registry. What the registration throws passes.
-    [[nodiscard]] static Reference<HostServiceManager> create(const ComponentLibrary& library);
+    [[nodiscard]] static Reference<HostServiceManager>
+    create(const quellon::ComponentLibrary& library);
 
     /// A new instance of the service (the one instance, for a one-instance factory), or an empty
     /// reference when no implementation is registered for it. What the factory throws passes;
@@ -57,7 +58,7 @@ private:
     template <class T, class... Arguments>
     friend Reference<T> usr::makeReference(Arguments&&... arguments);
 
-    explicit HostServiceManager(const ComponentLibrary& library);
+    explicit HostServiceManager(const quellon::ComponentLibrary& library);
     ~HostServiceManager() override = default;
 
     /// The implementation registered for serviceName, or the empty string.
@@ -66,7 +67,7 @@ private:
     /// when there is none. Raises RuntimeException after dispose.
     [[nodiscard]] XSingleServiceFactoryRef factoryFor(const rtl::OUString& serviceName);
 
-    const ComponentLibrary& library_;
+    const quellon::ComponentLibrary& library_;
     const XRegistryKeyRef registry_;
     vos::OMutex mutex_;
     usr::OInterfaceContainerHelper listeners_;

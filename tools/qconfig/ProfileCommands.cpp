@@ -10,7 +10,7 @@
 #include "runtime/TextConversion.hpp"
 #include "runtime/XEntryValues.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
-#include "tools/qconfig/FailureCause.hpp"
+#include "settings/FailureCause.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,6 +21,8 @@
 #include <utility>
 
 namespace qconfig {
+
+using quellon::FailureCause;
 
 namespace {
 

@@ -1,34 +1,34 @@
-#include "tools/qconfig/ComponentLibrary.hpp"
+#include "settings/ComponentLibrary.hpp"
 
-#include "tools/qconfig/CommandFailure.hpp"
+#include "settings/Error.hpp"
 
+#include <cerrno>
 #include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
 
-#ifndef QCONFIG_LIBRARY_FROM_PROGRAM
-#error "QCONFIG_LIBRARY_FROM_PROGRAM must name the component library relative to qconfig's folder"
+#ifndef QUELLON_COMPONENT_FILE_NAME
+#error "QUELLON_COMPONENT_FILE_NAME must name the component library's file"
 #endif
 
-namespace qconfig {
+namespace quellon {
 
 namespace {
-
-/// The directory of the running program, with a trailing '/', or "" when it cannot be found.
-std::string programDirectory() {
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) {
-        return {};
-    }
-    const std::string program(buffer, static_cast<std::size_t>(length));
-    return program.substr(0, program.rfind('/') + 1);
-}
 
 /// The text of the loader's last error, or a fallback when it has none.
 std::string loaderError() {
     const char* error = dlerror();
     return error ? error : "unknown error";
+}
+
+/// The folder of the shared object that holds this function, with a trailing '/', or "" when
+/// the loader cannot tell.
+std::string settingsLibraryFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&settingsLibraryFolder), &info) == 0 ||
+        info.dli_fname == nullptr) {
+        return {};
+    }
+    const std::string library(info.dli_fname);
+    return library.substr(0, library.rfind('/') + 1);
 }
 
 } // namespace
@@ -37,9 +37,33 @@ ComponentLibrary::ComponentLibrary(std::string path)
     : path_(std::move(path))
     , handle_(dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL)) {
     if (handle_ == nullptr) {
-        throw CommandFailure(ExitStatus::Failure,
-                             "cannot load the component library: " + loaderError());
+        throw Error("cannot load the component library: " + loaderError(), ELIBACC, path_);
     }
+    bindEntryPoints();
+}
+
+ComponentLibrary::ComponentLibrary(InProcess)
+    : path_("the running process")
+    , handle_(RTLD_DEFAULT) {
+    bindEntryPoints();
+}
+
+std::shared_ptr<const ComponentLibrary>
+ComponentLibrary::locate(const std::filesystem::path& path) {
+    if (!path.empty()) {
+        return std::make_shared<const ComponentLibrary>(path.string());
+    }
+    if (dlsym(RTLD_DEFAULT, "exService_getSmartFactory") != nullptr) {
+        return std::shared_ptr<const ComponentLibrary>(new ComponentLibrary(InProcess{}));
+    }
+    return std::make_shared<const ComponentLibrary>(defaultPath());
+}
+
+std::string ComponentLibrary::defaultPath() {
+    return settingsLibraryFolder() + QUELLON_COMPONENT_FILE_NAME;
+}
+
+void ComponentLibrary::bindEntryPoints() {
     getFactory_ =
         reinterpret_cast<exService_getFactory_Function>(entryPoint("exService_getFactory"));
     getSmartFactory_ = reinterpret_cast<exService_getSmartFactory_Function>(
@@ -49,18 +73,12 @@ ComponentLibrary::ComponentLibrary(std::string path)
     getVersionInfo_ = reinterpret_cast<GetVersionInfo_Function>(entryPoint("GetVersionInfo"));
 }
 
-std::string ComponentLibrary::defaultPath() {
-    return programDirectory() + QCONFIG_LIBRARY_FROM_PROGRAM;
-}
-
 void* ComponentLibrary::entryPoint(const char* name) const {
     dlerror();
     void* address = dlsym(handle_, name);
     if (address == nullptr) {
-        throw CommandFailure(ExitStatus::Failure, path_ +
-                                                      " is not a Quellon component library: it has "
-                                                      "no entry point " +
-                                                      name);
+        throw Error(path_ + " is not a Quellon component library: it has no entry point " + name,
+                    ENOEXEC, path_);
     }
     return address;
 }
@@ -88,4 +106,4 @@ std::unique_ptr<VersionInfo> ComponentLibrary::versionInfo() const {
     return std::unique_ptr<VersionInfo>(getVersionInfo_());
 }
 
-} // namespace qconfig
+} // namespace quellon

@@ -1,0 +1,135 @@
+// What the settings library's typed reads cost over the raw key stack on the same profile: per
+// call, get<int> and get<std::string> against openKey("Section/Entry") on the root key,
+// getStringValue and the conversion to an 8-bit text (and to an int). Both go through the same
+// configuration manager, loaded from the component beside the settings library.
+#include "settings/Settings.hpp"
+
+#include "runtime/TextConversion.hpp"
+#include "runtime/XRegistryKey.hpp"
+#include "runtime/XSimpleRegistry.hpp"
+#include "runtime/XSingleServiceFactory.hpp"
+#include "settings/ComponentLibrary.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int sections = 1000;
+constexpr int entriesPerSection = 25;
+
+/// A generated profile of 25,000 entries in a temporary directory, removed with the object, and
+/// the keys "Section<i>/Entry<j>" that the reads visit in a scattered order.
+class Profile {
+public:
+    Profile() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quellon-settings-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary directory");
+        }
+        directory_ = pattern;
+        std::ofstream out(path(), std::ios::binary);
+        for (int s = 0; s < sections; ++s) {
+            out << "[Section" << s << "]\n";
+            for (int e = 0; e < entriesPerSection; ++e) {
+                out << "Entry" << e << '=' << s * entriesPerSection + e << '\n';
+            }
+        }
+        for (int i = 0; i < 4096; ++i) {
+            const unsigned mixed = static_cast<unsigned>(i) * 2654435761u;
+            keys_.push_back("Section" + std::to_string(mixed % sections) + "/Entry" +
+                            std::to_string((mixed >> 16) % entriesPerSection));
+        }
+    }
+    ~Profile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
+
+    [[nodiscard]] std::filesystem::path path() const { return directory_ / "bench.ini"; }
+    [[nodiscard]] const std::string& key(std::size_t i) const { return keys_[i % keys_.size()]; }
+
+private:
+    std::filesystem::path directory_;
+    std::vector<std::string> keys_;
+};
+
+const Profile& profile() {
+    static const Profile shared;
+    return shared;
+}
+
+/// The raw stack: the root key of a ConfigManager from the component, opened read-only.
+XRegistryKeyRef rawRoot(XSimpleRegistryRef& registry) {
+    const auto library = quellon::ComponentLibrary::locate({});
+    XInterfaceRef made;
+    library->getSmartFactory("com.dorvik.quellon.comp.extensions.ConfigManager",
+                             XMultiServiceFactoryRef(), made);
+    const XSingleServiceFactoryRef factory(made, USR_QUERY);
+    registry = XSimpleRegistryRef(factory->createInstance(), USR_QUERY);
+    registry->open(StringToOUString(String(profile().path().string())), true, false);
+    return registry->getRootKey();
+}
+
+/// The raw stack's read of an entry's text.
+std::string rawText(const XRegistryKeyRef& root, const std::string& key) {
+    const XRegistryKeyRef entry = root->openKey(StringToOUString(String(key)));
+    return entry.is() ? OUStringToString(entry->getStringValue()).str() : std::string();
+}
+
+void RawStackString(benchmark::State& state) {
+    XSimpleRegistryRef registry;
+    const XRegistryKeyRef root = rawRoot(registry);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rawText(root, profile().key(i++)));
+    }
+}
+BENCHMARK(RawStackString);
+
+void RawStackInt(benchmark::State& state) {
+    XSimpleRegistryRef registry;
+    const XRegistryKeyRef root = rawRoot(registry);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string text = rawText(root, profile().key(i++));
+        int value = -1;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(RawStackInt);
+
+void SettingsGetString(benchmark::State& state) {
+    const quellon::Settings settings =
+        quellon::Settings::open(profile().path(), quellon::Options().readOnly(true));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(settings.get(profile().key(i++), ""));
+    }
+}
+BENCHMARK(SettingsGetString);
+
+void SettingsGetInt(benchmark::State& state) {
+    const quellon::Settings settings =
+        quellon::Settings::open(profile().path(), quellon::Options().readOnly(true));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(settings.get(profile().key(i++), -1));
+    }
+}
+BENCHMARK(SettingsGetInt);
+
+} // namespace
+
+BENCHMARK_MAIN();

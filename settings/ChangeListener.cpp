@@ -1,0 +1,55 @@
+#include "settings/ChangeListener.hpp"
+
+#include "runtime/TextConversion.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace quellon {
+
+namespace {
+
+/// The 8-bit text of a value, or nothing when it is void.
+std::optional<std::string> valueOf(const UsrAny& value) {
+    if (value.isVoid()) {
+        return std::nullopt;
+    }
+    return OUStringToString(value.getString()).str();
+}
+
+/// The change an event describes: the property name is "section" or "section/entry".
+Change changeOf(const PropertyChangeEvent& event) {
+    std::string name = OUStringToString(event.PropertyName).str();
+    Change change;
+    const std::size_t slash = name.find('/');
+    if (slash != std::string::npos) {
+        change.entry = name.substr(slash + 1);
+        name.resize(slash);
+    }
+    change.section = std::move(name);
+    change.oldValue = valueOf(event.OldValue);
+    change.newValue = valueOf(event.NewValue);
+    return change;
+}
+
+} // namespace
+
+ChangeListener::ChangeListener(Callback callback)
+    : callback_(std::move(callback)) {}
+
+Reference<ChangeListener> ChangeListener::create(Callback callback) {
+    return usr::makeReference<ChangeListener>(std::move(callback));
+}
+
+void ChangeListener::propertyChange(const PropertyChangeEvent& event) {
+    if (!active_) {
+        return;
+    }
+    const Reference<ChangeListener> keep(this);
+    callback_(changeOf(event));
+}
+
+void ChangeListener::disposing(const EventObject&) {}
+
+} // namespace quellon

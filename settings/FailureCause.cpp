@@ -1,0 +1,147 @@
+#include "settings/FailureCause.hpp"
+
+#include "runtime/TextConversion.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quellon {
+
+namespace {
+
+/// A cause as the file system tells it: the errno value and its words.
+struct Cause {
+    int error;
+    std::string words;
+};
+
+/// The directory part of path ("." when it has none).
+std::string parentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+/// recorded's error, or EIO when the manager recorded none.
+int recordedError(const SaveResult& recorded) {
+    return recorded.error != 0 ? recorded.error : EIO;
+}
+
+/// Why a missing file could not be made: its directory is missing or closed to us.
+Cause createCause(const std::string& file, const SaveResult& recorded) {
+    const std::string directory = parentOf(file);
+    struct stat status {};
+    if (stat(directory.c_str(), &status) != 0) {
+        return {errno, "no such directory " + directory};
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return {ENOTDIR, directory + " is not a directory"};
+    }
+    if (access(directory.c_str(), W_OK | X_OK) != 0) {
+        return {errno, directory + ": " + std::strerror(errno)};
+    }
+    return {recordedError(recorded), "the file could not be created"};
+}
+
+/// Why the profile at file could not be opened, as far as the file system tells.
+Cause openCause(const std::string& file, bool create, bool readOnly, const SaveResult& recorded) {
+    if (recorded.error == EFBIG) {
+        return {EFBIG, FailureCause::describe(EFBIG)};
+    }
+    struct stat status {};
+    if (stat(file.c_str(), &status) != 0) {
+        if (errno != ENOENT) {
+            return {errno, std::strerror(errno)};
+        }
+        return create ? createCause(file, recorded) : Cause{ENOENT, "no such file"};
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return {EISDIR, "it is a directory"};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return {EINVAL, "it is not a regular file"};
+    }
+    if (access(file.c_str(), readOnly ? R_OK : R_OK | W_OK) != 0) {
+        return {errno, std::strerror(errno)};
+    }
+    return {recordedError(recorded), "the profile could not be read"};
+}
+
+} // namespace
+
+std::string FailureCause::describe(int error) {
+    switch (error) {
+    case ENOSPC:
+        return "disk full";
+    case EDQUOT:
+        return "disk quota exceeded";
+    case EROFS:
+        return "read-only file system";
+    case EPERM:
+        return "the file is immutable or append-only";
+    case ENAMETOOLONG:
+        return "file name too long";
+    case EACCES:
+        return "no permission";
+    case EWOULDBLOCK:
+        return "locked by another process";
+    case EFBIG:
+        return "too large";
+    case EILSEQ:
+        return "the profile is UTF-16 or UTF-32 encoded and is not changed";
+    case EBADF:
+        return "opened read-only";
+    case EINVAL:
+        return "a name or value that no line can hold";
+    default:
+        return std::strerror(error);
+    }
+}
+
+std::string FailureCause::describe(const SaveResult& result, const std::string& file) {
+    const std::string path = OUStringToString(result.path).str();
+    const std::string cause = describe(result.error);
+    return path.empty() || path == file ? cause : cause + " (" + path + ")";
+}
+
+Error FailureCause::openFailure(const std::string& file, bool create, bool readOnly,
+                                const SaveResult& recorded) {
+    const Cause cause = openCause(file, create, readOnly, recorded);
+    return Error("cannot open " + file + ": " + cause.words, cause.error, file);
+}
+
+Error FailureCause::saveFailure(const SaveResult& result, const std::string& file) {
+    const std::string path = OUStringToString(result.path).str();
+    return Error("cannot write " + file + ": " + describe(result, file), result.error,
+                 path.empty() ? file : path);
+}
+
+std::string FailureCause::userProfilePath() {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (configHome && configHome[0] == '/') {
+        return std::string(configHome) + "/Ambrelo 5.2/vantle.ini";
+    }
+    if (home && home[0] == '/') {
+        return std::string(home) + "/.config/Ambrelo 5.2/vantle.ini";
+    }
+    return {};
+}
+
+Error FailureCause::userProfileFailure() {
+    const std::string path = userProfilePath();
+    if (path.empty()) {
+        return Error("cannot open the user's profile: neither XDG_CONFIG_HOME nor HOME is an "
+                     "absolute path",
+                     ENOENT);
+    }
+    const Cause cause = openCause(path, false, false, SaveResult{});
+    return Error("cannot open the user's profile " + path + ": " + cause.words, cause.error, path);
+}
+
+} // namespace quellon

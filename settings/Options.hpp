@@ -1,0 +1,44 @@
+// quellon::Options says how Settings::open opens a profile and where the component comes from,
+// set by chained calls: Options().create(true). A plain value without locking.
+#pragma once
+
+#include <filesystem>
+#include <utility>
+
+namespace quellon {
+
+/// How a profile is opened.
+class Options {
+public:
+    /// Open for reading only: every set raises Error and the file is never written.
+    Options& readOnly(bool on) {
+        readOnly_ = on;
+        return *this;
+    }
+    /// Create a missing profile at once, empty (ignored with readOnly).
+    Options& create(bool on) {
+        create_ = on;
+        return *this;
+    }
+    /// The component library to load. Empty (the default): the component already in the
+    /// process when it exports its entry points there, otherwise libquellon_config.so in the
+    /// folder of libquellon_settings.so (see ComponentLibrary::locate).
+    Options& component(std::filesystem::path library) {
+        component_ = std::move(library);
+        return *this;
+    }
+
+    /// Whether the profile is opened for reading only.
+    [[nodiscard]] bool readOnly() const { return readOnly_; }
+    /// Whether a missing profile is created.
+    [[nodiscard]] bool create() const { return create_; }
+    /// The component library named, or empty.
+    [[nodiscard]] const std::filesystem::path& component() const { return component_; }
+
+private:
+    bool readOnly_ = false;
+    bool create_ = false;
+    std::filesystem::path component_;
+};
+
+} // namespace quellon

@@ -1,0 +1,205 @@
+// quellon::Settings is an application's view of one profile: typed values with defaults, the
+// sections and entries, change callbacks, variables and a save that says whether it reached the
+// disk. It uses the component library through its entry points as any host does (see Options
+// for where the component comes from), through one configuration manager that it owns; the
+// manager ends, and closes the profile, with the Settings object. Reads, writes and callbacks may
+// come from any thread, as the manager locks; setFailureHandler, moving and destruction must not
+// run while another thread uses the object.
+//
+// Keys are "Section/Entry" or a Key made of a section and an entry (for names that hold '/'),
+// names matched as the profile matches them (ASCII letter case ignored, blanks around dropped).
+// An entry or section whose name holds '/' is found by listing its parent, which costs the
+// parent's length, and one cannot be created: the component's key paths split at every '/'.
+//
+// Values and their texts are ValueText's: bool, the integer types (range-checked), double (C
+// locale, whatever the process's locale), std::vector<std::string> (';'-separated, escaped),
+// std::string and std::filesystem::path (read with its variables resolved, written as its text).
+// get(key, fallback) answers fallback for a missing entry and for a text that is no value of the
+// type; tryGet says which it was.
+//
+// Destruction saves the pending changes; when that save fails, the failure handler receives the
+// Error (by default it writes "quellon: cannot write FILE: CAUSE" to standard error).
+#pragma once
+
+#include "settings/Change.hpp"
+#include "settings/Entry.hpp"
+#include "settings/Error.hpp"
+#include "settings/FlushResult.hpp"
+#include "settings/Key.hpp"
+#include "settings/Lookup.hpp"
+#include "settings/Options.hpp"
+#include "settings/SettingsApi.hpp"
+#include "settings/Subscription.hpp"
+#include "settings/ValueText.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace quellon {
+
+/// The types that Settings reads and writes.
+template <class T>
+concept SettingValue = std::same_as<T, std::string> || std::same_as<T, bool> || SettingInteger<T> ||
+    std::same_as<T, double> || std::same_as<T, std::vector<std::string>> ||
+    std::same_as<T, std::filesystem::path>;
+
+/// One open profile, typed.
+class QUELLON_SETTINGS_API Settings {
+public:
+    /// Receives the failure of the save at destruction; it must not throw (what it throws is
+    /// dropped).
+    using FailureHandler = std::function<void(const Error&)>;
+    /// Receives each change of the entries a subscription covers.
+    using ChangeCallback = std::function<void(const Change&)>;
+
+    /// Opens the profile at file (relative paths from the working directory). Throws Error,
+    /// "cannot open FILE: CAUSE", when it cannot be opened: no such file (ENOENT), no permission
+    /// (EACCES), not a regular file (EINVAL), a directory in the way (EISDIR), too large (EFBIG),
+    /// a missing or closed folder (with create); or when the component cannot be loaded.
+    [[nodiscard]] static Settings open(const std::filesystem::path& file,
+                                       const Options& options = {});
+    /// Opens the user's own profile ("Ambrelo 5.2/vantle.ini" below $XDG_CONFIG_HOME, or below
+    /// $HOME/.config) for reading and writing; it must exist. Only options.component applies:
+    /// readOnly or create raise Error (EINVAL). Throws Error, "cannot open the user's profile
+    /// PATH: CAUSE", as open does.
+    [[nodiscard]] static Settings user(const Options& options = {});
+
+    /// Takes over other's profile; other may then only be assigned to or destroyed.
+    Settings(Settings&& other) noexcept;
+    /// Ends the profile held (saving it as the destructor does), then takes over other's.
+    Settings& operator=(Settings&& other) noexcept;
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+    /// Saves the pending changes and closes the profile; a failed save goes to the failure
+    /// handler.
+    ~Settings();
+
+    /// The profile's path as the manager completed it.
+    [[nodiscard]] const std::filesystem::path& file() const;
+    /// True when opened for reading only.
+    [[nodiscard]] bool readOnly() const;
+
+    /// The entry's value as T, or why there is none.
+    template <SettingValue T>
+    [[nodiscard]] Lookup<T> tryGet(const Key& key) const;
+    /// The entry's value as T; empty when it is missing or no value of the type.
+    template <SettingValue T>
+    [[nodiscard]] std::optional<T> get(const Key& key) const {
+        return tryGet<T>(key).optional();
+    }
+    /// The entry's value as T; fallback when it is missing or no value of the type.
+    template <SettingValue T>
+    [[nodiscard]] T get(const Key& key, T fallback) const {
+        return tryGet<T>(key).value_or(std::move(fallback));
+    }
+    /// The entry's text; fallback when it is missing.
+    [[nodiscard]] std::string get(const Key& key, const char* fallback) const {
+        return get<std::string>(key, std::string(fallback));
+    }
+
+    /// Writes value's canonical form (ValueText), creating the entry and its section when
+    /// missing. Throws Error when the profile refuses it: opened read-only (EBADF), a value or
+    /// name that no line can hold (EINVAL), a UTF-16 or UTF-32 file (EILSEQ), a file that would
+    /// grow too large (EFBIG), or a new entry whose name holds '/' (ENOTSUP).
+    template <SettingValue T>
+    void set(const Key& key, const T& value) {
+        setText(key, textOf(value));
+    }
+    /// Writes the text value.
+    void set(const Key& key, const char* value) { setText(key, std::string(value)); }
+
+    /// The section names, in file order. A snapshot: later changes do not show in it.
+    [[nodiscard]] std::vector<std::string> sections() const;
+    /// The entries of section, in file order, with their stored texts; empty when there is no
+    /// such section. A snapshot, as sections() is.
+    [[nodiscard]] std::vector<Entry> entries(std::string_view section) const;
+
+    /// Calls callback after each change (create, change, removal) of an entry that name covers:
+    /// "Section" for every entry of a section, "Section/Entry" for one entry (letter case
+    /// ignored; a name with a leading or trailing '/' covers nothing). The callback runs on the
+    /// writer's thread, while the profile's lock is held; it may read and write the profile.
+    [[nodiscard]] Subscription onChange(std::string_view name, ChangeCallback callback);
+    /// Calls callback after each change of a watched directory entry (Directories/Bookmark-Dir,
+    /// Directories/Work-Path, Directories/Explorer), which the directory variables follow.
+    [[nodiscard]] Subscription onDirectoryChange(std::function<void()> callback);
+    /// Makes the manager watch the file for other processes' changes, which then reach the
+    /// change callbacks. Throws Error: ENOTSUP when the component cannot watch, else the cause.
+    void watch();
+
+    /// Saves the pending changes; saved, or the Error that says why not (EWOULDBLOCK: locked by
+    /// another process, ENOSPC, EROFS, EILSEQ, ...). Never throws for a failed save.
+    [[nodiscard]] FlushResult flush();
+    /// Sets what receives the failure of the save at destruction; an empty handler drops it.
+    void setFailureHandler(FailureHandler handler);
+
+    /// text with its $(name) variables resolved (see the configuration manager).
+    [[nodiscard]] std::string resolve(std::string_view text) const;
+    /// The entry's value with its variables resolved, as a path; empty when it is missing.
+    [[nodiscard]] std::optional<std::filesystem::path> resolvedPath(const Key& key) const;
+
+private:
+    class State;
+
+    explicit Settings(std::unique_ptr<State> state);
+
+    /// The stored text of the entry; empty when it is missing.
+    [[nodiscard]] std::optional<std::string> text(const Key& key) const;
+    /// Writes text as the entry's value; throws Error as set does.
+    void setText(const Key& key, const std::string& text);
+    /// Saves at the end of the object's profile and reports a failure to the handler.
+    void finish() noexcept;
+
+    template <class T>
+    [[nodiscard]] static std::string textOf(const T& value);
+
+    std::unique_ptr<State> state_;
+};
+
+template <SettingValue T>
+Lookup<T> Settings::tryGet(const Key& key) const {
+    if constexpr (std::same_as<T, std::filesystem::path>) {
+        std::optional<std::filesystem::path> path = resolvedPath(key);
+        if (!path) {
+            return LookupFailure::missing;
+        }
+        return std::move(*path);
+    } else {
+        std::optional<std::string> stored = text(key);
+        if (!stored) {
+            return LookupFailure::missing;
+        }
+        if constexpr (std::same_as<T, std::string>) {
+            return std::move(*stored);
+        } else {
+            T value{};
+            const LookupFailure failure = ValueText::parse(*stored, value);
+            if (failure != LookupFailure::none) {
+                return failure;
+            }
+            return value;
+        }
+    }
+}
+
+template <class T>
+std::string Settings::textOf(const T& value) {
+    if constexpr (std::same_as<T, std::string>) {
+        return value;
+    } else if constexpr (std::same_as<T, std::filesystem::path>) {
+        return value.string();
+    } else if constexpr (SettingInteger<T> && std::is_signed_v<T>) {
+        return ValueText::format(static_cast<long long>(value));
+    } else if constexpr (SettingInteger<T>) {
+        return ValueText::format(static_cast<unsigned long long>(value));
+    } else {
+        return ValueText::format(value);
+    }
+}
+
+} // namespace quellon

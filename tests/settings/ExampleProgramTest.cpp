@@ -1,0 +1,83 @@
+// The example programs of examples/ run on a copy of the example profile: what they print and
+// what they leave in the file.
+#include "tests/settings/SettingsFixture.hpp"
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace {
+
+/// What a program printed on standard output and its exit status.
+struct ProgramRun {
+    std::string out;
+    int status = -1;
+};
+
+ProgramRun runProgram(const std::string& program, const std::filesystem::path& profile) {
+    const std::string command = "'" + program + "' '" + profile.string() + "' 2>&1";
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    std::array<char, 4096> buffer{};
+    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+        run.out.append(buffer.data(), got);
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+} // namespace
+
+class ExampleProgram : public SettingsFixture {
+protected:
+    std::filesystem::path copy() {
+        const std::filesystem::path profile = scratch.path() / "vantle.ini";
+        std::filesystem::copy_file(EXAMPLE_PROFILE, profile);
+        return profile;
+    }
+};
+
+TEST_F(ExampleProgram, TypedReadsWithDefaultsAndSaves) {
+    const std::filesystem::path profile = copy();
+    const ProgramRun run = runProgram(EXAMPLE_TYPED, profile);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "Ada Lindqvist, language 1031, maximized false, zoom 1, 0 recent files\n"
+                       "work in " +
+                           (scratch.path() / "work").string() + "\n");
+    EXPECT_NE(readFile(profile).find("[Window]\nMaximized=false\nPosition=120,80,1280,900\n"
+                                     "Zoom=1.25\n"),
+              std::string::npos);
+}
+
+TEST_F(ExampleProgram, ListenPrintsTheChangesItMakes) {
+    const std::filesystem::path profile = copy();
+    const ProgramRun run = runProgram(EXAMPLE_LISTEN, profile);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "Directories/Work-Path: $(user)/work -> $(user)/projects\n"
+                       "work path is now " +
+                           (scratch.path() / "projects").string() + "\n");
+}
+
+TEST_F(ExampleProgram, PrintListsEverySectionAndEntry) {
+    const std::filesystem::path profile = copy();
+    const ProgramRun run = runProgram(EXAMPLE_PRINT, profile);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.rfind("[User]\nName=Ada Lindqvist\nCompany=Lindqvist Cartography\n", 0), 0u)
+        << run.out;
+    EXPECT_NE(run.out.find("[Recent]\nFile1=$(workdirurl)/maps/coast.map\n"
+                           "File2=  padded name.txt  \n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(readFile(profile), readFile(EXAMPLE_PROFILE)) << "a read-only run changed the file";
+}
+
+TEST_F(ExampleProgram, AMissingProfileIsNamed) {
+    const ProgramRun run = runProgram(EXAMPLE_PRINT, scratch.path() / "none.ini");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "example_print: cannot open " + (scratch.path() / "none.ini").string() +
+                           ": no such file\n");
+}

@@ -1,0 +1,100 @@
+// Saves that do not reach the disk: a read-only and a full file system (a private tmpfs, where
+// mounting is allowed) make flush answer the cause, and the save at destruction hands its
+// failure to the failure handler, by default a message on standard error.
+#include "tests/reliability/PrivateTmpfs.hpp"
+#include "tests/settings/SettingsFixture.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+using quellon::Settings;
+
+namespace {
+
+constexpr std::size_t tmpfsSize = 64 * 1024;
+const std::string original = "[User]\nName=Ada\n";
+
+/// Writes to a new file at path until the file system has no room left; true when it filled up.
+bool fillUp(const std::filesystem::path& path) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string block(4096, 'f');
+    bool full = false;
+    for (std::size_t written = 0; descriptor >= 0 && !full && written <= tmpfsSize;
+         written += block.size()) {
+        full = write(descriptor, block.data(), block.size()) < 0 && errno == ENOSPC;
+    }
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    return full;
+}
+
+} // namespace
+
+class SettingsFlushFailure : public SettingsFixture {
+protected:
+    std::filesystem::path mountPoint = scratch.path() / "disk";
+    PrivateTmpfs disk{mountPoint, tmpfsSize};
+    std::filesystem::path profile = mountPoint / "profile.ini";
+};
+
+TEST_F(SettingsFlushFailure, AReadOnlyFileSystemIsNamedByFlushAndAtTheEnd) {
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.failure();
+    }
+    std::ofstream(profile, std::ios::binary) << original;
+    std::string printed;
+    {
+        Settings settings = Settings::open(profile);
+        settings.set("User/Name", "Grace");
+        ASSERT_TRUE(disk.setReadOnly(true));
+        const quellon::FlushResult result = settings.flush();
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.code(), std::errc::read_only_file_system);
+        EXPECT_EQ(result.message().rfind(
+                      "cannot write " + profile.string() + ": read-only file system", 0),
+                  0u)
+            << result.message();
+        testing::internal::CaptureStderr();
+    }
+    printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(disk.setReadOnly(false));
+    EXPECT_EQ(
+        printed.rfind("quellon: cannot write " + profile.string() + ": read-only file system", 0),
+        0u)
+        << printed;
+    EXPECT_EQ(readFile(profile), original);
+}
+
+TEST_F(SettingsFlushFailure, AFullDiskReachesTheFailureHandler) {
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.failure();
+    }
+    std::ofstream(profile, std::ios::binary) << original;
+    ASSERT_TRUE(fillUp(mountPoint / "filler"));
+    std::vector<quellon::Error> reported;
+    {
+        Settings settings = Settings::open(profile);
+        settings.setFailureHandler([&](const quellon::Error& error) { reported.push_back(error); });
+        settings.set("User/Name", std::string(20000, 'x'));
+    }
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].code(), std::errc::no_space_on_device);
+    EXPECT_NE(std::string(reported[0].what()).find("disk full"), std::string::npos);
+    EXPECT_EQ(readFile(profile), original);
+}
+
+TEST_F(SettingsFlushFailure, NothingIsReportedWhenTheSaveSucceeds) {
+    const std::filesystem::path file = writeProfile(original);
+    int reported = 0;
+    {
+        Settings settings = Settings::open(file);
+        settings.setFailureHandler([&](const quellon::Error&) { ++reported; });
+        settings.set("User/Name", "Grace");
+        EXPECT_TRUE(settings.flush().saved());
+        EXPECT_TRUE(settings.flush().message().empty());
+    }
+    EXPECT_EQ(reported, 0);
+    EXPECT_EQ(readFile(file), "[User]\nName=Grace\n");
+}
