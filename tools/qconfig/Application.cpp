@@ -4,6 +4,7 @@
 #include "tools/qconfig/CommandFailure.hpp"
 #include "tools/qconfig/FailureCause.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
+#include "tools/qconfig/WatchCommand.hpp"
 
 #include "runtime/Exception.hpp"
 #include "runtime/InvalidRegistryException.hpp"
@@ -20,6 +21,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qconfig {
 
@@ -206,6 +208,11 @@ ExitStatus Application::runCommand(HostServiceManager& manager, const CommandLin
     if (!command.needsProfile()) {
         printServices(manager);
         return ExitStatus::Success;
+    }
+    if (command.kind() == Command::Kind::Watch) {
+        const std::vector<std::string>& arguments = command.arguments();
+        return WatchCommand(openProfile(manager, line), out_)
+            .run(arguments.empty() ? std::nullopt : std::make_optional(arguments.front()));
     }
     const Reference<EventReporter> reporter =
         line.events() ? EventReporter::create(err_) : Reference<EventReporter>();
