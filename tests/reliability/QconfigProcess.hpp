@@ -58,6 +58,7 @@ public:
     QconfigProcess& operator=(const QconfigProcess&) = delete;
 
     [[nodiscard]] bool started() const { return pid_ > 0; }
+    [[nodiscard]] pid_t pid() const { return pid_; }
 
     /// Writes text to the program's standard input; false when it is no longer read.
     bool write(const std::string& text) {

@@ -31,9 +31,10 @@ StopSignals::~StopSignals() {
     if (descriptor_ >= 0) {
         ::close(descriptor_);
     }
-    const sigset_t pipe = setOf(SIGPIPE);
+    // Pending signals would act once unblocked: the stop that ended the wait, or a SIGPIPE.
+    const sigset_t pending = setOf(SIGINT, SIGTERM, SIGPIPE);
     const timespec now{0, 0};
-    while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+    while (sigtimedwait(&pending, nullptr, &now) > 0) {
     }
     pthread_sigmask(SIG_SETMASK, &former_, nullptr);
 }

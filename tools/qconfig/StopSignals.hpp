@@ -13,7 +13,8 @@ class StopSignals {
 public:
     /// Blocks the three signals and opens the signalfd; valid() tells whether it could.
     StopSignals();
-    /// Closes the signalfd, drops a SIGPIPE that is pending and restores the former mask.
+    /// Closes the signalfd, drops the three signals where pending (the stop has been seen) and
+    /// restores the former mask.
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
