@@ -183,6 +183,12 @@ TEST_P(OutsideEdits, ReachTheListenersAsTheOrdinaryEventsInFileOrder) {
     const ManagerRef manager = openManager(path);
     Waiter waiter;
     watch(manager, waiter, {"Directories", "Other", "Fresh"});
+    // Once an outside save has been reported, the watch's first look at the file is over, so it
+    // cannot read the in-place rewrite half done.
+    Waiter ready;
+    manager->addPropertyChangeListener(ou("Ready"), ready.listener().asPropertyListener());
+    saveOutside(path, "Ready/now", "1");
+    ASSERT_TRUE(ready.waitForCount(1));
     row.edit(*this, path);
     ASSERT_TRUE(waiter.waitForCount(row.expected.size()))
         << ::testing::PrintToString(waiter.calls());
@@ -323,6 +329,12 @@ TEST_F(ProfileWatch, ManagerReleasedWhileWatchingEndsItsThread) {
         saveOutside(path, "A/x", std::to_string(round));
         manager.clear();
     }
+    // A manager released while its thread takes in a change ends on that thread, just after.
+    const auto deadline = std::chrono::steady_clock::now() + watchdog;
+    while (serviceManager().getRefCount() > 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(serviceManager().getRefCount(), 1U) << "a manager is left alive";
 }
 
 TEST_F(ProfileWatch, WatchesThroughASymbolicLinkAtTheTargetsFolder) {
