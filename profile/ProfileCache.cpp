@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string_view>
 
 namespace {
@@ -346,9 +345,11 @@ void ProfileCache::deliverOutsideChanges() {
     if (deliveringOutside_) {
         return;
     }
-    deliveringOutside_ = true;
-    const std::unique_ptr<bool, void (*)(bool*)> done(&deliveringOutside_,
-                                                      [](bool* flag) { *flag = false; });
+    // Cleared on every way out, an exception included.
+    struct Delivering {
+        bool& flag;
+        ~Delivering() { flag = false; }
+    } const delivering{deliveringOutside_ = true};
     for (auto changes = takeOutsideChanges(); !changes.empty(); changes = takeOutsideChanges()) {
         for (const vos::ProfileDiff::Change& change : changes) {
             if (!reportingOutside_) {
