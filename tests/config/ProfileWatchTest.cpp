@@ -382,6 +382,9 @@ TEST_F(ProfileWatch, OutsideSavesDuringOwnSavesAreNeitherLostNorToldTwice) {
 }
 
 TEST_F(ProfileWatch, WithoutInotifyReadsCheckTheFile) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' own checks need the descriptors that this test takes away";
+#endif
     const std::string path = writeProfile("fallback.ini", "[A]\nx=1\n");
     const ManagerRef manager = openManager(path);
     Waiter waiter;
