@@ -3,6 +3,7 @@
 #include "config/DirectoryMemo.hpp"
 #include "config/DisposalListener.hpp"
 #include "config/LanguageNames.hpp"
+#include "config/ProfileWatcher.hpp"
 #include "config/ProgramDirectories.hpp"
 #include "platform/DirEntry.hpp"
 #include "platform/ResMgr.hpp"
@@ -10,6 +11,7 @@
 #include "runtime/OGuard.hpp"
 #include "runtime/StandardClass.hpp"
 #include "runtime/TextConversion.hpp"
+#include "runtime/WeakReference.hpp"
 #include "runtime/XComponent.hpp"
 #include "runtime/XRegistryKey.hpp"
 
@@ -77,6 +79,7 @@ ConfigManager::ConfigManager(const XMultiServiceFactoryRef& serviceManager)
 }
 
 ConfigManager::~ConfigManager() {
+    ConfigManager::stopWatching();
     impl_unregister();
 }
 
@@ -127,6 +130,7 @@ void ConfigManager::open(const rtl::OUString& url, bool readOnly, bool create) {
 
 void ConfigManager::close() {
     vos::OGuard guard(configMutex_);
+    stopWatching();
     INIManager::close();
     impl_setDefaults();
 }
@@ -141,6 +145,61 @@ void ConfigManager::disposing(const EventObject&) {
     impl_unregister();
     impl_disposing(EventObject{XInterfaceRef(static_cast<XConfigManager*>(this))});
     close();
+}
+
+bool ConfigManager::startWatching() {
+    vos::OGuard guard(configMutex_);
+    if (!isValid()) {
+        return false;
+    }
+    if (watching_) {
+        return true;
+    }
+    impl_reportOutsideChanges(true);
+    watcher_ = ProfileWatcher::start(
+        OUStringToString(getURL()).str(),
+        [weak = usr::WeakReference<XProfileWatch>(*this)](const WatchStop& stop) {
+            const XProfileWatchRef alive = weak.get();
+            if (alive.is()) {
+                static_cast<ConfigManager*>(alive.get())->impl_takeInWatched(stop);
+            }
+        });
+    if (!watcher_) {
+        impl_checkOutsideChangesOnRead(pollInterval);
+    }
+    watching_ = true;
+    return true;
+}
+
+void ConfigManager::stopWatching() {
+    std::unique_ptr<ProfileWatcher> watcher;
+    {
+        vos::OGuard guard(configMutex_);
+        watching_ = false;
+        impl_reportOutsideChanges(false);
+        impl_checkOutsideChangesOnRead(std::chrono::milliseconds(0));
+        watcher = std::move(watcher_);
+    }
+    // Ends the thread; one that waits for configMutex gives up, so a caller holding it is safe.
+    watcher.reset();
+}
+
+bool ConfigManager::isWatching() {
+    vos::OGuard guard(configMutex_);
+    return watching_;
+}
+
+void ConfigManager::impl_takeInWatched(const WatchStop& stop) {
+    if (!stop.acquire(configMutex_)) {
+        return;
+    }
+    // The guard takes the re-entrant mutex a second time, without waiting, and drops the hold
+    // that acquire made, so that an exception releases the mutex too.
+    vos::OGuard guard(configMutex_);
+    configMutex_.release();
+    if (watching_) {
+        impl_takeInOutsideChanges();
+    }
 }
 
 void ConfigManager::impl_setDefaults() {

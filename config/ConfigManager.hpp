@@ -51,6 +51,29 @@
 // later reaches nobody. When the service manager is disposed while the manager lives, disposing
 // removes the registration, tells every listener that the manager goes away and closes the
 // profile.
+//
+// Watching (XProfileWatch, opt-in). startWatching makes the manager follow the changes that other
+// processes (or other managers of this process) save to its open profile: each is taken in with
+// the merge rules of a flush (the manager's own unsaved changes win) and reported to the
+// listeners by the ordinary create, change and remove events, each followed by the modify event
+// when it concerns a watched key, as ProfileCache describes; its own saves report nothing. A
+// watching manager runs one thread of its own, a ProfileWatcher, that waits through inotify on
+// the profile's folder (and on the folder of a symbolic link's target) and delivers the events
+// of outside changes; otherwise the library makes no threads. Lock order: that thread takes the
+// registry's mutex (which is configMutex) around the take-in and its delivery, and listeners are
+// called with it held, as for own writes, so a listener may call back into the manager on that
+// thread. A flush while watching also reports what it took in, on the flushing thread. When
+// inotify cannot be used (no instance or no watch left), the manager falls back to checking the
+// file on reads: each read through the manager's keys first compares the file's identity when
+// pollInterval (500 ms) has passed since the last check, and the events are then delivered on the
+// reading thread. Watching ends with stopWatching, close (so also destroy, reopening and the
+// service manager's disposal) and the manager's end; after stopWatching returns, no callback
+// of the watch follows. A listener that calls stopWatching (or close) from its callback on the
+// watcher thread ends the watch there: the events of the entries that take-in had not yet
+// reported are dropped, and the thread ends once the callback has returned. The thread holds the
+// manager by a counted reference only while it takes in a change; should a listener drop the last
+// reference in its callback, the manager ends on the watcher thread, which then ends at once
+// without touching the manager again.
 #pragma once
 
 #include "config/VariableSubstitution.hpp"
@@ -65,16 +88,22 @@
 #include "runtime/XConfigManager.hpp"
 #include "runtime/XEventListener.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
+#include "runtime/XProfileWatch.hpp"
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class DirectoryMemo;
+class ProfileWatcher;
+class WatchStop;
 
-// queryInterface answers XConfigManager with the primary interface, XModifyBroadcaster and
-// XEventListener with their bases, then asks the INIManager part.
-class ConfigManager : public usr::ImplementsService<ConfigManager, INIManager, XConfigManager,
-                                                    XModifyBroadcaster, XEventListener> {
+// queryInterface answers XConfigManager with the primary interface, XModifyBroadcaster,
+// XEventListener and XProfileWatch with their bases, then asks the INIManager part.
+class ConfigManager
+    : public usr::ImplementsService<ConfigManager, INIManager, XConfigManager, XModifyBroadcaster,
+                                    XEventListener, XProfileWatch> {
 public:
     /// The service information; the class description "ConfigManager" has INIManager's as its
     /// superclass and adds XConfigManager, XEventListener and XModifyBroadcaster, in this order.
@@ -84,6 +113,9 @@ public:
         static constexpr const char* serviceName = "com.dorvik.quellon.config.ConfigManager";
         [[nodiscard]] static XIdlClassRef describe();
     };
+
+    /// How often, at most, reads check the file when inotify cannot be used.
+    static constexpr std::chrono::milliseconds pollInterval{500};
 
     /// A closed manager, registered (weakly) at serviceManager's XComponent when it has one.
     explicit ConfigManager(const XMultiServiceFactoryRef& serviceManager);
@@ -112,6 +144,12 @@ public:
     /// through the virtual close.
     void disposing(const EventObject& event) override;
 
+    // XProfileWatch, see the head of this file.
+    /// True when the manager now watches (false while no profile is open).
+    [[nodiscard]] bool startWatching() override;
+    void stopWatching() override;
+    [[nodiscard]] bool isWatching() override;
+
 protected:
     /// Removes the registration at the service manager; the INIManager part closes the profile.
     ~ConfigManager() override;
@@ -136,6 +174,9 @@ private:
     [[nodiscard]] std::optional<String> impl_language(VariableSubstitution::Variable variable);
     /// Removes the registration at the service manager, when there is one.
     void impl_unregister();
+    /// The watcher thread's take-in: takes in an outside change under configMutex, unless the
+    /// watch is asked to stop first.
+    void impl_takeInWatched(const WatchStop& stop);
 
     vos::OMutex& configMutex_;
     // The static variables, each empty while unknown.
@@ -145,4 +186,7 @@ private:
     std::optional<std::uint16_t> languageId_;
     // The listener registered at the service manager; set by the constructor, never changed.
     XEventListenerRef registration_;
+    // The watch, under configMutex: the thread (null when the reads check the file instead).
+    std::unique_ptr<ProfileWatcher> watcher_;
+    bool watching_ = false;
 };

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace vos {
 
@@ -156,10 +157,9 @@ bool OProfile::open(const char* path, TProfileOption option) {
         refusal_ = EILSEQ;
     }
     document_ = std::make_unique<ProfileDocument>(std::move(text), size);
-    if (refusal_ == 0) {
-        file_ = std::move(file);
-        changes_ = std::make_unique<ProfileChangeLog>();
-    }
+    file_ = std::move(file);
+    changes_ = std::make_unique<ProfileChangeLog>();
+    saves_ = refusal_ == 0;
     return true;
 }
 
@@ -173,6 +173,8 @@ void OProfile::close() {
     document_.reset();
     path_.clear();
     refusal_ = EBADF;
+    saves_ = false;
+    recordOutsideChanges(false);
 }
 
 bool OProfile::readString(const char* section, const char* entry, char* buffer, std::uint32_t size,
@@ -278,10 +280,31 @@ bool OProfile::flush() {
     if (!document_) {
         return fail(ProfileFailure{EBADF, {}});
     }
-    if (!file_ || (changes_->empty() && !file_->changedOnDisk())) {
+    if (!saves_ || (changes_->empty() && !file_->changedOnDisk())) {
         return true;
     }
     return save();
+}
+
+void OProfile::takeInOutsideChanges() {
+    if (!file_ || !file_->changedOnDisk()) {
+        return;
+    }
+    const ProfileFailure failure = failure_;
+    if (!takeIn(false)) {
+        failure_ = failure;
+    }
+}
+
+void OProfile::recordOutsideChanges(bool record) {
+    recording_ = record;
+    if (!record) {
+        outside_.clear();
+    }
+}
+
+std::vector<ProfileDiff::Change> OProfile::takeOutsideChanges() {
+    return std::exchange(outside_, {});
 }
 
 bool OProfile::readValue(const char* section, const char* entry, String& value) {
@@ -370,10 +393,13 @@ bool OProfile::takeIn(bool create) {
         if (!changes_->empty()) {
             return fail(ProfileFailure{EILSEQ, path_});
         }
-        refusal_ = EILSEQ;
+        refusal_ = refusal_ == 0 ? EILSEQ : refusal_;
     }
     auto document = std::make_unique<ProfileDocument>(std::move(text), size);
     changes_->replay(*document);
+    if (recording_) {
+        ProfileDiff::collect(*document_, *document, outside_);
+    }
     document_ = std::move(document);
     return true;
 }

@@ -63,6 +63,11 @@
 //   file that another process has changed, without the lock (saves replace files atomically); a
 //   file deleted meanwhile stays deleted, unless this profile has changes to save, which then
 //   make it again.
+// - takeInOutsideChanges() takes in such a file without saving anything, by the same rules; it
+//   works on read-only profiles too (which hold their file open read-only as well, and whose
+//   flush() takes in nothing). While recordOutsideChanges(true) is on, every take-in, whichever
+//   operation made it, records the entries whose values it changed in the model (ProfileDiff),
+//   for takeOutsideChanges(); own saves take in nothing, so they record nothing.
 //
 // Options and failures
 // - Option 16 (TOption_ReadWrite) opens for reading and writing and creates a missing file at
@@ -78,6 +83,7 @@
 //   operations 0 and flush() false.
 #pragma once
 
+#include "profile/ProfileDiff.hpp"
 #include "profile/detail/ProfileFailure.hpp"
 #include "runtime/String.hpp"
 
@@ -152,6 +158,17 @@ public:
     /// value (see ProfileFailure) and the file it concerns; error 0 when none failed.
     [[nodiscard]] const ProfileFailure& lastFailure() const { return failure_; }
 
+    /// Takes in the file when the path now names another file than the one last read or saved,
+    /// or that file changed: its content with this profile's unsaved changes replayed on it, as
+    /// flush() would, but writing nothing. A file that is missing or cannot be read leaves the
+    /// model, and lastFailure(), as they were.
+    void takeInOutsideChanges();
+    /// Turns the recording of outside changes on or off (off after open and close); turning it
+    /// off forgets what was recorded.
+    void recordOutsideChanges(bool record);
+    /// The entries that take-ins changed since the last call, oldest take-in first; forgets them.
+    [[nodiscard]] std::vector<ProfileDiff::Change> takeOutsideChanges();
+
     /// The whole value of the entry; false and an empty value when it does not exist.
     virtual bool readValue(const char* section, const char* entry, String& value);
     /// Every value of the entry in file order: the one readValue() reads first, then those of
@@ -186,10 +203,13 @@ private:
     bool fail(const ProfileFailure& failure);
 
     std::unique_ptr<ProfileDocument> document_; // null while no file is open
-    std::unique_ptr<ProfileFile> file_;         // null while closed and for read-only profiles
+    std::unique_ptr<ProfileFile> file_;         // null while closed
     std::unique_ptr<ProfileChangeLog> changes_; // this profile's changes since open or flush
     std::string path_;                          // the open profile's absolute path
     int refusal_ = EBADF;    // why every change is refused (0: the profile may be changed)
+    bool saves_ = false;     // opened for writing as a file that may be changed: flush() saves
+    bool recording_ = false; // take-ins record their changes in outside_
+    std::vector<ProfileDiff::Change> outside_;
     ProfileFailure failure_; // the latest failure since open
 };
 

@@ -127,6 +127,7 @@ bool ProfileCache::open(const char* path, TProfileOption option) {
 
 bool ProfileCache::readString(const char* section, const char* entry, char* buffer,
                               std::uint32_t size, const char* defaultText) {
+    checkOutsideChanges();
     if (isPasswordEntry(section, entry)) {
         return impl_readPassword(buffer, size, defaultText);
     }
@@ -134,11 +135,13 @@ bool ProfileCache::readString(const char* section, const char* entry, char* buff
 }
 
 bool ProfileCache::readBool(const char* section, const char* entry, bool defaultValue) {
+    checkOutsideChanges();
     return vos::OProfile::readBool(section, entry, defaultValue);
 }
 
 std::uint32_t ProfileCache::readIdent(const char* section, const char* entry, std::uint32_t firstId,
                                       const char* const* texts, std::uint32_t defaultId) {
+    checkOutsideChanges();
     return vos::OProfile::readIdent(section, entry, firstId, texts, defaultId);
 }
 
@@ -190,6 +193,7 @@ bool ProfileCache::removeEntry(const char* section, const char* entry) {
 
 std::uint32_t ProfileCache::getSectionEntries(const char* section, char* buffer,
                                               std::uint32_t size) {
+    checkOutsideChanges();
     const auto fill = [this, section](char* names, std::uint32_t room) {
         return vos::OProfile::getSectionEntries(section, names, room);
     };
@@ -200,6 +204,7 @@ std::uint32_t ProfileCache::getSectionEntries(const char* section, char* buffer,
 }
 
 std::uint32_t ProfileCache::getSections(const char* first, char* buffer, std::uint32_t size) {
+    checkOutsideChanges();
     const auto fill = [this, first](char* names, std::uint32_t room) {
         return vos::OProfile::getSections(first, names, room);
     };
@@ -215,10 +220,12 @@ bool ProfileCache::flush() {
         secretInFile_ = false;
         secretRemovalPending_ = false;
     }
+    deliverOutsideChanges();
     return saved;
 }
 
 bool ProfileCache::readValue(const char* section, const char* entry, String& value) {
+    checkOutsideChanges();
     if (isPasswordEntry(section, entry)) {
         adoptFilePassword();
         value = mailPassword_;
@@ -237,6 +244,7 @@ bool ProfileCache::readAllValues(const char* section, const char* entry,
 }
 
 bool ProfileCache::hasSection(const char* section) {
+    checkOutsideChanges();
     return vos::OProfile::hasSection(section) ||
            (isPasswordSection(section) && listsHeldPassword());
 }
@@ -325,6 +333,73 @@ void ProfileCache::impl_sendModifyEvent() {
     while (listeners.hasMoreElements()) {
         static_cast<XModifyListener*>(listeners.next())->modified(event);
     }
+}
+
+void ProfileCache::impl_reportOutsideChanges(bool report) {
+    reportingOutside_ = report;
+    recordOutsideChanges(report);
+}
+
+void ProfileCache::impl_takeInOutsideChanges() {
+    takeInOutsideChanges();
+    deliverOutsideChanges();
+}
+
+void ProfileCache::impl_checkOutsideChangesOnRead(std::chrono::milliseconds interval) {
+    checkInterval_ = interval;
+    lastCheck_ = std::chrono::steady_clock::now();
+}
+
+void ProfileCache::deliverOutsideChanges() {
+    if (deliveringOutside_) {
+        return;
+    }
+    // Cleared on every way out, an exception included.
+    struct Delivering {
+        bool& flag;
+        ~Delivering() { flag = false; }
+    } const delivering{deliveringOutside_ = true};
+    for (auto changes = takeOutsideChanges(); !changes.empty(); changes = takeOutsideChanges()) {
+        for (const vos::ProfileDiff::Change& change : changes) {
+            if (!reportingOutside_) {
+                return;
+            }
+            deliverOutsideChange(change);
+        }
+    }
+}
+
+void ProfileCache::deliverOutsideChange(const vos::ProfileDiff::Change& change) {
+    const String section(change.section);
+    const String entry(change.entry);
+    if (isPasswordEntry(section.GetBuffer(), entry.GetBuffer())) {
+        return;
+    }
+    try {
+        if (!change.oldValue) {
+            impl_sendCreateEvent(section, entry, String(*change.newValue));
+        } else if (!change.newValue) {
+            impl_sendRemoveEvent(section, entry, String(*change.oldValue));
+        } else {
+            impl_sendChangeEvent(section, entry, String(*change.oldValue),
+                                 String(*change.newValue));
+        }
+        sendModifyEventIfWatched(section.GetBuffer(), entry.GetBuffer());
+    } catch (...) {
+        // Dropped: the change is in the model already, and the entries after it are still told.
+    }
+}
+
+void ProfileCache::checkOutsideChanges() {
+    if (checkInterval_.count() == 0 || deliveringOutside_) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastCheck_ < checkInterval_) {
+        return;
+    }
+    lastCheck_ = now;
+    impl_takeInOutsideChanges();
 }
 
 void ProfileCache::adoptFilePassword() {

@@ -205,3 +205,18 @@ void INIManager::impl_disposing(const EventObject& event) {
     vos::OGuard guard(*mutex_);
     cache_.impl_disposing(event);
 }
+
+void INIManager::impl_reportOutsideChanges(bool report) {
+    vos::OGuard guard(*mutex_);
+    cache_.impl_reportOutsideChanges(report);
+}
+
+void INIManager::impl_takeInOutsideChanges() {
+    vos::OGuard guard(*mutex_);
+    cache_.impl_takeInOutsideChanges();
+}
+
+void INIManager::impl_checkOutsideChangesOnRead(std::chrono::milliseconds interval) {
+    vos::OGuard guard(*mutex_);
+    cache_.impl_checkOutsideChangesOnRead(interval);
+}

@@ -1,4 +1,4 @@
-// ProfileFile is the profile file on disk as one writable OProfile sees it: the path, the file
+// ProfileFile is the profile file on disk as one OProfile sees it: the path, the file
 // last read or saved (held open read-only, so that its inode number cannot be reused while it is
 // held; never a descriptor that carries a lock) and the identity it had then (device, inode,
 // size, modification time). It reads files whole and replaces them atomically, and records the

@@ -100,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{{"get", "a", "b"}, "get KEY"}, BadLine{{"set", "S/E"}, "set KEY VALUE"},
                     BadLine{{"list", "a", "b"}, "list [SECTION]"}, BadLine{{"flush"}, "batch only"},
                     BadLine{{"services", "x"}, "services"},
+                    BadLine{{"watch", "a", "b"}, "watch [SECTION[/ENTRY]]"},
                     BadLine{{"--create", "list"}, "--create needs --file"},
                     BadLine{{"-f", "a", "--create", "--read-only", "list"}, "exclude"}));
 
@@ -180,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, RefusedBatchLine,
     testing::Values(RefusedCase{"services", "cannot be used inside a batch"},
                     RefusedCase{"batch", "cannot be used inside a batch"},
+                    RefusedCase{"watch", "cannot be used inside a batch"},
                     RefusedCase{"get", "usage: get KEY"}, RefusedCase{"get a b", "usage: get KEY"},
                     RefusedCase{"nonsense", "unknown command"},
                     // As on the command line, set needs a value; "" is the empty one.

@@ -87,6 +87,9 @@ public:
             }
         });
     }
+    /// Removes every hook, so that no later call runs a hook whose captures are gone; only while
+    /// no other thread delivers to this listener.
+    void clearHooks() { hooks_.clear(); }
     /// Adds a hook that writes label + ":" + kind into journal for each call.
     void addJournal(std::vector<std::string>& journal, const std::string& label) {
         addHook(

@@ -3,6 +3,7 @@
 #include "tools/qconfig/BatchInput.hpp"
 #include "tools/qconfig/CommandFailure.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
+#include "tools/qconfig/WatchCommand.hpp"
 
 #include "settings/FailureCause.hpp"
 
@@ -17,7 +18,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace qconfig {
 
@@ -135,6 +139,11 @@ ExitStatus Application::runCommand(HostServiceManager& manager, const CommandLin
     if (!command.needsProfile()) {
         printServices(manager);
         return ExitStatus::Success;
+    }
+    if (command.kind() == Command::Kind::Watch) {
+        const std::vector<std::string>& arguments = command.arguments();
+        return WatchCommand(openProfile(manager, line), out_)
+            .run(arguments.empty() ? std::nullopt : std::make_optional(arguments.front()));
     }
     const Reference<EventReporter> reporter =
         line.events() ? EventReporter::create(err_) : Reference<EventReporter>();

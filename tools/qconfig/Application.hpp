@@ -1,8 +1,9 @@
 // Application is the qconfig program: it parses the command line, loads the component library,
 // makes its own service manager, runs the command and disposes the service manager at the end, so
 // that every profile is flushed and closed. Messages go to the error stream as single lines
-// beginning with "qconfig: "; results go to the output stream and nowhere else. One thread; a
-// batch catches SIGINT and SIGTERM while it runs (see BatchInput).
+// beginning with "qconfig: "; results go to the output stream and nowhere else. One thread of its
+// own (watch also has the library's watcher thread write its lines); a batch catches SIGINT and
+// SIGTERM while it runs (see BatchInput), and watch blocks them and waits for them (StopSignals).
 #pragma once
 
 #include "tools/qconfig/CommandLine.hpp"

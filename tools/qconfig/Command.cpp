@@ -32,7 +32,7 @@ struct CommandShape {
     LastArgument last;
 };
 
-constexpr std::array<CommandShape, 9> shapes{{
+constexpr std::array<CommandShape, 10> shapes{{
     {"get", Command::Kind::Get, 1, 1, LastArgument::Word},
     {"resolve", Command::Kind::Resolve, 1, 1, LastArgument::Word},
     {"set", Command::Kind::Set, 2, 2, LastArgument::Value},
@@ -42,6 +42,7 @@ constexpr std::array<CommandShape, 9> shapes{{
     {"services", Command::Kind::Services, 0, 0, LastArgument::Word},
     {"batch", Command::Kind::Batch, 0, 0, LastArgument::Word},
     {"flush", Command::Kind::Flush, 0, 0, LastArgument::Word},
+    {"watch", Command::Kind::Watch, 0, 1, LastArgument::Word},
 }};
 
 constexpr const char* blanks = " \t";
@@ -69,6 +70,8 @@ std::string usageOf(const CommandShape& shape) {
         return "list [SECTION]";
     case Command::Kind::Subst:
         return "subst TEXT";
+    case Command::Kind::Watch:
+        return "watch [SECTION[/ENTRY]]";
     default:
         return std::string(shape.name);
     }
@@ -128,8 +131,8 @@ void checkOptions(const CommandShape& shape, const CommandOptions& options, bool
 /// Throws a usage failure when the command may not stand where it was given.
 void checkPlace(const CommandShape& shape, bool inBatch) {
     const bool batchOnly = shape.kind == Command::Kind::Flush;
-    const bool topOnly =
-        shape.kind == Command::Kind::Services || shape.kind == Command::Kind::Batch;
+    const bool topOnly = shape.kind == Command::Kind::Services ||
+                         shape.kind == Command::Kind::Batch || shape.kind == Command::Kind::Watch;
     if (inBatch && topOnly) {
         throw CommandFailure(ExitStatus::Usage,
                              std::string("'") + shape.name + "' cannot be used inside a batch");

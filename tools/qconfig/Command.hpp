@@ -13,12 +13,12 @@ namespace qconfig {
 
 class Command {
 public:
-    enum class Kind { Get, Resolve, Set, Delete, List, Subst, Services, Batch, Flush };
+    enum class Kind { Get, Resolve, Set, Delete, List, Subst, Services, Batch, Flush, Watch };
 
     /// The command named by words[0] with the rest as its options and arguments; throws a usage
     /// CommandFailure for an unknown name, a wrong number of arguments, options that do not fit
-    /// together, or a command that is not allowed where it stands (services and batch in a
-    /// batch, flush outside one, set --stdin in a batch).
+    /// together, or a command that is not allowed where it stands (services, batch and watch in
+    /// a batch, flush outside one, set --stdin in a batch).
     [[nodiscard]] static Command fromWords(const std::vector<std::string>& words, bool inBatch);
 
     /// The command of one batch line: words separated by blanks, except that the value of set

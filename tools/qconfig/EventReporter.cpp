@@ -42,8 +42,8 @@ std::string sourceName(const EventObject& event) {
 
 } // namespace
 
-Reference<EventReporter> EventReporter::create(std::ostream& stream) {
-    return usr::makeReference<EventReporter>(stream);
+Reference<EventReporter> EventReporter::create(std::ostream& stream, std::string prefix) {
+    return usr::makeReference<EventReporter>(stream, std::move(prefix));
 }
 
 bool EventReporter::queryInterface(Uik uik, XInterfaceRef& out) {
@@ -66,7 +66,7 @@ void EventReporter::disposing(const EventObject&) {}
 
 void EventReporter::report(const std::string& line) {
     vos::OGuard guard(mutex_);
-    stream_ << "qconfig: " << line << '\n' << std::flush;
+    stream_ << prefix_ << line << '\n' << std::flush;
 }
 
 } // namespace qconfig

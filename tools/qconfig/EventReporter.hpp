@@ -1,7 +1,8 @@
-// EventReporter is the listener behind --events: it writes one line to its stream for every
-// property change event (entry created, changed or removed) and every modify event (a watched
-// directory entry changed) that it receives. Events arrive on the writing thread; the stream is
-// written under the reporter's mutex. Owned by counted references; the stream must outlive it.
+// EventReporter is the listener behind --events and watch: it writes one line to its stream for
+// every property change event (entry created, changed or removed) and every modify event (a
+// watched directory entry changed) that it receives, and flushes the stream after each. Events
+// arrive on the writing thread (the watcher thread, for watch); the stream is written under the
+// reporter's mutex. Owned by counted references; the stream must outlive it.
 #pragma once
 
 #include "runtime/Implements.hpp"
@@ -11,13 +12,17 @@
 #include "runtime/XPropertyChangeListener.hpp"
 
 #include <ostream>
+#include <string>
+#include <utility>
 
 namespace qconfig {
 
 class EventReporter
     : public usr::Implements<usr::OWeakObject, XPropertyChangeListener, XModifyListener> {
 public:
-    [[nodiscard]] static Reference<EventReporter> create(std::ostream& stream);
+    /// A reporter that begins each line with prefix ("qconfig: " for --events, "" for watch).
+    [[nodiscard]] static Reference<EventReporter> create(std::ostream& stream,
+                                                         std::string prefix = "qconfig: ");
 
     /// Answers XEventListener, a base of both listener interfaces, with the property change
     /// side; everything else as the helper does.
@@ -44,14 +49,16 @@ private:
     template <class T, class... Arguments>
     friend Reference<T> usr::makeReference(Arguments&&... arguments);
 
-    explicit EventReporter(std::ostream& stream)
-        : stream_(stream) {}
+    EventReporter(std::ostream& stream, std::string prefix)
+        : stream_(stream)
+        , prefix_(std::move(prefix)) {}
     ~EventReporter() override = default;
 
     /// Writes line and a newline to the stream under the mutex.
     void report(const std::string& line);
 
     std::ostream& stream_;
+    const std::string prefix_;
     vos::OMutex mutex_;
 };
 

@@ -189,6 +189,7 @@ void ProfileCommands::run(const Command& command) {
         return flush();
     case Command::Kind::Services:
     case Command::Kind::Batch:
+    case Command::Kind::Watch:
         break;
     }
     throw CommandFailure(ExitStatus::Usage, "'" + command.name() + "' is not a profile command");

@@ -1,0 +1,43 @@
+#include "config/ProfileWatcher.hpp"
+
+#include <system_error>
+
+std::unique_ptr<ProfileWatcher> ProfileWatcher::start(const std::string& path, TakeIn takeIn) {
+    auto shared = std::make_shared<Shared>(path, std::move(takeIn));
+    if (!shared->watch.valid() || !shared->stop.valid()) {
+        return nullptr;
+    }
+    std::unique_ptr<ProfileWatcher> watcher(new ProfileWatcher(shared));
+    try {
+        watcher->thread_ = std::thread([shared] { run(shared); });
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    return watcher;
+}
+
+ProfileWatcher::~ProfileWatcher() {
+    shared_->stop.request();
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();
+    } else {
+        thread_.join();
+    }
+}
+
+void ProfileWatcher::run(const std::shared_ptr<Shared>& shared) {
+    takeIn(*shared);
+    while (shared->stop.waitFor(shared->watch.descriptor())) {
+        if (shared->watch.takeEvents()) {
+            takeIn(*shared);
+        }
+    }
+}
+
+void ProfileWatcher::takeIn(const Shared& shared) {
+    try {
+        shared.takeIn(shared.stop);
+    } catch (...) {
+        // Nothing on this thread could handle it; the next change is taken in as usual.
+    }
+}
