@@ -83,7 +83,7 @@
 //   operations 0 and flush() false.
 #pragma once
 
-#include "profile/ProfileDiff.hpp"
+#include "profile/detail/ProfileDiff.hpp"
 #include "profile/detail/ProfileFailure.hpp"
 #include "runtime/String.hpp"
 

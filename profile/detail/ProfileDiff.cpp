@@ -1,4 +1,4 @@
-#include "profile/ProfileDiff.hpp"
+#include "profile/detail/ProfileDiff.hpp"
 
 #include "profile/detail/ProfileDocument.hpp"
 
