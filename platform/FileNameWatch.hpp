@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+/// A watch of the name a path gives, through inotify on the folders involved.
 class QUELLON_RUNTIME_API FileNameWatch {
 public:
     /// Starts watching the absolute path; valid() tells whether inotify could (it cannot when the
@@ -19,6 +20,7 @@ public:
     FileNameWatch(const FileNameWatch&) = delete;
     FileNameWatch& operator=(const FileNameWatch&) = delete;
 
+    /// True when inotify watches the names.
     [[nodiscard]] bool valid() const { return descriptor_ >= 0; }
     /// The inotify descriptor, readable while events wait; -1 when not valid.
     [[nodiscard]] int descriptor() const { return descriptor_; }

@@ -21,7 +21,9 @@ public:
     Error(const std::string& message, std::error_code code, std::filesystem::path file = {});
     /// An error whose cause is the errno value error.
     Error(const std::string& message, int error, std::filesystem::path file = {});
+    /// A copy of other, with its message, cause and file.
     Error(const Error&) = default;
+    /// Takes other's message, cause and file.
     Error& operator=(const Error&) = default;
     /// Out of line, so the class has one type identity in the library.
     ~Error() override;
