@@ -91,35 +91,45 @@ TEST_F(ProfileTest, ASectionWrittenAfterItsRemovalComesBackAtTheEnd) {
     EXPECT_EQ(readFile(path), "[a]\nx=1\n[S]\nn=2\n");
 }
 
-TEST_F(ProfileTest, ARemovedSectionStaysRemovedWhenAnotherWriterSavedMeanwhile) {
-    const std::string path = pathOf("p.ini");
-    writeFile(path, "[s]\ny=1\n[a]\nx=1\n");
-    vos::OProfile first;
-    vos::OProfile second;
-    ASSERT_TRUE(first.open(path.c_str(), vos::OProfile::TOption_ReadWrite));
-    ASSERT_TRUE(second.open(path.c_str(), vos::OProfile::TOption_ReadWrite));
-    ASSERT_TRUE(first.removeEntry("s", "y"));
-    ASSERT_TRUE(first.removeSection("s"));
-    ASSERT_TRUE(second.writeString("a", "z", "2"));
-    ASSERT_TRUE(second.flush());
-    ASSERT_TRUE(first.flush());
-    EXPECT_EQ(readFile(path), "[a]\nx=1\nz=2\n");
+/// A section removed while another writer saves an entry and flushes first.
+struct RacingCase {
+    const char* name;
+    std::string bytes;
+    const char* section; ///< where the other writer adds entry z
+    std::string saved;   ///< the file after both flushed
+};
+
+void PrintTo(const RacingCase& item, std::ostream* out) {
+    *out << item.name;
 }
 
-TEST_F(ProfileTest, ASectionRemovalIsUndoneByAnEntryAnotherWriterAddedMeanwhile) {
+class OProfileRacingRemoval : public ProfileTest,
+                              public ::testing::WithParamInterface<RacingCase> {};
+
+TEST_P(OProfileRacingRemoval, IsReplayedOnTheOtherWritersSave) {
+    const RacingCase& row = GetParam();
     const std::string path = pathOf("p.ini");
-    writeFile(path, "[s]\ny=1\n");
+    writeFile(path, row.bytes);
     vos::OProfile first;
     vos::OProfile second;
     ASSERT_TRUE(first.open(path.c_str(), vos::OProfile::TOption_ReadWrite));
     ASSERT_TRUE(second.open(path.c_str(), vos::OProfile::TOption_ReadWrite));
     ASSERT_TRUE(first.removeEntry("s", "y"));
     ASSERT_TRUE(first.removeSection("s"));
-    ASSERT_TRUE(second.writeString("s", "late", "2"));
+    ASSERT_TRUE(second.writeString(row.section, "z", "2"));
     ASSERT_TRUE(second.flush());
     ASSERT_TRUE(first.flush());
-    EXPECT_EQ(readFile(path), "[s]\nlate=2\n");
+    EXPECT_EQ(readFile(path), row.saved);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, OProfileRacingRemoval,
+    ::testing::Values(
+        // The other writer's entry elsewhere: the removed section stays removed.
+        RacingCase{"StaysRemoved", "[s]\ny=1\n[a]\nx=1\n", "a", "[a]\nx=1\nz=2\n"},
+        // An entry the other writer added to the section keeps it and its header.
+        RacingCase{"UndoneByANewEntry", "[s]\ny=1\n", "s", "[s]\nz=2\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct CopiesCase {
     const char* name;

@@ -4,7 +4,7 @@
 // The faults are real file systems (a small tmpfs, remounted read-only), so that they hold for
 // root too; where mounting is not allowed the tests are skipped.
 #include "profile/OProfile.hpp"
-#include "tests/reliability/PrivateTmpfs.hpp"
+#include "tests/support/PrivateTmpfs.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -39,21 +39,6 @@ std::set<std::string> filesIn(const std::filesystem::path& directory) {
     return names;
 }
 
-/// Writes to a new file at path until the file system has no room left; true when it filled up.
-bool fillUp(const std::filesystem::path& path) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        return false;
-    }
-    const std::string block(4096, 'f');
-    bool full = false;
-    for (std::size_t written = 0; !full && written <= tmpfsSize; written += block.size()) {
-        full = write(descriptor, block.data(), block.size()) < 0 && errno == ENOSPC;
-    }
-    ::close(descriptor);
-    return full;
-}
-
 std::string valueIn(const std::filesystem::path& path, const char* section, const char* entry) {
     vos::OProfile profile;
     String value;
@@ -81,7 +66,7 @@ protected:
 TEST_F(ProfileStorageFault, FullDiskKeepsTheOldFileAndReportsTheFailure) {
     vos::OProfile profile;
     ASSERT_TRUE(profile.open(path.c_str(), vos::OProfile::TOption_ReadWrite));
-    ASSERT_TRUE(fillUp(mountPoint / "filler"));
+    ASSERT_TRUE(disk.fillUp(mountPoint / "filler"));
     const std::string big(16 * 1024, 'b');
     ASSERT_TRUE(profile.writeString("Settings", "name", big.c_str()));
 

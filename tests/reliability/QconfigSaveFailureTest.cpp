@@ -3,8 +3,8 @@
 // while a batch has it open, a file too large or in UTF-16, the save or change fails, and the
 // documented answer is exit status 3 with a message that names the file and the cause. A
 // password that cannot be taken out of the file is warned about, and the read still succeeds.
-#include "tests/reliability/PrivateTmpfs.hpp"
 #include "tests/reliability/QconfigProcess.hpp"
+#include "tests/support/PrivateTmpfs.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -30,21 +30,6 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-/// Writes to a new file at path until the file system has no room left; true when it filled up.
-bool fillUp(const std::filesystem::path& path) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    const std::string block(4096, 'f');
-    bool full = false;
-    for (std::size_t written = 0; descriptor >= 0 && !full && written <= tmpfsSize;
-         written += block.size()) {
-        full = write(descriptor, block.data(), block.size()) < 0 && errno == ENOSPC;
-    }
-    if (descriptor >= 0) {
-        ::close(descriptor);
-    }
-    return full;
-}
-
 class QconfigSaveFailure : public testing::Test {
 protected:
     void SetUp() override { signal(SIGPIPE, SIG_IGN); }
@@ -61,7 +46,7 @@ TEST_F(QconfigSaveFailure, FullDiskIsReportedAsAFailure) {
     }
     const auto profile = mountPoint / "profile.ini";
     std::ofstream(profile, std::ios::binary) << original;
-    ASSERT_TRUE(fillUp(mountPoint / "filler"));
+    ASSERT_TRUE(disk.fillUp(mountPoint / "filler"));
 
     QconfigProcess set(
         {QCONFIG_PROGRAM, "--file", profile.string(), "set", "User/Name", std::string(20000, 'x')},

@@ -1,8 +1,8 @@
 // Saves that do not reach the disk: a read-only and a full file system (a private tmpfs, where
 // mounting is allowed) make flush answer the cause, and the save at destruction hands its
 // failure to the failure handler, by default a message on standard error.
-#include "tests/reliability/PrivateTmpfs.hpp"
 #include "tests/settings/SettingsFixture.hpp"
+#include "tests/support/PrivateTmpfs.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,21 +14,6 @@ namespace {
 
 constexpr std::size_t tmpfsSize = 64 * 1024;
 const std::string original = "[User]\nName=Ada\n";
-
-/// Writes to a new file at path until the file system has no room left; true when it filled up.
-bool fillUp(const std::filesystem::path& path) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    const std::string block(4096, 'f');
-    bool full = false;
-    for (std::size_t written = 0; descriptor >= 0 && !full && written <= tmpfsSize;
-         written += block.size()) {
-        full = write(descriptor, block.data(), block.size()) < 0 && errno == ENOSPC;
-    }
-    if (descriptor >= 0) {
-        ::close(descriptor);
-    }
-    return full;
-}
 
 } // namespace
 
@@ -72,7 +57,7 @@ TEST_F(SettingsFlushFailure, AFullDiskReachesTheFailureHandler) {
         GTEST_SKIP() << disk.failure();
     }
     std::ofstream(profile, std::ios::binary) << original;
-    ASSERT_TRUE(fillUp(mountPoint / "filler"));
+    ASSERT_TRUE(disk.fillUp(mountPoint / "filler"));
     std::vector<quellon::Error> reported;
     {
         Settings settings = Settings::open(profile);

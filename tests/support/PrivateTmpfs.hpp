@@ -6,16 +6,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
+#include <unistd.h>
 
 class PrivateTmpfs {
 public:
     /// Mounts a tmpfs of size bytes (a multiple of the page size) on directory, made if missing.
     PrivateTmpfs(const std::filesystem::path& directory, std::size_t size)
         : directory_(directory)
+        , size_(size)
         , options_("size=" + std::to_string(size) + ",mode=0755") {
         std::filesystem::create_directories(directory_);
         if (!enterPrivateNamespace()) {
@@ -43,6 +46,22 @@ public:
         return mount("tmpfs", directory_.c_str(), "tmpfs", flags, options_.c_str()) == 0;
     }
 
+    /// Writes to a new file at path on this file system until it has no room left; true when it
+    /// filled up.
+    [[nodiscard]] bool fillUp(const std::filesystem::path& path) const {
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::string block(4096, 'f');
+        bool full = false;
+        for (std::size_t written = 0; descriptor >= 0 && !full && written <= size_;
+             written += block.size()) {
+            full = write(descriptor, block.data(), block.size()) < 0 && errno == ENOSPC;
+        }
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        return full;
+    }
+
 private:
     /// Moves this process into a mount namespace of its own (once), whose mounts nobody else
     /// sees; false, with failure_ set, when that is not allowed.
@@ -62,6 +81,7 @@ private:
     }
 
     std::filesystem::path directory_;
+    std::size_t size_;
     std::string options_;
     std::string failure_;
     bool mounted_ = false;
