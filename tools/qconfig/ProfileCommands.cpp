@@ -407,30 +407,12 @@ void ProfileCommands::list(const CommandOptions& options) {
 }
 
 void ProfileCommands::listSection(const KeyArgument& key, const CommandOptions& options) {
-    std::string json;
     const XRegistryKeyRef section = openSection(key);
-    for (const XRegistryKeyRef& entry : section->openKeys()) {
-        if (!entry.is()) {
-            continue;
-        }
-        try {
-            const rtl::OUString value = entry->getStringValue();
-            if (!options.json()) {
-                print(entry->getKeyName() + rtl::OUString(u"=") + value);
-                continue;
-            }
-            json += json.empty() ? "" : ",";
-            JsonText::appendString(json, entry->getKeyName());
-            json += ":";
-            JsonText::appendString(json, value);
-        } catch (const InvalidValueException&) {
-            // The entry went away after it was listed: there is nothing to show for it.
-        }
-    }
+    const std::string members = listEntries(section, rtl::OUString(), options.json());
     if (options.json()) {
         std::string text = "{";
         JsonText::appendString(text, section->getKeyName());
-        print(text + ":{" + json + "}}");
+        print(text + ":{" + members + "}}");
     }
 }
 
@@ -438,32 +420,41 @@ void ProfileCommands::listAll(const CommandOptions& options) {
     std::string json;
     for (const XRegistryKeyRef& section : root_->openKeys()) {
         const rtl::OUString sectionName = section->getKeyName();
-        std::string entries;
-        for (const XRegistryKeyRef& entry : section->openKeys()) {
-            try {
-                const rtl::OUString value = entry->getStringValue();
-                if (!options.json()) {
-                    print(sectionName + rtl::OUString(u"/") + entry->getKeyName() +
-                          rtl::OUString(u"=") + value);
-                    continue;
-                }
-                entries += entries.empty() ? "" : ",";
-                JsonText::appendString(entries, entry->getKeyName());
-                entries += ":";
-                JsonText::appendString(entries, value);
-            } catch (const InvalidValueException&) {
-                // The entry went away after it was listed: there is nothing to show for it.
-            }
-        }
+        const std::string members =
+            listEntries(section, sectionName + rtl::OUString(u"/"), options.json());
         if (options.json()) {
             json += json.empty() ? "" : ",";
             JsonText::appendString(json, sectionName);
-            json += ":{" + entries + "}";
+            json += ":{" + members + "}";
         }
     }
     if (options.json()) {
         print("{" + json + "}");
     }
+}
+
+std::string ProfileCommands::listEntries(const XRegistryKeyRef& section,
+                                         const rtl::OUString& prefix, bool json) {
+    std::string members;
+    for (const XRegistryKeyRef& entry : section->openKeys()) {
+        if (!entry.is()) {
+            continue;
+        }
+        try {
+            const rtl::OUString value = entry->getStringValue();
+            if (!json) {
+                print(prefix + entry->getKeyName() + rtl::OUString(u"=") + value);
+                continue;
+            }
+            members += members.empty() ? "" : ",";
+            JsonText::appendString(members, entry->getKeyName());
+            members += ":";
+            JsonText::appendString(members, value);
+        } catch (const InvalidValueException&) {
+            // The entry went away after it was listed: there is nothing to show for it.
+        }
+    }
+    return members;
 }
 
 void ProfileCommands::subst(const std::string& text) {

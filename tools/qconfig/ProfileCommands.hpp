@@ -52,6 +52,10 @@ private:
     void list(const CommandOptions& options);
     void listSection(const KeyArgument& section, const CommandOptions& options);
     void listAll(const CommandOptions& options);
+    /// Prints the section's entries as PREFIX + ENTRY=VALUE lines, or, for json, answers them as
+    /// the members of a JSON object ("ENTRY":"VALUE",...) and prints nothing.
+    [[nodiscard]] std::string listEntries(const XRegistryKeyRef& section,
+                                          const rtl::OUString& prefix, bool json);
     void subst(const std::string& text);
 
     /// The key the command names: its KEY argument, or --section and --entry.
