@@ -89,6 +89,8 @@
 #include <string_view>
 #include <vector>
 
+class FileLocation;
+
 namespace vos {
 
 class ProfileChangeLog;
@@ -179,7 +181,7 @@ private:
     /// changes on it; create makes a missing file again.
     bool takeIn(bool create);
     /// Writes the model, when it differs from the file, over target.
-    bool writeOut(const std::string& target);
+    bool writeOut(const FileLocation& target);
     /// Records a refused change of the open profile; answers false.
     bool refuse(int error);
     /// Records failure as the cause of the latest failure; answers false.

@@ -5,6 +5,7 @@
 #include "tools/qconfig/FailureCause.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
+#include "platform/FileLocation.hpp"
 #include "runtime/Exception.hpp"
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/TextConversion.hpp"
@@ -49,17 +50,30 @@ std::string parentOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+/// The status of the file at path, a path of any length; false, with errno set, when there is
+/// none to be had.
+bool statusOf(const std::string& path, struct stat& status) {
+    const FileLocation location = FileLocation::of(path);
+    return location.valid() && location.status(status);
+}
+
+/// access() for a path of any length.
+bool mayUse(const std::string& path, int mode) {
+    const FileLocation location = FileLocation::of(path);
+    return location.valid() && location.accessible(mode);
+}
+
 /// Why a missing file could not be made: its directory is missing or closed to us.
 std::string createCause(const std::string& file) {
     const std::string directory = parentOf(file);
     struct stat status {};
-    if (stat(directory.c_str(), &status) != 0) {
+    if (!statusOf(directory, status)) {
         return "no such directory " + directory;
     }
     if (!S_ISDIR(status.st_mode)) {
         return directory + " is not a directory";
     }
-    if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    if (!mayUse(directory, W_OK | X_OK)) {
         return directory + ": " + std::strerror(errno);
     }
     return "the file could not be created";
@@ -68,7 +82,7 @@ std::string createCause(const std::string& file) {
 /// Why the profile at file could not be opened, as far as the file system tells.
 std::string openCause(const std::string& file, bool create, bool readOnly) {
     struct stat status {};
-    if (stat(file.c_str(), &status) != 0) {
+    if (!statusOf(file, status)) {
         if (errno != ENOENT) {
             return std::strerror(errno);
         }
@@ -80,7 +94,7 @@ std::string openCause(const std::string& file, bool create, bool readOnly) {
     if (!S_ISREG(status.st_mode)) {
         return "it is not a regular file";
     }
-    if (access(file.c_str(), readOnly ? R_OK : R_OK | W_OK) != 0) {
+    if (!mayUse(file, readOnly ? R_OK : R_OK | W_OK)) {
         return std::strerror(errno);
     }
     return "the profile could not be read";
@@ -285,7 +299,7 @@ XInterfaceRef Application::openProfile(HostServiceManager& manager, const Comman
                                  "cannot open " + file + ": " + FailureCause::describe(EFBIG));
         }
         std::string cause = openCause(file, line.create(), line.readOnly());
-        if (!line.create() && access(file.c_str(), F_OK) != 0 && errno == ENOENT) {
+        if (!line.create() && !mayUse(file, F_OK) && errno == ENOENT) {
             cause += " (--create makes a new one)";
         }
         throw CommandFailure(ExitStatus::Failure, "cannot open " + file + ": " + cause);
