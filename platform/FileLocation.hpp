@@ -20,8 +20,10 @@ public:
 
     /// The location of no file.
     FileLocation() = default;
-    FileLocation(FileLocation&&) noexcept = default;
-    FileLocation& operator=(FileLocation&&) noexcept = default;
+    /// Takes over the location of other, which then names no file.
+    FileLocation(FileLocation&& other) noexcept = default;
+    /// Takes over the location of other, which then names no file.
+    FileLocation& operator=(FileLocation&& other) noexcept = default;
     FileLocation(const FileLocation&) = delete;
     FileLocation& operator=(const FileLocation&) = delete;
 
