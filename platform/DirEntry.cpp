@@ -1,5 +1,7 @@
 #include "platform/DirEntry.hpp"
 
+#include "platform/FileLocation.hpp"
+
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -118,15 +120,24 @@ DirEntry DirEntry::GetPath() const {
 }
 
 bool DirEntry::Exists() const {
+    if (full_.IsEmpty()) {
+        return false;
+    }
+    // Through the folder's descriptor, so that a path longer than PATH_MAX is no failure.
     struct stat status {};
-    return !full_.IsEmpty() && stat(full_.GetBuffer(), &status) == 0;
+    const FileLocation location = FileLocation::of(full_.view());
+    return location.valid() && location.status(status);
 }
 
 int DirEntry::Kill() const {
     if (full_.IsEmpty()) {
         return ENOENT;
     }
-    return unlink(full_.GetBuffer()) == 0 ? 0 : errno;
+    const FileLocation location = FileLocation::of(full_.view());
+    if (!location.valid()) {
+        return errno;
+    }
+    return unlinkat(location.directory().descriptor(), location.name().c_str(), 0) == 0 ? 0 : errno;
 }
 
 String DirEntry::GetAccessDelimiter(FSysPathStyle) {

@@ -1,7 +1,8 @@
 /// \file
 /// DirEntry names one file-system entry by its absolute, lexically normalised POSIX path and
 /// renders it as a host path or a file URL. It is a plain value owned by whoever holds it, with no
-/// lock of its own; only Exists and Kill touch the file system.
+/// lock of its own; only Exists and Kill touch the file system, and they work for paths of any
+/// length (each part within NAME_MAX), as they name the file relative to its opened folder.
 #pragma once
 
 #include "runtime/RuntimeApi.hpp"

@@ -7,6 +7,7 @@
 #include "profile/detail/ProfileLock.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
 
+#include "platform/FileLocation.hpp"
 #include "platform/UserProfileLocator.hpp"
 
 #include <algorithm>
@@ -367,8 +368,8 @@ bool OProfile::save() {
         // Nothing to write: saves replace the file atomically, so it is read without the lock.
         return takeIn(false);
     }
-    const std::string target = file_->target();
-    if (target.empty()) {
+    const FileLocation target = file_->target();
+    if (!target.valid()) {
         return fail(file_->failure());
     }
     ProfileLock lock;
@@ -404,7 +405,7 @@ bool OProfile::takeIn(bool create) {
     return true;
 }
 
-bool OProfile::writeOut(const std::string& target) {
+bool OProfile::writeOut(const FileLocation& target) {
     if (document_->modified()) {
         std::size_t size = 0;
         std::unique_ptr<char[]> text = document_->serialize(size);

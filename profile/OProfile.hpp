@@ -53,7 +53,11 @@
 //   ".<name>.lock" beside the target, which needs the right to write the profile, lasts exactly
 //   as long as the save, is dropped by the kernel when a process dies, and is waited for at most
 //   ProfileLock::waitLimit() (5 s) before the save fails with EWOULDBLOCK; the lock file stays.
-//   Temporary files are ".<name>.<pid>.XXXXXX"; a save removes those whose process has ended.
+//   Temporary files are ".<name>.<pid>.XXXXXX" (XXXXXX random); a save removes those whose
+//   process has ended. The profile's folder is opened once, at open(), and the file, its lock
+//   file and its temporary files are named relative to it, so a path longer than PATH_MAX works
+//   (each of its parts within NAME_MAX); a symbolic link is followed to its target (at most 40
+//   links in a row) relative to the link's folder.
 //   Under the lock the file on disk is compared with the one read (device, inode, size,
 //   modification time; the inode read stays open read-only, so its number cannot be reused); if it
 //   changed, it is read again and this profile's own changes since the last open or flush (the
@@ -94,6 +98,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class FileLocation;
 
 namespace vos {
 
@@ -196,7 +202,7 @@ private:
     /// changes on it; create makes a missing file again.
     bool takeIn(bool create);
     /// Writes the model, when it differs from the file, over target.
-    bool writeOut(const std::string& target);
+    bool writeOut(const FileLocation& target);
     /// Records a refused change of the open profile; answers false.
     bool refuse(int error);
     /// Records failure as the cause of the latest failure; answers false.

@@ -1,5 +1,6 @@
 #include "settings/FailureCause.hpp"
 
+#include "platform/FileLocation.hpp"
 #include "runtime/TextConversion.hpp"
 
 #include <cerrno>
@@ -27,6 +28,19 @@ std::string parentOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+/// The status of the file at path, a path of any length; false, with errno set, when there is
+/// none to be had.
+bool statusOf(const std::string& path, struct stat& status) {
+    const FileLocation location = FileLocation::of(path);
+    return location.valid() && location.status(status);
+}
+
+/// access() for a path of any length.
+bool mayUse(const std::string& path, int mode) {
+    const FileLocation location = FileLocation::of(path);
+    return location.valid() && location.accessible(mode);
+}
+
 /// recorded's error, or EIO when the manager recorded none.
 int recordedError(const SaveResult& recorded) {
     return recorded.error != 0 ? recorded.error : EIO;
@@ -36,13 +50,13 @@ int recordedError(const SaveResult& recorded) {
 Cause createCause(const std::string& file, const SaveResult& recorded) {
     const std::string directory = parentOf(file);
     struct stat status {};
-    if (stat(directory.c_str(), &status) != 0) {
+    if (!statusOf(directory, status)) {
         return {errno, "no such directory " + directory};
     }
     if (!S_ISDIR(status.st_mode)) {
         return {ENOTDIR, directory + " is not a directory"};
     }
-    if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    if (!mayUse(directory, W_OK | X_OK)) {
         return {errno, directory + ": " + std::strerror(errno)};
     }
     return {recordedError(recorded), "the file could not be created"};
@@ -54,7 +68,7 @@ Cause openCause(const std::string& file, bool create, bool readOnly, const SaveR
         return {EFBIG, FailureCause::describe(EFBIG)};
     }
     struct stat status {};
-    if (stat(file.c_str(), &status) != 0) {
+    if (!statusOf(file, status)) {
         if (errno != ENOENT) {
             return {errno, std::strerror(errno)};
         }
@@ -66,7 +80,7 @@ Cause openCause(const std::string& file, bool create, bool readOnly, const SaveR
     if (!S_ISREG(status.st_mode)) {
         return {EINVAL, "it is not a regular file"};
     }
-    if (access(file.c_str(), readOnly ? R_OK : R_OK | W_OK) != 0) {
+    if (!mayUse(file, readOnly ? R_OK : R_OK | W_OK)) {
         return {errno, std::strerror(errno)};
     }
     return {recordedError(recorded), "the profile could not be read"};

@@ -2,13 +2,10 @@
 
 #include "profile/detail/HugePages.hpp"
 #include "profile/detail/ProfileTemporaries.hpp"
-#include "profile/detail/HugePages.hpp"
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,23 +59,8 @@ bool writeAll(int descriptor, const char* text, std::size_t size) {
     return true;
 }
 
-/// The file that path finally names, symbolic links followed; empty when it cannot be resolved.
-std::string resolvedPath(const std::string& path) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
-                                                               &std::free);
-    return resolved ? std::string(resolved.get()) : std::string();
-}
-
-/// Flushes the directory entry changes of directory to disk.
-bool syncDirectory(const std::string& directory) {
-    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    const bool synced = fsync(descriptor) == 0;
-    ::close(descriptor);
-    return synced;
-}
+/// How often a save tries new random names for its temporary file before it gives up.
+constexpr int temporaryAttempts = 100;
 
 /// Gives descriptor the permission bits of model and, where allowed, its owner and group.
 bool copyAccess(int descriptor, const struct stat& model) {
@@ -112,6 +94,10 @@ ProfileFile::~ProfileFile() {
 }
 
 bool ProfileFile::open(bool create, std::unique_ptr<char[]>& text, std::size_t& size) {
+    location_ = FileLocation::of(path_);
+    if (!location_.valid()) {
+        return fail(path_);
+    }
     const int descriptor = openPath(create);
     if (descriptor < 0) {
         return false;
@@ -125,7 +111,7 @@ bool ProfileFile::open(bool create, std::unique_ptr<char[]>& text, std::size_t& 
 
 bool ProfileFile::changedOnDisk() const {
     struct stat named {};
-    if (stat(path_.c_str(), &named) != 0) {
+    if (!location_.status(named)) {
         return false;
     }
     Identity held{};
@@ -153,22 +139,15 @@ bool ProfileFile::refresh(bool create, std::unique_ptr<char[]>& text, std::size_
     return true;
 }
 
-std::string ProfileFile::target() {
-    std::string resolved = resolvedPath(path_);
-    if (!resolved.empty()) {
-        return resolved;
+FileLocation ProfileFile::target() {
+    FileLocation resolved = location_.resolved();
+    if (!resolved.valid()) {
+        fail(path_);
     }
-    // A missing file: it will be made in the folder that the path's folder finally names.
-    const std::filesystem::path path(path_);
-    const std::string folder = resolvedPath(path.parent_path().string());
-    if (folder.empty()) {
-        fail(path.parent_path().string());
-        return {};
-    }
-    return (std::filesystem::path(folder) / path.filename()).string();
+    return resolved;
 }
 
-bool ProfileFile::replace(const std::string& target, const char* text, std::size_t size) {
+bool ProfileFile::replace(const FileLocation& target, const char* text, std::size_t size) {
     if (size > sizeLimit()) {
         return fail(EFBIG, path_);
     }
@@ -176,8 +155,7 @@ bool ProfileFile::replace(const std::string& target, const char* text, std::size
     if (!writeAndRename(target, text, size)) {
         return false;
     }
-    const std::string directory = target.substr(0, target.rfind('/') + 1);
-    return syncDirectory(directory) || fail(directory);
+    return target.directory().sync() || fail(target.directoryPath());
 }
 
 void ProfileFile::setSizeLimit(std::uint64_t limit) {
@@ -190,7 +168,8 @@ std::uint64_t ProfileFile::sizeLimit() {
 
 int ProfileFile::openPath(bool create) {
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0);
-    const int descriptor = ::open(path_.c_str(), flags, 0666);
+    const int descriptor =
+        openat(location_.directory().descriptor(), location_.name().c_str(), flags, 0666);
     if (descriptor < 0) {
         fail(path_);
     }
@@ -215,33 +194,51 @@ bool ProfileFile::adopt(int descriptor, std::unique_ptr<char[]>& text, std::size
     return true;
 }
 
-bool ProfileFile::writeAndRename(const std::string& target, const char* text, std::size_t size) {
+bool ProfileFile::writeAndRename(const FileLocation& target, const char* text, std::size_t size) {
     struct stat model {};
     if (fstat(descriptor_, &model) != 0) {
         return fail(path_);
     }
-    std::string temporary = ProfileTemporaries::templateFor(target, getpid());
-    const int writer = mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary;
+    const int writer = createTemporary(target, temporary);
     if (writer < 0) {
-        return fail(target);
+        return false;
     }
+    const int folder = target.directory().descriptor();
     // The file is held through a read-only descriptor of its own, never the writer's.
-    const int reader =
-        fill(writer, model, text, size) ? ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    const int reader = fill(writer, model, text, size)
+                           ? openat(folder, temporary.c_str(), O_RDONLY | O_CLOEXEC)
+                           : -1;
     Identity identity{};
-    const bool renamed =
-        reader >= 0 && identify(reader, identity) && rename(temporary.c_str(), target.c_str()) == 0;
+    const bool renamed = reader >= 0 && identify(reader, identity) &&
+                         renameat(folder, temporary.c_str(), folder, target.name().c_str()) == 0;
     const int error = errno;
     ::close(writer);
     if (!renamed) {
-        unlink(temporary.c_str());
+        unlinkat(folder, temporary.c_str(), 0);
         if (reader >= 0) {
             ::close(reader);
         }
-        return fail(error, target);
+        return fail(error, target.path());
     }
     hold(reader, identity);
     return true;
+}
+
+int ProfileFile::createTemporary(const FileLocation& target, std::string& name) {
+    constexpr int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    for (int attempt = 0; attempt < temporaryAttempts; ++attempt) {
+        name = ProfileTemporaries::newName(target.name(), getpid());
+        const int writer = openat(target.directory().descriptor(), name.c_str(), flags, 0600);
+        if (writer >= 0 || errno != EEXIST) {
+            if (writer < 0) {
+                fail(target.path());
+            }
+            return writer;
+        }
+    }
+    fail(target.path());
+    return -1;
 }
 
 bool ProfileFile::identify(int descriptor, Identity& identity) {

@@ -1,12 +1,14 @@
-// ProfileFile is the profile file on disk as one OProfile sees it: the path, the file
-// last read or saved (held open read-only, so that its inode number cannot be reused while it is
-// held; never a descriptor that carries a lock) and the identity it had then (device, inode,
-// size, modification time). It reads files whole and replaces them atomically, and records the
-// cause of its last failure. Owned by OProfile; not locked, its owner serialises all calls and
-// holds the profile's ProfileLock around refresh() and replace() when it saves. The size limit
-// is an atomic setting shared by every thread.
+// ProfileFile is the profile file on disk as one writable OProfile sees it: the path, the folder
+// that holds it (opened once, at open(), so that every later step names the file relative to that
+// folder and paths of any length work), the file last read or saved (held open read-only, so that
+// its inode number cannot be reused while it is held; never a descriptor that carries a lock) and
+// the identity it had then (device, inode, size, modification time). It reads files whole and
+// replaces them atomically, and records the cause of its last failure. Owned by OProfile; not
+// locked, its owner serialises all calls and holds the profile's ProfileLock around refresh() and
+// replace() when it saves. The size limit is an atomic setting shared by every thread.
 #pragma once
 
+#include "platform/FileLocation.hpp"
 #include "profile/detail/ProfileFailure.hpp"
 
 #include <cstddef>
@@ -28,9 +30,10 @@ public:
     ProfileFile(const ProfileFile&) = delete;
     ProfileFile& operator=(const ProfileFile&) = delete;
 
-    /// Opens the regular file at the path (creating it, empty, when create is set and it is
-    /// missing), reads it whole into text and size and holds it; false, with failure() set, when
-    /// it cannot be opened or read, or is larger than sizeLimit() (EFBIG).
+    /// Opens the folder of the path, then the regular file at the path (creating it, empty, when
+    /// create is set and it is missing), reads it whole into text and size and holds it; false,
+    /// with failure() set, when either cannot be opened, the file cannot be read, or is larger
+    /// than sizeLimit() (EFBIG). Called once, before any other operation.
     [[nodiscard]] bool open(bool create, std::unique_ptr<char[]>& text, std::size_t& size);
     /// True when the path now names a file other than the one held, or the held file changed.
     /// A missing file counts as unchanged: there is nothing to take in.
@@ -41,16 +44,17 @@ public:
     /// read; the file held then stays.
     [[nodiscard]] bool refresh(bool create, std::unique_ptr<char[]>& text, std::size_t& size,
                                bool& fresh);
-    /// The file the path finally names, symbolic links followed; when it is missing, the path
-    /// with its folder resolved. Empty, with failure() set, when the folder cannot be resolved.
-    [[nodiscard]] std::string target();
+    /// The file the path finally names, symbolic links followed (see FileLocation::resolved());
+    /// when it is missing, the missing name in the folder reached. Not valid, with failure() set,
+    /// when a link cannot be followed.
+    [[nodiscard]] FileLocation target();
     /// Replaces the file at target (see target()) by the size bytes at text: removes temporary
     /// files of killed saves (see ProfileTemporaries), writes a temporary file in the target's
     /// folder with the permission bits of the file held, flushes it, renames it over the target,
     /// then flushes the folder. The new file is held from now on. False, with failure() set,
     /// when a step fails or size passes sizeLimit() (EFBIG); the old file then stays unless the
     /// rename was done already.
-    [[nodiscard]] bool replace(const std::string& target, const char* text, std::size_t size);
+    [[nodiscard]] bool replace(const FileLocation& target, const char* text, std::size_t size);
     [[nodiscard]] const std::string& path() const { return path_; }
     /// The cause of the last failure.
     [[nodiscard]] const ProfileFailure& failure() const { return failure_; }
@@ -75,7 +79,9 @@ private:
     /// descriptor over); false with failure_ set, and the descriptor is the caller's again.
     bool adopt(int descriptor, std::unique_ptr<char[]>& text, std::size_t& size);
     /// Writes text into a new temporary file next to target and renames it over target.
-    bool writeAndRename(const std::string& target, const char* text, std::size_t size);
+    bool writeAndRename(const FileLocation& target, const char* text, std::size_t size);
+    /// Creates a new temporary file for target, named into name; -1 with failure_ set.
+    int createTemporary(const FileLocation& target, std::string& name);
     /// The identity of the file open as descriptor; false when it cannot be examined.
     [[nodiscard]] static bool identify(int descriptor, Identity& identity);
     /// Makes descriptor, whose identity is given, the file held.
@@ -85,6 +91,7 @@ private:
     bool fail(int error, const std::string& path);
 
     std::string path_;
+    FileLocation location_; // the path's folder and file name, from open() on
     int descriptor_ = -1;
     Identity identity_{};
     ProfileFailure failure_;

@@ -19,17 +19,18 @@ std::atomic<std::chrono::milliseconds::rep> waitLimitMs{ProfileLock::defaultWait
 
 /// The mode of the lock file of the profile at target: read and write for the owner, and for the
 /// group and the others where they may write the profile.
-unsigned lockModeOf(const std::string& target) {
+unsigned lockModeOf(const FileLocation& target) {
     struct stat status {};
-    const unsigned mode = stat(target.c_str(), &status) == 0 ? status.st_mode : 0;
+    const unsigned mode = target.status(status) ? status.st_mode : 0;
     return 0600 | ((mode & S_IWGRP) ? 0060 : 0) | ((mode & S_IWOTH) ? 0006 : 0);
 }
 
-/// True when path (not followed) still names the file open as descriptor.
-bool pathNames(const std::string& path, int descriptor) {
+/// True when name in folder (not followed) still names the file open as descriptor.
+bool stillNames(const DirectoryHandle& folder, const std::string& name, int descriptor) {
     struct stat held {};
     struct stat named {};
-    return fstat(descriptor, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
+    return fstat(descriptor, &held) == 0 &&
+           fstatat(folder.descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
@@ -41,13 +42,15 @@ ProfileLock::~ProfileLock() {
     }
 }
 
-bool ProfileLock::acquire(const std::string& target) {
-    const std::string path = lockPathOf(target);
+bool ProfileLock::acquire(const FileLocation& target) {
+    const std::string name = lockNameOf(target.name());
+    const std::string path = target.sibling(name);
+    const DirectoryHandle& folder = target.directory();
     const auto deadline = std::chrono::steady_clock::now() + waitLimit();
     const unsigned mode = lockModeOf(target);
     // A lock file removed or replaced while this writer waited is no lock any more: start again.
     for (;;) {
-        const int descriptor = openLockFile(path, mode);
+        const int descriptor = openLockFile(folder, name, path, mode);
         if (descriptor < 0) {
             return false;
         }
@@ -55,7 +58,7 @@ bool ProfileLock::acquire(const std::string& target) {
             ::close(descriptor);
             return false;
         }
-        if (pathNames(path, descriptor)) {
+        if (stillNames(folder, name, descriptor)) {
             descriptor_ = descriptor;
             return true;
         }
@@ -63,10 +66,8 @@ bool ProfileLock::acquire(const std::string& target) {
     }
 }
 
-std::string ProfileLock::lockPathOf(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return target.substr(0, nameStart) + "." + target.substr(nameStart) + ".lock";
+std::string ProfileLock::lockNameOf(const std::string& targetName) {
+    return "." + targetName + ".lock";
 }
 
 void ProfileLock::setWaitLimit(std::chrono::milliseconds limit) {
@@ -77,10 +78,12 @@ std::chrono::milliseconds ProfileLock::waitLimit() {
     return std::chrono::milliseconds(waitLimitMs.load());
 }
 
-int ProfileLock::openLockFile(const std::string& path, unsigned mode) {
+int ProfileLock::openLockFile(const DirectoryHandle& folder, const std::string& name,
+                              const std::string& path, unsigned mode) {
     constexpr int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
     for (;;) {
-        const int created = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+        const int created =
+            openat(folder.descriptor(), name.c_str(), flags | O_CREAT | O_EXCL, mode);
         if (created >= 0) {
             // The creator's umask must not take away the bits of the profile's other writers.
             static_cast<void>(fchmod(created, mode));
@@ -89,7 +92,7 @@ int ProfileLock::openLockFile(const std::string& path, unsigned mode) {
         if (errno != EEXIST) {
             break;
         }
-        const int existing = ::open(path.c_str(), flags);
+        const int existing = openat(folder.descriptor(), name.c_str(), flags);
         if (existing >= 0) {
             return existing;
         }

@@ -10,6 +10,7 @@
 // limit is an atomic setting shared by every thread.
 #pragma once
 
+#include "platform/FileLocation.hpp"
 #include "profile/detail/ProfileFailure.hpp"
 
 #include <chrono>
@@ -29,22 +30,24 @@ public:
     ProfileLock& operator=(const ProfileLock&) = delete;
 
     /// Takes the lock of the profile whose file (symbolic links resolved) is target, creating the
-    /// lock file when it is missing. False, with failure() set, when the lock file cannot be
-    /// opened (no permission, no such folder, a symbolic link in its place) or another holds
-    /// the lock for longer than waitLimit() (EWOULDBLOCK).
-    [[nodiscard]] bool acquire(const std::string& target);
+    /// lock file in target's directory when it is missing. False, with failure() set, when the
+    /// lock file cannot be opened (no permission, a symbolic link in its place) or another
+    /// holds the lock for longer than waitLimit() (EWOULDBLOCK).
+    [[nodiscard]] bool acquire(const FileLocation& target);
     /// Why acquire() failed.
     [[nodiscard]] const ProfileFailure& failure() const { return failure_; }
 
-    /// The path of the lock file of the profile whose file is target.
-    [[nodiscard]] static std::string lockPathOf(const std::string& target);
+    /// The name of the lock file of the profile whose file is called targetName.
+    [[nodiscard]] static std::string lockNameOf(const std::string& targetName);
     /// The longest acquire() waits; tests lower it.
     static void setWaitLimit(std::chrono::milliseconds limit);
     [[nodiscard]] static std::chrono::milliseconds waitLimit();
 
 private:
-    /// Opens the lock file at path, creating it with mode when missing; -1 with failure_ set.
-    int openLockFile(const std::string& path, unsigned mode);
+    /// Opens the lock file called name in folder, creating it with mode when missing; -1 with
+    /// failure_ (at path) set.
+    int openLockFile(const DirectoryHandle& folder, const std::string& name,
+                     const std::string& path, unsigned mode);
     /// Polls for the lock on descriptor until the deadline; false with failure_ set.
     bool lockBefore(int descriptor, const std::string& path,
                     std::chrono::steady_clock::time_point deadline);

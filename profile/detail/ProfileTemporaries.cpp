@@ -3,19 +3,37 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <filesystem>
+#include <dirent.h>
 #include <limits>
+#include <random>
+#include <string_view>
+#include <unistd.h>
 
 namespace vos {
 
 namespace {
 
-/// Length of the part that mkostemp fills in.
+/// Length of the random part of a name.
 constexpr std::size_t uniqueLength = 6;
 
-/// True for the characters that mkostemp puts into a name.
+/// The characters of the random part.
+constexpr std::string_view uniqueChars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+/// True for the characters of the random part.
 bool isUniqueChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return uniqueChars.find(c) != std::string_view::npos;
+}
+
+/// uniqueLength random characters; each thread draws from a generator of its own.
+std::string uniquePart() {
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, uniqueChars.size() - 1);
+    std::string part(uniqueLength, '\0');
+    for (char& c : part) {
+        c = uniqueChars[pick(generator)];
+    }
+    return part;
 }
 
 /// The decimal process number that text is exactly (no sign, no leading zero), or 0.
@@ -58,24 +76,26 @@ pid_t creatorOf(const std::string& fileName, const std::string& name) {
 
 } // namespace
 
-std::string ProfileTemporaries::templateFor(const std::string& target, pid_t pid) {
-    const std::size_t nameStart = target.rfind('/') + 1;
-    return target.substr(0, nameStart) + "." + target.substr(nameStart) + "." +
-           std::to_string(pid) + "." + std::string(uniqueLength, 'X');
+std::string ProfileTemporaries::newName(const std::string& targetName, pid_t pid) {
+    return "." + targetName + "." + std::to_string(pid) + "." + uniquePart();
 }
 
-void ProfileTemporaries::removeStale(const std::string& target) {
-    const std::filesystem::path path(target);
-    const std::string name = path.filename().string();
-    std::error_code error;
-    for (std::filesystem::directory_iterator item(path.parent_path(), error), end;
-         !error && item != end; item.increment(error)) {
-        const pid_t creator = creatorOf(item->path().filename().string(), name);
+void ProfileTemporaries::removeStale(const FileLocation& target) {
+    const int listing = target.directory().openForReading();
+    DIR* const folder = listing < 0 ? nullptr : fdopendir(listing);
+    if (folder == nullptr) {
+        if (listing >= 0) {
+            ::close(listing);
+        }
+        return;
+    }
+    while (const dirent* item = readdir(folder)) {
+        const pid_t creator = creatorOf(item->d_name, target.name());
         if (creator != 0 && isGone(creator)) {
-            std::error_code ignored;
-            std::filesystem::remove(item->path(), ignored);
+            static_cast<void>(unlinkat(target.directory().descriptor(), item->d_name, 0));
         }
     }
+    closedir(folder);
 }
 
 } // namespace vos

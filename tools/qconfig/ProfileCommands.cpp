@@ -5,6 +5,7 @@
 #include "tools/qconfig/PasswordEntry.hpp"
 #include "tools/qconfig/TypedValue.hpp"
 
+#include "platform/FileLocation.hpp"
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/InvalidValueException.hpp"
 #include "runtime/TextConversion.hpp"
@@ -70,16 +71,12 @@ std::string refusalCause(const KeyArgument& key, const std::string& value,
                                                            : "the profile refused it";
 }
 
-/// The directory that holds the file, after symbolic links are resolved.
-std::string directoryOf(const std::string& file) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(file.c_str(), nullptr),
-                                                               &std::free);
-    const std::string path = resolved ? std::string(resolved.get()) : file;
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
+/// The file that file finally names, symbolic links followed; the file itself when a link
+/// cannot be followed.
+FileLocation targetOf(const std::string& file) {
+    FileLocation location = FileLocation::of(file);
+    FileLocation target = location.resolved();
+    return target.valid() ? std::move(target) : std::move(location);
 }
 
 /// The text with ASCII letters in lower case, as the listener names are compared.
@@ -515,10 +512,11 @@ void ProfileCommands::checkWritable() {
     if (writableChecked_) {
         return;
     }
-    const std::string directory = directoryOf(file_);
-    if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    const FileLocation target = targetOf(file_);
+    if (!target.valid() || !target.directory().accessible(W_OK | X_OK)) {
         throw CommandFailure(ExitStatus::Failure, "cannot write " + file_ + ": its directory " +
-                                                      directory + ": " + std::strerror(errno));
+                                                      target.directoryPath() + ": " +
+                                                      std::strerror(errno));
     }
     writableChecked_ = true;
 }
