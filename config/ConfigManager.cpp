@@ -260,28 +260,23 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUp(Variable variable, unsig
     case Variable::SysLangId:
         return lookupOf(String::CreateFromNumber(GetSystemLanguage(SystemLanguage::UseDefault)));
     case Variable::BookmarkDirUrl:
-        return impl_lookUpDirectory("Directories/Bookmark-Dir", level, memo);
+        return impl_lookUpDirectory("Bookmark-Dir", level, memo);
     case Variable::WorkDirUrl:
-        return impl_lookUpDirectory("Directories/Work-Path", level, memo);
+        return impl_lookUpDirectory("Work-Path", level, memo);
     case Variable::ExplorerDirUrl:
-        return impl_lookUpDirectory("Directories/Explorer", level, memo);
+        return impl_lookUpDirectory("Explorer", level, memo);
     }
     return {};
 }
 
-VariableSubstitution::Lookup
-ConfigManager::impl_lookUpDirectory(const char* entryPath, unsigned level, DirectoryMemo& memo) {
-    XRegistryKeyRef entry;
-    if (XRegistryKeyRef root = getRootKey(); root.is()) {
-        entry = root->openKey(rtl::OUString::createFromAscii(entryPath));
-        root->closeKey();
-    }
-    if (!entry.is()) {
+VariableSubstitution::Lookup ConfigManager::impl_lookUpDirectory(const char* entry, unsigned level,
+                                                                 DirectoryMemo& memo) {
+    String text;
+    if (!impl_readValue("Directories", entry, text)) {
         return {};
     }
-    VariableSubstitution nested(OUStringToString(entry->getStringValue()), level, memo);
+    VariableSubstitution nested(text, level, memo);
     nested.runUntilBound(impl_source(memo));
-    entry->closeKey();
     if (nested.reachedBound()) {
         return {std::nullopt, true};
     }

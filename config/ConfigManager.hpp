@@ -163,9 +163,10 @@ private:
     /// The value of one variable whose bytes will lie at level, in the call that memo serves.
     [[nodiscard]] VariableSubstitution::Lookup impl_lookUp(VariableSubstitution::Variable variable,
                                                            unsigned level, DirectoryMemo& memo);
-    /// The entry at entryPath, resolved at level with memo, as a file URL.
+    /// The entry of section "Directories", its 8-bit text resolved at level with memo, as a
+    /// file URL.
     [[nodiscard]] VariableSubstitution::Lookup
-    impl_lookUpDirectory(const char* entryPath, unsigned level, DirectoryMemo& memo);
+    impl_lookUpDirectory(const char* entry, unsigned level, DirectoryMemo& memo);
     /// The source that gives impl_lookUp's values to the substitutions of the call memo serves.
     [[nodiscard]] VariableSubstitution::ValueSource impl_source(DirectoryMemo& memo);
     /// A copy of the static variable, read under configMutex; none while it is unknown.

@@ -3,6 +3,7 @@
 #include "config/DirectoryMemo.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -56,9 +57,10 @@ char asciiLower(char c) {
 } // namespace
 
 VariableSubstitution::VariableSubstitution(const String& text, unsigned level)
-    : pending_(text.str().rbegin(), text.str().rend())
+    : pending_(text.str())
     , pendingLevels_(text.Len(), static_cast<std::uint8_t>(std::min(level, MaxDepth + 1)))
     , longest_(text.Len() + MaxGrowth) {
+    std::reverse(pending_.begin(), pending_.end());
     done_.reserve(text.Len());
 }
 
@@ -116,8 +118,13 @@ bool VariableSubstitution::atOpening() const {
 }
 
 std::size_t VariableSubstitution::bytesBeforeDollar() const {
-    const std::size_t last = pending_.rfind(Opening[0]);
-    return last == std::string::npos ? pending_.size() : pending_.size() - 1 - last;
+    // memrchr searches many bytes at a time; the unscanned text is reversed, so the next "$" is
+    // the last one in it.
+    const void* last = memrchr(pending_.data(), Opening[0], pending_.size());
+    return last == nullptr ? pending_.size()
+                           : static_cast<std::size_t>(pending_.data() + pending_.size() -
+                                                      static_cast<const char*>(last)) -
+                                 1;
 }
 
 std::string VariableSubstitution::nameAfterOpening() const {
@@ -131,7 +138,10 @@ std::string VariableSubstitution::nameAfterOpening() const {
 
 void VariableSubstitution::advance(std::size_t count) {
     count = std::min(count, pending_.size());
-    done_.append(pending_.rbegin(), pending_.rbegin() + static_cast<std::ptrdiff_t>(count));
+    const std::size_t used = done_.size();
+    done_.resize(used + count);
+    std::reverse_copy(pending_.end() - static_cast<std::ptrdiff_t>(count), pending_.end(),
+                      done_.begin() + static_cast<std::ptrdiff_t>(used));
     pending_.resize(pending_.size() - count);
     pendingLevels_.resize(pendingLevels_.size() - count);
 }

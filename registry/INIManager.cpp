@@ -101,6 +101,12 @@ void INIManager::destroy() {
     }
 }
 
+bool INIManager::impl_readValue(const char* section, const char* entry, String& value) {
+    vos::OGuard guard(*mutex_);
+    value = String();
+    return open_ && cache_.readValue(section, entry, value);
+}
+
 XRegistryKeyRef INIManager::getRootKey() {
     vos::OGuard guard(*mutex_);
     if (!open_) {

@@ -1,7 +1,7 @@
 // INIManager is the simple registry over one profile file: it opens, closes and deletes the file
 // through the ProfileCache it owns and hands out root keys from which sections and entries are
-// reached. Its extension interfaces are XCheckedFlush, which tells whether saves reached the disk and
-// why not, and XEntryValues, which reads every copy of a repeated entry. Clients own it through
+// reached. Its extension interfaces are XCheckedFlush, which tells whether saves reached the disk
+// and why not, and XEntryValues, which reads every copy of a repeated entry. Clients own it through
 // counted references; ConfigManager derives from it. Its mutex, a counted lock shared with every
 // key made from it, guards its state and every cache call.
 #pragma once
@@ -28,9 +28,8 @@
 
 // queryInterface answers XServiceInfo with the primary interface, XSimpleRegistry,
 // XCheckedFlush and XEntryValues with their bases, then asks the weak-object base.
-class INIManager
-    : public usr::ImplementsService<INIManager, usr::OWeakObject, XServiceInfo, XSimpleRegistry,
-                                    XCheckedFlush, XEntryValues> {
+class INIManager : public usr::ImplementsService<INIManager, usr::OWeakObject, XServiceInfo,
+                                                 XSimpleRegistry, XCheckedFlush, XEntryValues> {
 public:
     /// The service information; the class description "INIManager" has the weak-object base's
     /// as its superclass and adds XServiceInfo and XSimpleRegistry.
@@ -96,6 +95,10 @@ protected:
     void impl_setDefaults();
     /// Whether a file is open.
     [[nodiscard]] bool impl_isOpen();
+    /// Reads the whole value of the entry as an entry key of the root key reads it, without the
+    /// keys and their Unicode names; false, with value empty, when no file is open or the entry
+    /// does not exist.
+    [[nodiscard]] bool impl_readValue(const char* section, const char* entry, String& value);
     // Listener registration and the source of modify events, passed on to the profile cache.
     void impl_addPropertyChangeListener(const rtl::OUString& keyName,
                                         const XPropertyChangeListenerRef& listener);

@@ -1,6 +1,7 @@
 #include "runtime/TextConversion.hpp"
 
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -74,6 +75,42 @@ void appendUtf8(std::string& out, char32_t codePoint) {
     }
 }
 
+bool isAscii(char16_t unit) {
+    return unit < 0x80;
+}
+bool isAscii(char byte) {
+    return static_cast<unsigned char>(byte) < 0x80;
+}
+
+/// Appends the run of ASCII characters that starts at text[at] to out, each as the one byte or
+/// unit it is in either form, in one resize and copy; answers the index after the run. Most
+/// texts are ASCII throughout, and a loop that decodes each character is several times slower.
+template <typename Out, typename Text>
+std::size_t appendAsciiRun(Out& out, Text text, std::size_t at) {
+    // Blocks of 16 are tested with one comparison of their bits ORed together, which the
+    // compiler turns into vector instructions; the rest one at a time.
+    constexpr std::size_t block = 16;
+    std::size_t end = at;
+    for (; end + block <= text.size(); end += block) {
+        unsigned bits = 0;
+        for (std::size_t i = 0; i < block; ++i) {
+            bits |= static_cast<std::make_unsigned_t<typename Text::value_type>>(text[end + i]);
+        }
+        if (bits >= 0x80) {
+            break;
+        }
+    }
+    while (end < text.size() && isAscii(text[end])) {
+        ++end;
+    }
+    const std::size_t used = out.size();
+    out.resize(used + (end - at));
+    for (std::size_t i = at; i < end; ++i) {
+        out[used + (i - at)] = static_cast<typename Out::value_type>(text[i]);
+    }
+    return end;
+}
+
 bool isHighSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -87,7 +124,8 @@ String OUStringToString(const rtl::OUString& text, TextEncoding) {
     const std::u16string_view units = text.view();
     std::string out;
     out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
+    for (std::size_t i = appendAsciiRun(out, units, 0); i < units.size();
+         i = appendAsciiRun(out, units, i + 1)) {
         const char16_t unit = units[i];
         if (isHighSurrogate(unit) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
             appendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
@@ -107,7 +145,8 @@ rtl::OUString StringToOUString(const String& text, TextEncoding) {
     const std::string_view bytes = text.view();
     std::u16string out;
     out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
+    for (std::size_t i = appendAsciiRun(out, bytes, 0); i < bytes.size();
+         i = appendAsciiRun(out, bytes, i)) {
         char32_t codePoint = 0;
         const std::size_t length = decodeOne(bytes, i, codePoint);
         if (length == 0) {

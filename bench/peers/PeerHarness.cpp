@@ -163,7 +163,7 @@ void finish(const std::string& fields) {
 void usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s load <profile> | lookup <profile> <keys> | "
-                 "save <profile> <keys> <work-dir>\n",
+                 "save <profile> <keys> <work-dir> | small <profile> <keys>\n",
                  program);
     std::exit(2);
 }

@@ -16,6 +16,7 @@
 //   bool save();                                write the loaded file back in place
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -215,8 +216,45 @@ int runSave(const char* profile, const char* keysPath, const char* workDir) {
     }
 }
 
-/// The main program of a peer: `<program> load <profile>`, `<program> lookup <profile> <keys>`
-/// or `<program> save <profile> <keys> <work-dir>`.
+/// How many runs W0 makes at most, and for how long.
+constexpr std::size_t smallRuns = 20'000;
+constexpr long long smallBudgetNs = 2'000'000'000LL;
+/// How many entries one run of W0 reads.
+constexpr std::size_t smallReads = 20;
+
+/// W0 on the small profile: each run makes a peer, loads the file, reads 20 of its entries
+/// (distinct, fixed seed) and ends the peer. The value is the median run; hits counts the reads
+/// that found their entry, over all runs.
+template <class Peer>
+int runSmall(const char* profile, const char* keysPath) {
+    const std::vector<Key> keys = loadKeys(keysPath);
+    const std::vector<Update> reads = makeUpdates(keys, smallReads);
+    std::vector<long long> runs;
+    runs.reserve(smallRuns);
+    std::size_t hits = 0;
+    const long long begin = nowNs();
+    while (runs.size() < smallRuns && nowNs() - begin < smallBudgetNs) {
+        const long long start = nowNs();
+        {
+            Peer peer;
+            if (!peer.load(profile)) {
+                std::fprintf(stderr, "%s: cannot load %s\n", Peer::name, profile);
+                return 1;
+            }
+            for (const Update& read : reads) {
+                hits += peer.lookup(read.section, read.entry) >= 0 ? 1 : 0;
+            }
+        }
+        runs.push_back(nowNs() - start);
+    }
+    std::sort(runs.begin(), runs.end());
+    finish("value=" + std::to_string(runs[runs.size() / 2]) +
+           " runs=" + std::to_string(runs.size()) + " hits=" + std::to_string(hits) +
+           " expected=" + std::to_string(runs.size() * reads.size()));
+}
+
+/// The main program of a peer: `<program> load <profile>`, `<program> lookup <profile> <keys>`,
+/// `<program> save <profile> <keys> <work-dir>` or `<program> small <profile> <keys>`.
 template <class Peer>
 int runPeer(int argc, char** argv) {
     const std::string_view workload = argc > 1 ? argv[1] : "";
@@ -228,6 +266,9 @@ int runPeer(int argc, char** argv) {
     }
     if (workload == "save" && argc == 5) {
         return runSave<Peer>(argv[2], argv[3], argv[4]);
+    }
+    if (workload == "small" && argc == 4) {
+        return runSmall<Peer>(argv[2], argv[3]);
     }
     usage(argv[0]);
 }

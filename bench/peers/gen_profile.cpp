@@ -4,7 +4,12 @@
 // the same bytes. Beside the profile it writes the list of its keys, one "section<TAB>entry" line
 // each, from which the benchmarks draw their lookups and updates.
 //
+// With --small it writes instead the profile of W0, the size that applications live with: 8
+// sections of 10 entries, each entry below a comment of a line or two, about 16 KB in all. Its
+// names are those that every peer's syntax accepts (git's included: no "." in entry names).
+//
 // Usage: gen_profile <target-bytes> <profile> <keys>
+//        gen_profile --small <profile> <keys>
 #include "bench/peers/SplitMix.hpp"
 
 #include <array>
@@ -175,10 +180,10 @@ void appendValue(std::string& out, SplitMix& random) {
     }
 }
 
-/// Appends one comment line of a few words.
-void appendComment(std::string& out, SplitMix& random) {
+/// Appends one comment line of count words at least (and up to seven more).
+void appendComment(std::string& out, SplitMix& random, std::uint64_t count = 3) {
     out += "# ";
-    const std::uint64_t count = 3 + random.below(8);
+    count += random.below(8);
     for (std::uint64_t i = 0; i < count; ++i) {
         if (i > 0) {
             out += ' ';
@@ -230,6 +235,43 @@ void appendSection(std::string& out, std::string& keys, SplitMix& random, std::u
     out += '\n';
 }
 
+constexpr int smallSections = 8;
+constexpr int smallEntriesPerSection = 10;
+constexpr std::size_t smallBytesPerEntry = 200;
+
+/// Whether every peer's syntax takes the name as an entry name.
+bool isPlainName(std::string_view name) {
+    return name.find('.') == std::string_view::npos;
+}
+
+/// Appends section number index of the W0 profile: a comment, the header and ten entries, each
+/// below a comment of a line or two that brings the section to about 200 bytes per entry.
+void appendSmallSection(std::string& out, std::string& keys, SplitMix& random, int index) {
+    appendComment(out, random, 6);
+    const std::string name =
+        std::string(sectionPrefixes[random.below(sectionPrefixes.size())]) + std::to_string(index);
+    out += '[' + name + "]\n";
+    std::array<bool, entryNames.size()> used{};
+    for (int i = 0; i < smallEntriesPerSection; ++i) {
+        std::size_t pick = random.below(entryNames.size());
+        while (used[pick] || !isPlainName(entryNames[pick])) {
+            pick = (pick + 1) % entryNames.size();
+        }
+        used[pick] = true;
+        const std::size_t entryStart = out.size();
+        appendComment(out, random, 8);
+        if (out.size() - entryStart < smallBytesPerEntry - 60) {
+            appendComment(out, random, 8);
+        }
+        out += entryNames[pick];
+        out += '=';
+        appendValue(out, random);
+        out += '\n';
+        keys += name + '\t' + std::string(entryNames[pick]) + '\n';
+    }
+    out += '\n';
+}
+
 /// Writes text to path; false when the file cannot be written completely.
 bool writeFile(const char* path, const std::string& text) {
     std::FILE* file = std::fopen(path, "wb");
@@ -244,17 +286,24 @@ bool writeFile(const char* path, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: gen_profile <target-bytes> <profile> <keys>\n");
+        std::fprintf(stderr, "usage: gen_profile <target-bytes> | --small <profile> <keys>\n");
         return 2;
     }
-    const std::uint64_t target = std::strtoull(argv[1], nullptr, 10);
     SplitMix random(0x5eed2026);
-    std::string profile = "# Settings of the office suite, generated for the peer benchmarks.\n"
-                          "# Every section holds 25 entries.\n\n";
+    std::string profile = "# Settings of the office suite, generated for the peer benchmarks.\n";
     std::string keys;
-    profile.reserve(target + 4096);
-    for (std::uint64_t index = 1; profile.size() < target; ++index) {
-        appendSection(profile, keys, random, index);
+    if (std::string_view(argv[1]) == "--small") {
+        profile += "# Every section holds 10 entries.\n\n";
+        for (int index = 1; index <= smallSections; ++index) {
+            appendSmallSection(profile, keys, random, index);
+        }
+    } else {
+        const std::uint64_t target = std::strtoull(argv[1], nullptr, 10);
+        profile += "# Every section holds 25 entries.\n\n";
+        profile.reserve(target + 4096);
+        for (std::uint64_t index = 1; profile.size() < target; ++index) {
+            appendSection(profile, keys, random, index);
+        }
     }
     if (!writeFile(argv[2], profile) || !writeFile(argv[3], keys)) {
         std::fprintf(stderr, "gen_profile: cannot write %s or %s\n", argv[2], argv[3]);

@@ -5,6 +5,7 @@
 //
 // Input lines: "<library> <workload> <size-MB or -> key=value ..." and the special lines
 // "file <size-MB> bytes=<n>" and "machine - - cores=<n> cpu=<words joined by _> rounds=<n>".
+// The whole-process timings of W0 come as "process <tool> - value=<ns>" and make a second table.
 //
 // Usage: peers_report <results> <markdown> <plot-data> <plot-script> <plot-png>
 #include <algorithm>
@@ -22,9 +23,15 @@ namespace {
 
 /// The libraries in table order, with the names their programs report under.
 const std::vector<std::pair<std::string, std::string>> libraries = {
-    {"ours", "ours"},           {"inih", "inih"},         {"simpleini", "SimpleIni"},
-    {"iniparser", "iniparser"}, {"gkeyfile", "GKeyFile"}, {"qsettings", "QSettings"},
-    {"memchr", "memchr floor"}};
+    {"ours", "ours"},           {"inih", "inih"},          {"simpleini", "SimpleIni"},
+    {"iniparser", "iniparser"}, {"gkeyfile", "GKeyFile"},  {"qsettings", "QSettings"},
+    {"kconfig", "KConfig"},     {"memchr", "memchr floor"}};
+
+/// The programs of the whole-process W0, in table order, with their command lines.
+const std::vector<std::pair<std::string, std::string>> processes = {
+    {"qconfig", "qconfig --file P get Section/Entry"},
+    {"git", "git config --file P --get Section.Entry"},
+    {"crudini", "crudini --get P Section Entry"}};
 
 const std::vector<std::string> sizes = {"1", "10", "100"};
 
@@ -276,6 +283,8 @@ private:
 
 std::vector<Row> buildRows(const TableBuilder& table) {
     std::vector<Row> rows;
+    rows.push_back(
+        table.timeRow("W0 open, read 20 entries, close, 16 KB [µs/run]", "small", "-", 1e-3));
     for (const std::string& size : sizes) {
         rows.push_back(table.timeRow("W1 load " + size + " MB [ms]", "load", size, 1e-6));
     }
@@ -291,6 +300,28 @@ std::vector<Row> buildRows(const TableBuilder& table) {
     rows.push_back(table.growthRow("W6 load growth 1 → 10 MB", "1", "10"));
     rows.push_back(table.growthRow("W6 load growth 10 → 100 MB", "10", "100"));
     rows.push_back(table.memoryRow("Peak memory growth, W1 100 MB [MB]", "100"));
+    return rows;
+}
+
+/// The table of W0 as whole processes: one row per program, its median and its ratio to qconfig.
+std::vector<Row> processRows(const Results& results) {
+    const auto timeOf = [&](const std::string& tool) {
+        const auto found = results.find(seriesKey("process", tool, "-"));
+        return found == results.end() ? std::nan("") : median(found->second.values) * 1e-6;
+    };
+    const double ours = timeOf("qconfig");
+    std::vector<Row> rows;
+    for (const auto& [tool, command] : processes) {
+        const double ms = timeOf(tool);
+        if (std::isnan(ms)) {
+            continue;
+        }
+        std::string ratio = "–";
+        if (tool != "qconfig" && !std::isnan(ours) && ours > 0) {
+            ratio = number(ms / ours) + "×";
+        }
+        rows.push_back(Row{"`" + command + "`", {number(ms), ratio}});
+    }
     return rows;
 }
 
@@ -468,6 +499,15 @@ int main(int argc, char** argv) {
     markdown << '\n';
     for (const std::string& problem : problems) {
         markdown << "- " << (problem[0] == '*' ? "\\*" : "!") << ' ' << problem.substr(2) << '\n';
+    }
+    const std::vector<Row> wholeProcess = processRows(results);
+    if (!wholeProcess.empty()) {
+        const std::vector<std::string> processHeader = {"W0 as a whole process, 16 KB",
+                                                        "median [ms]", "ratio to qconfig"};
+        std::cout << '\n';
+        printPlain(std::cout, processHeader, wholeProcess);
+        markdown << '\n';
+        printMarkdown(markdown, processHeader, wholeProcess);
     }
     writePlotData(argv[3], table, shown);
     writePlotScript(argv[4], argv[3], argv[5], shown);
