@@ -7,6 +7,7 @@
 
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/InvalidValueException.hpp"
+#include "runtime/ProfileName.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/WeakReference.hpp"
 #include "runtime/XCheckedFlush.hpp"
@@ -40,35 +41,11 @@ std::string narrow(const rtl::OUString& text) {
     return OUStringToString(text).str();
 }
 
-/// text without the spaces and tabs at either end.
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-/// Whether a and b are equal without regard to ASCII letter case.
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 /// The child of parent whose name is name (as the profile matches names), found by listing;
 /// for names that hold '/', which no key path can reach.
 XRegistryKeyRef findChild(const XRegistryKeyRef& parent, std::string_view name) {
-    const std::string_view wanted = trimmed(name);
     for (const XRegistryKeyRef& child : parent->openKeys()) {
-        if (child.is() && equalsIgnoringCase(trimmed(narrow(child->getKeyName())), wanted)) {
+        if (child.is() && ProfileName::same(narrow(child->getKeyName()), name)) {
             return child;
         }
     }

@@ -1,5 +1,7 @@
 #include "settings/ValueText.hpp"
 
+#include "runtime/ProfileName.hpp"
+
 #include <array>
 #include <charconv>
 #include <system_error>
@@ -7,30 +9,6 @@
 namespace quellon {
 
 namespace {
-
-/// text without the spaces and tabs at either end.
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-/// Whether text equals lower (lower-case ASCII) without regard to ASCII letter case.
-bool equalsFolded(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c =
-            text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != lower[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 /// Removes a leading sign from text; answers whether it was '-'.
 bool takeSign(std::string_view& text) {
@@ -69,15 +47,15 @@ std::string formatted(T value) {
 } // namespace
 
 LookupFailure ValueText::parse(std::string_view text, bool& value) {
-    const std::string_view word = trimmed(text);
+    const std::string_view word = ProfileName::trim(text);
     for (const std::string_view yes : {"true", "1", "yes", "on"}) {
-        if (equalsFolded(word, yes)) {
+        if (ProfileName::equalIgnoringCase(word, yes)) {
             value = true;
             return LookupFailure::none;
         }
     }
     for (const std::string_view no : {"false", "0", "no", "off"}) {
-        if (equalsFolded(word, no)) {
+        if (ProfileName::equalIgnoringCase(word, no)) {
             value = false;
             return LookupFailure::none;
         }
@@ -86,7 +64,7 @@ LookupFailure ValueText::parse(std::string_view text, bool& value) {
 }
 
 LookupFailure ValueText::parse(std::string_view text, long long& value) {
-    std::string_view digits = trimmed(text);
+    std::string_view digits = ProfileName::trim(text);
     const bool negative = takeSign(digits);
     unsigned long long magnitude = 0;
     const LookupFailure failure = readAll(digits, magnitude);
@@ -103,7 +81,7 @@ LookupFailure ValueText::parse(std::string_view text, long long& value) {
 }
 
 LookupFailure ValueText::parse(std::string_view text, unsigned long long& value) {
-    std::string_view digits = trimmed(text);
+    std::string_view digits = ProfileName::trim(text);
     const bool negative = takeSign(digits);
     unsigned long long magnitude = 0;
     const LookupFailure failure = readAll(digits, magnitude);
@@ -118,7 +96,7 @@ LookupFailure ValueText::parse(std::string_view text, unsigned long long& value)
 }
 
 LookupFailure ValueText::parse(std::string_view text, double& value) {
-    std::string_view digits = trimmed(text);
+    std::string_view digits = ProfileName::trim(text);
     const bool negative = takeSign(digits);
     double magnitude = 0;
     const LookupFailure failure = readAll(digits, magnitude);

@@ -60,11 +60,7 @@ protected:
     void SetUp() override {
         signal(SIGPIPE, SIG_IGN);
         // Let an unprivileged qconfig reach the files; their own bits decide the rest.
-        std::filesystem::permissions(scratch.path(), std::filesystem::perms::owner_all |
-                                                         std::filesystem::perms::group_read |
-                                                         std::filesystem::perms::group_exec |
-                                                         std::filesystem::perms::others_read |
-                                                         std::filesystem::perms::others_exec);
+        scratch.letOthersIn();
         writeFile(profile, sampleProfile);
     }
 

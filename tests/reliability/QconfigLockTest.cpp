@@ -46,11 +46,7 @@ class QconfigLock : public testing::Test {
 protected:
     void SetUp() override {
         signal(SIGPIPE, SIG_IGN);
-        std::filesystem::permissions(scratch.path(), std::filesystem::perms::owner_all |
-                                                         std::filesystem::perms::group_read |
-                                                         std::filesystem::perms::group_exec |
-                                                         std::filesystem::perms::others_read |
-                                                         std::filesystem::perms::others_exec);
+        scratch.letOthersIn();
         std::ofstream(profile, std::ios::binary) << "[A]\nx=1\n";
         std::filesystem::permissions(
             profile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |

@@ -37,6 +37,14 @@ public:
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    /// Lets other users (an unprivileged child process) reach the files inside: read and search
+    /// for group and others; the files' own bits decide the rest.
+    void letOthersIn() const {
+        using std::filesystem::perms;
+        std::filesystem::permissions(path_, perms::owner_all | perms::group_read |
+                                                perms::group_exec | perms::others_read |
+                                                perms::others_exec);
+    }
 
 private:
     std::filesystem::path path_;

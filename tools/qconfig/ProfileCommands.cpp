@@ -8,6 +8,7 @@
 #include "platform/FileLocation.hpp"
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/InvalidValueException.hpp"
+#include "runtime/ProfileName.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/XEntryValues.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
@@ -87,18 +88,6 @@ std::string foldCase(std::string text) {
         }
     }
     return text;
-}
-
-/// Whether a listed name is the one asked for, as the file matches names: blanks around both
-/// trimmed, ASCII letter case ignored.
-bool sameName(const std::string& listed, const std::string& wanted) {
-    const auto trimmed = [](const std::string& name) {
-        const std::size_t first = name.find_first_not_of(" \t");
-        return first == std::string::npos
-                   ? std::string()
-                   : name.substr(first, name.find_last_not_of(" \t") - first + 1);
-    };
-    return foldCase(trimmed(listed)) == foldCase(trimmed(wanted));
 }
 
 /// Everything readable from the file descriptor, without one final newline (LF or CRLF).
@@ -478,7 +467,7 @@ XRegistryKeyRef ProfileCommands::findEntry(const XRegistryKeyRef& section,
         return section->openKey(wide(entry));
     }
     for (const XRegistryKeyRef& listed : section->openKeys()) {
-        if (listed.is() && sameName(narrow(listed->getKeyName()), entry)) {
+        if (listed.is() && ProfileName::same(narrow(listed->getKeyName()), entry)) {
             return listed;
         }
     }
@@ -490,7 +479,7 @@ XRegistryKeyRef ProfileCommands::findSection(const std::string& section) {
         return root_->openKey(wide(section));
     }
     for (const XRegistryKeyRef& listed : root_->openKeys()) {
-        if (listed.is() && sameName(narrow(listed->getKeyName()), section)) {
+        if (listed.is() && ProfileName::same(narrow(listed->getKeyName()), section)) {
             return listed;
         }
     }
