@@ -9,6 +9,7 @@
 
 #include "platform/FileLocation.hpp"
 #include "platform/UserProfileLocator.hpp"
+#include "runtime/ProfileSize.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +21,9 @@
 namespace vos {
 
 namespace {
+
+static_assert(ProfileFile::defaultSizeLimit == ProfileSize::largest,
+              "the hosts refuse input by the same bound as the profile");
 
 constexpr std::string_view trueTexts[] = {"true", "1", "yes", "on"};
 constexpr std::string_view falseTexts[] = {"false", "0", "no", "off"};

@@ -42,7 +42,9 @@ public:
     /// The bytes, always followed by a NUL byte.
     [[nodiscard]] const char* GetBuffer() const { return bytes_.c_str(); }
     /// The bytes as a standard string.
-    [[nodiscard]] const std::string& str() const { return bytes_; }
+    [[nodiscard]] const std::string& str() const& { return bytes_; }
+    /// The bytes moved out into a standard string, for a string about to end.
+    [[nodiscard]] std::string str() && { return std::move(bytes_); }
     /// The bytes as a view, valid while the string is unchanged.
     [[nodiscard]] std::string_view view() const { return bytes_; }
     /// The byte at index, which must be below Len().

@@ -187,10 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // As on the command line, set needs a value; "" is the empty one.
                     RefusedCase{"set S/E", "usage: set KEY VALUE"},
                     RefusedCase{"set S/E \t \r", "usage: set KEY VALUE"},
-                    // The whole line is in the message, past the NUL byte.
-                    RefusedCase{"get S/\0E"s, "NUL byte: 'get S/\0E'"s},
-                    RefusedCase{"set S/E a\0b"s, "NUL byte: 'set S/E a\0b'"s},
-                    RefusedCase{"\0"s, "NUL byte"}));
+                    // The byte's place is in the message, not the line (it may hold a password).
+                    RefusedCase{"get S/\0E"s, "NUL byte (byte 7)"},
+                    RefusedCase{"set INet/MailPassword se\0cret"s, "NUL byte (byte 25)"},
+                    RefusedCase{"\0"s, "NUL byte (byte 1)"}));
 
 TEST(BatchLine, BlankLinesAndComments) {
     EXPECT_TRUE(Command::isBlankBatchLine("   \t"));

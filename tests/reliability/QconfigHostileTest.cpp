@@ -1,8 +1,9 @@
 // qconfig against hostile use: unreadable and special files, directories given as profiles,
 // missing parents, a profile replaced while a batch has it open, line breaks in values and
-// names, NUL bytes in batch lines, huge arguments, a closed standard output or one whose reader
-// goes away, and signals during a batch. Each case must end with its documented exit status and
-// clear lines on standard error, and leave the files as they were or holding what was applied.
+// names, NUL bytes in batch lines and endless input, huge arguments, a closed standard output or
+// one whose reader goes away, and signals during a batch. Each case must end with its documented
+// exit status and clear lines on standard error, and leave the files as they were or holding what
+// was applied.
 #include "config/VariableSubstitution.hpp"
 #include "tests/reliability/QconfigProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"
@@ -254,26 +255,56 @@ TEST_F(QconfigHostile, ClosedStandardOutputFailsWithoutTouchingTheProfile) {
     EXPECT_EQ(readFile(profile), sampleProfile);
 }
 
-TEST_F(QconfigHostile, NulBytesInBatchLinesAreRefusedAndShown) {
+TEST_F(QconfigHostile, NulByteStopsTheBatchAtItsLine) {
     struct Case {
-        std::string line;
-        std::string shown;
+        std::string input;
+        std::string message; // after "qconfig: "
     };
     const std::vector<Case> cases{
-        {"get User/Na\0me"s, "get User/Na\\0me"},
-        {"set User/Name Ad\0a"s, "set User/Name Ad\\0a"},
-        {"set Us\0er/Name x"s, "set Us\\0er/Name x"},
-        {"delete User\0"s, "delete User\\0"},
+        {"get User/Na\0me\nset User/Name Eve\n"s,
+         "line 1: a batch line cannot hold a NUL byte (byte 12); the batch stops here\n"},
+        {"set User/Name Eve\nset User/Name Ad\0a\nset User/Name Bob\n"s,
+         "line 2: a batch line cannot hold a NUL byte (byte 17); the batch stops here\n"},
+        // The NUL comes before the line's end: nothing after it is waited for.
+        {"set User/Name Eve\ndelete User\0"s,
+         "line 2: a batch line cannot hold a NUL byte (byte 12); the batch stops here\n"},
     };
     for (const Case& given : cases) {
-        const Outcome outcome = run({"--file", file(), "batch"}, given.line + "\n");
-        EXPECT_EQ(outcome.status, 2) << given.shown;
-        EXPECT_TRUE(holds(outcome.err,
-                          "line 1: a batch line cannot hold a NUL byte: '" + given.shown + "'"));
-        EXPECT_TRUE(isOneMessage(outcome.err));
+        writeFile(profile, sampleProfile);
+        const Outcome outcome = run({"--file", file(), "batch"}, given.input);
+        EXPECT_EQ(outcome.status, 2) << given.message;
+        EXPECT_EQ(outcome.err, "qconfig: " + given.message);
         EXPECT_EQ(outcome.out, "");
+        const bool firstApplied = given.input.starts_with("set User/Name Eve\n");
+        EXPECT_TRUE(holds(readFile(profile), firstApplied ? "Name=Eve\n" : "Name=Ada\n"))
+            << "the lines before the NUL ran and were saved, none after it";
     }
-    EXPECT_EQ(readFile(profile), sampleProfile);
+}
+
+TEST_F(QconfigHostile, EndlessZeroInputEndsAtOnce) {
+    struct Case {
+        std::vector<std::string> command;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"set", "User/Name", "--stdin"},
+         3,
+         "qconfig: standard input holds a NUL byte (byte 1), which no value can hold\n"},
+        {{"batch"},
+         2,
+         "qconfig: line 1: a batch line cannot hold a NUL byte (byte 1); the batch stops here\n"},
+    };
+    QconfigProcess::Options endless;
+    endless.inputFile = "/dev/zero";
+    for (const Case& given : cases) {
+        std::vector<std::string> args{"--file", file()};
+        args.insert(args.end(), given.command.begin(), given.command.end());
+        const Outcome outcome = run(args, "", endless);
+        EXPECT_EQ(outcome.status, given.status) << given.command.front();
+        EXPECT_EQ(outcome.err, given.message);
+        EXPECT_EQ(readFile(profile), sampleProfile);
+    }
 }
 
 TEST_F(QconfigHostile, EveryLineOnStandardErrorIsAMessage) {

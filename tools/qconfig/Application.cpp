@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qconfig {
@@ -147,7 +148,8 @@ ExitStatus Application::runCommand(HostServiceManager& manager, const CommandLin
     }
     const Reference<EventReporter> reporter =
         line.events() ? EventReporter::create(err_) : Reference<EventReporter>();
-    ProfileCommands commands(openProfile(manager, line), line.readOnly(), out_, reporter, input_);
+    ProfileCommands commands(openProfile(manager, line), line.readOnly(), out_, reporter,
+                             {input_, inputLimit_});
     if (command.kind() == Command::Kind::Batch) {
         return runBatch(commands);
     }
@@ -157,16 +159,23 @@ ExitStatus Application::runCommand(HostServiceManager& manager, const CommandLin
 }
 
 ExitStatus Application::runBatch(ProfileCommands& commands) {
-    BatchInput input(input_);
+    BatchInput input(input_, inputLimit_);
     ExitStatus worst = ExitStatus::Success;
     std::size_t number = 0;
     // Once the output is gone (its reader went away), later lines would be run unseen: stop.
     while (out_) {
-        const std::optional<std::string> text = input.nextLine();
+        std::optional<std::string> text;
+        try {
+            text = input.nextLine();
+        } catch (const CommandFailure& failure) {
+            report("line " + std::to_string(number + 1) + ": " + failure.message());
+            worst = std::max(worst, failure.status());
+            break;
+        }
         if (!text) {
             break;
         }
-        worst = std::max(worst, runBatchLine(commands, *text, ++number));
+        worst = std::max(worst, runBatchLine(commands, std::move(*text), ++number));
         out_.flush();
     }
     stopSignal_ = input.stopSignal();
@@ -178,13 +187,13 @@ ExitStatus Application::runBatch(ProfileCommands& commands) {
     return worst;
 }
 
-ExitStatus Application::runBatchLine(ProfileCommands& commands, const std::string& text,
+ExitStatus Application::runBatchLine(ProfileCommands& commands, std::string text,
                                      std::size_t number) {
     if (Command::isBlankBatchLine(text)) {
         return ExitStatus::Success;
     }
     try {
-        commands.run(Command::fromBatchLine(text));
+        commands.run(Command::fromBatchLine(std::move(text)));
     } catch (const CommandFailure& failure) {
         report("line " + std::to_string(number) + ": " + failure.message());
         return failure.status();

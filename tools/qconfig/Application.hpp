@@ -13,16 +13,22 @@
 
 #include "settings/ComponentLibrary.hpp"
 
+#include "runtime/ProfileSize.hpp"
+
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 
 namespace qconfig {
 
 class Application {
 public:
-    /// qconfig reading batch lines from the file descriptor input.
-    Application(int input, std::ostream& out, std::ostream& err)
+    /// qconfig reading batch lines and set --stdin values from the file descriptor input, which
+    /// it refuses while reading once they pass inputLimit bytes (tests lower it).
+    Application(int input, std::ostream& out, std::ostream& err,
+                std::uint64_t inputLimit = ProfileSize::largest)
         : input_(input)
+        , inputLimit_(inputLimit)
         , out_(out)
         , err_(err) {}
     Application(const Application&) = delete;
@@ -41,12 +47,13 @@ private:
     /// The command on a service manager, which the caller disposes afterwards.
     [[nodiscard]] ExitStatus runCommand(HostServiceManager& manager, const CommandLine& line);
     /// Every line of the input as a command on one profile, then a flush. Failures are reported
-    /// with their line number and the batch goes on; answers the highest status of any line.
+    /// with their line number and the batch goes on; answers the highest status of any line. A
+    /// line that holds a NUL byte or passes the input limit ends the batch (see BatchInput).
     /// The batch stops reading early once its output cannot be written, or at the line boundary
     /// after SIGINT or SIGTERM (recorded in stopSignal_); it flushes in either case.
     [[nodiscard]] ExitStatus runBatch(ProfileCommands& commands);
     /// One batch line as a command; reports its failure and answers its status.
-    [[nodiscard]] ExitStatus runBatchLine(ProfileCommands& commands, const std::string& text,
+    [[nodiscard]] ExitStatus runBatchLine(ProfileCommands& commands, std::string text,
                                           std::size_t number);
     /// A configuration manager with its profile open: --file through ConfigManager, otherwise
     /// the user's profile through SpecialConfigManager. Throws status 3 when it cannot be opened.
@@ -58,6 +65,7 @@ private:
     void report(const std::string& message);
 
     const int input_;
+    const std::uint64_t inputLimit_;
     std::ostream& out_;
     std::ostream& err_;
     /// The signal that stopped a batch, or 0.

@@ -1,6 +1,9 @@
 #include "tools/qconfig/BatchInput.hpp"
 
+#include "tools/qconfig/CommandFailure.hpp"
+
 #include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -34,8 +37,9 @@ void catchSignal(int signal, struct sigaction& former) {
 
 } // namespace
 
-BatchInput::BatchInput(int input)
-    : input_(input) {
+BatchInput::BatchInput(int input, std::uint64_t limit)
+    : input_(input)
+    , limit_(limit) {
     caughtSignal = 0;
     catchSignal(SIGINT, formerInterrupt_);
     catchSignal(SIGTERM, formerTerminate_);
@@ -64,22 +68,53 @@ int BatchInput::stopSignal() const {
 }
 
 std::optional<std::string> BatchInput::takeLine() {
-    const std::size_t end = buffer_.find('\n', searched_);
-    if (end == std::string::npos) {
-        searched_ = buffer_.size();
+    const std::size_t found = buffer_.find('\n', searched_);
+    const std::size_t end = found == std::string::npos ? buffer_.size() : found;
+    check(end);
+    searched_ = end;
+    if (found == std::string::npos) {
         return std::nullopt;
     }
-    std::string line = buffer_.substr(start_, end - start_);
-    start_ = searched_ = end + 1;
-    return line;
+    return cut(end, end + 1);
 }
 
 std::optional<std::string> BatchInput::takeRest() {
     if (start_ == buffer_.size()) {
         return std::nullopt;
     }
-    std::string line = buffer_.substr(start_);
-    start_ = searched_ = buffer_.size();
+    return cut(buffer_.size(), buffer_.size());
+}
+
+void BatchInput::check(std::size_t end) const {
+    const void* nul = std::memchr(buffer_.data() + searched_, '\0', end - searched_);
+    if (nul != nullptr) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.data());
+        throw CommandFailure(ExitStatus::Usage, "a batch line cannot hold a NUL byte (byte " +
+                                                    std::to_string(at - start_ + 1) +
+                                                    "); the batch stops here");
+    }
+    if (end - start_ > limit_) {
+        throw CommandFailure(ExitStatus::Failure,
+                             "a batch line passes " + std::to_string(limit_) +
+                                 " bytes, the size of the largest profile; the batch stops here");
+    }
+}
+
+std::string BatchInput::cut(std::size_t end, std::size_t next) {
+    std::string line;
+    if (end - start_ > buffer_.size() - next) {
+        // A line longer than what follows it is moved out of the buffer, and the rest copied
+        // back, so that a long value is never held twice.
+        std::string rest = buffer_.substr(next);
+        line = std::move(buffer_);
+        line.resize(end);
+        line.erase(0, start_);
+        buffer_ = std::move(rest);
+        start_ = searched_ = 0;
+        return line;
+    }
+    line = buffer_.substr(start_, end - start_);
+    start_ = searched_ = next;
     return line;
 }
 

@@ -161,23 +161,24 @@ std::string nextWord(const std::string& line, std::size_t& at) {
 }
 
 /// The rest of line from position at, after the blanks there, taken as kind says; none when a
-/// value is missing.
-std::optional<std::string> restOfLine(const std::string& line, std::size_t at, LastArgument kind) {
+/// value is missing. The rest is moved out of line, not copied: line is spent.
+std::optional<std::string> restOfLine(std::string& line, std::size_t at, LastArgument kind) {
     const std::size_t start = skipBlanks(line, at);
     if (start == std::string::npos) {
         return kind == LastArgument::Value ? std::nullopt : std::optional<std::string>("");
     }
-    std::string rest = line.substr(start);
-    if (kind == LastArgument::Value && rest.size() >= 2 && rest.front() == '"' &&
-        rest.back() == '"') {
-        return rest.substr(1, rest.size() - 2);
+    line.erase(0, start);
+    if (kind == LastArgument::Value && line.size() >= 2 && line.front() == '"' &&
+        line.back() == '"') {
+        line.pop_back();
+        line.erase(0, 1);
     }
-    return rest;
+    return std::move(line);
 }
 
 /// Appends the rest of line from position at, taken as kind says, to words after a "--", so that
-/// it is an argument whatever it looks like; nothing when a value is missing.
-void takeRest(const std::string& line, std::size_t at, LastArgument kind,
+/// it is an argument whatever it looks like; nothing when a value is missing. line is spent.
+void takeRest(std::string& line, std::size_t at, LastArgument kind,
               std::vector<std::string>& words) {
     std::optional<std::string> rest = restOfLine(line, at, kind);
     if (!rest) {
@@ -192,26 +193,24 @@ bool startsWithOption(const std::string& line, std::size_t at, const std::string
     return CommandOptions::wordsOf(command, nextWord(line, at)) > 0;
 }
 
-/// Throws a usage failure when the line holds a NUL byte, which no name, value or text can carry
-/// (the message shows it as \0).
-void checkNoNul(const std::string& line) {
-    if (line.find('\0') != std::string::npos) {
-        throw CommandFailure(ExitStatus::Usage,
-                             "a batch line cannot hold a NUL byte: '" + line + "'");
+/// Throws a usage failure when the line holds a NUL byte, which no name, value or text can carry.
+/// The message gives its place, not the line, which may hold a password.
+void checkNoNul(std::string_view line) {
+    const std::size_t at = line.find('\0');
+    if (at != std::string_view::npos) {
+        throw CommandFailure(ExitStatus::Usage, "a batch line cannot hold a NUL byte (byte " +
+                                                    std::to_string(at + 1) + ")");
     }
 }
 
 /// The line without one trailing CR, so that batch files with CRLF line ends work.
-std::string withoutCarriageReturn(const std::string& line) {
-    if (!line.empty() && line.back() == '\r') {
-        return line.substr(0, line.size() - 1);
-    }
-    return line;
+std::string_view withoutCarriageReturn(std::string_view line) {
+    return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
 }
 
 } // namespace
 
-Command Command::fromWords(const std::vector<std::string>& words, bool inBatch) {
+Command Command::fromWords(std::vector<std::string> words, bool inBatch) {
     if (words.empty()) {
         throw CommandFailure(ExitStatus::Usage, "no command given");
     }
@@ -224,7 +223,7 @@ Command Command::fromWords(const std::vector<std::string>& words, bool inBatch) 
         if (!optionsEnded && words[index] == "--") {
             optionsEnded = true;
         } else if (optionsEnded || !options.take(shape.name, words, index)) {
-            arguments.push_back(words[index]);
+            arguments.push_back(std::move(words[index]));
         }
     }
     checkOptions(shape, options, inBatch);
@@ -235,8 +234,8 @@ Command Command::fromWords(const std::vector<std::string>& words, bool inBatch) 
     return Command(shape.kind, shape.name, std::move(options), std::move(arguments));
 }
 
-Command Command::fromBatchLine(const std::string& rawLine) {
-    const std::string line = withoutCarriageReturn(rawLine);
+Command Command::fromBatchLine(std::string line) {
+    line.resize(withoutCarriageReturn(line).size());
     checkNoNul(line);
     std::size_t at = 0;
     std::vector<std::string> words{nextWord(line, at)};
@@ -265,13 +264,17 @@ Command Command::fromBatchLine(const std::string& rawLine) {
         }
         words.push_back(std::move(word));
     }
-    return fromWords(words, true);
+    return fromWords(std::move(words), true);
 }
 
-bool Command::isBlankBatchLine(const std::string& rawLine) {
-    const std::string line = withoutCarriageReturn(rawLine);
+bool Command::isBlankBatchLine(std::string_view rawLine) {
+    const std::string_view line = withoutCarriageReturn(rawLine);
     const std::size_t first = line.find_first_not_of(blanks);
-    return first == std::string::npos || line[first] == '#';
+    return first == std::string_view::npos || line[first] == '#';
+}
+
+std::string Command::takeLastArgument() {
+    return std::move(arguments_.back());
 }
 
 } // namespace qconfig

@@ -7,6 +7,7 @@
 #include "tools/qconfig/CommandOptions.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qconfig {
@@ -19,7 +20,7 @@ public:
     /// CommandFailure for an unknown name, a wrong number of arguments, options that do not fit
     /// together, or a command that is not allowed where it stands (services, batch and watch in
     /// a batch, flush outside one, set --stdin in a batch).
-    [[nodiscard]] static Command fromWords(const std::vector<std::string>& words, bool inBatch);
+    [[nodiscard]] static Command fromWords(std::vector<std::string> words, bool inBatch);
 
     /// The command of one batch line: words separated by blanks, except that the value of set
     /// and the text of subst are the rest of the line after the blanks that follow the key (or
@@ -27,11 +28,12 @@ public:
     /// as on the command line), and when it both begins and ends with '"' it is what stands
     /// between them, taken literally ("" is the empty value). The command's options go before
     /// the value (a quoted value is never one); set --stdin is a usage failure, as the batch is
-    /// standard input. A trailing CR is dropped. A line that holds a NUL byte is a usage failure.
-    [[nodiscard]] static Command fromBatchLine(const std::string& line);
+    /// standard input. A trailing CR is dropped. A line that holds a NUL byte is a usage failure
+    /// whose message gives the byte's place, not the line. The value is moved out of line.
+    [[nodiscard]] static Command fromBatchLine(std::string line);
 
     /// Whether a batch line holds no command: blank, or a comment beginning with '#'.
-    [[nodiscard]] static bool isBlankBatchLine(const std::string& line);
+    [[nodiscard]] static bool isBlankBatchLine(std::string_view line);
 
     [[nodiscard]] Kind kind() const { return kind_; }
     [[nodiscard]] const std::string& name() const { return name_; }
@@ -40,6 +42,8 @@ public:
     [[nodiscard]] const std::string& argument(std::size_t index) const {
         return arguments_.at(index);
     }
+    /// Moves the last argument (the value of set) out of the command, which keeps it empty.
+    [[nodiscard]] std::string takeLastArgument();
     /// Whether the command works on a profile (everything but services).
     [[nodiscard]] bool needsProfile() const { return kind_ != Kind::Services; }
 

@@ -3,6 +3,7 @@
 #include "tools/qconfig/CommandFailure.hpp"
 #include "tools/qconfig/JsonText.hpp"
 #include "tools/qconfig/PasswordEntry.hpp"
+#include "tools/qconfig/StandardInputValue.hpp"
 #include "tools/qconfig/TypedValue.hpp"
 
 #include "platform/FileLocation.hpp"
@@ -90,29 +91,6 @@ std::string foldCase(std::string text) {
     return text;
 }
 
-/// Everything readable from the file descriptor, without one final newline (LF or CRLF).
-std::string readAll(int input) {
-    std::string text;
-    char buffer[4096];
-    while (true) {
-        const ssize_t got = read(input, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    if (text.ends_with('\n')) {
-        text.pop_back();
-        if (text.ends_with('\r')) {
-            text.pop_back();
-        }
-    }
-    return text;
-}
-
 /// The message for a missing entry or section.
 std::string missing(const KeyArgument& key, const std::string& file) {
     if (key.isSection()) {
@@ -124,7 +102,7 @@ std::string missing(const KeyArgument& key, const std::string& file) {
 } // namespace
 
 ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, std::ostream& out,
-                                 Reference<EventReporter> reporter, int input)
+                                 Reference<EventReporter> reporter, Input input)
     : registry_(manager, USR_QUERY)
     , config_(manager, USR_QUERY)
     , checked_(manager, USR_QUERY)
@@ -145,7 +123,7 @@ ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, st
     }
 }
 
-void ProfileCommands::run(const Command& command) {
+void ProfileCommands::run(Command command) {
     const CommandOptions& options = command.options();
     itemEnd_ = options.null() ? '\0' : '\n';
     switch (command.kind()) {
@@ -215,19 +193,20 @@ KeyArgument ProfileCommands::keyOf(const Command& command, bool sectionAllowed) 
                           : KeyArgument::entry(command.argument(0));
 }
 
-std::string ProfileCommands::valueOf(const Command& command, const KeyArgument& key) {
+std::string ProfileCommands::valueOf(Command& command, const KeyArgument& key) {
     const CommandOptions& options = command.options();
-    const std::string value =
-        options.fromStandardInput() ? readAll(input_) : command.arguments().back();
-    return typed(key, value, options.type());
+    std::string value = options.fromStandardInput()
+                            ? StandardInputValue::read(input_.descriptor, input_.limit)
+                            : command.takeLastArgument();
+    return typed(key, std::move(value), options.type());
 }
 
 void ProfileCommands::get(const KeyArgument& key, const CommandOptions& options) {
-    for (const std::string& value : valuesOf(key, options)) {
-        const std::string shown = options.type() == CommandOptions::Type::Path
-                                      ? narrow(config_->substituteVariables(wide(value)))
-                                      : value;
-        print(typed(key, shown, options.type()));
+    for (std::string& value : valuesOf(key, options)) {
+        if (options.type() == CommandOptions::Type::Path) {
+            value = narrow(config_->substituteVariables(wide(value)));
+        }
+        print(typed(key, std::move(value), options.type()));
     }
 }
 
@@ -258,7 +237,7 @@ std::vector<std::string> ProfileCommands::valuesOf(const KeyArgument& key,
     return values;
 }
 
-std::string ProfileCommands::typed(const KeyArgument& key, const std::string& value,
+std::string ProfileCommands::typed(const KeyArgument& key, std::string value,
                                    const std::optional<CommandOptions::Type>& type) {
     if (!type) {
         return value;
@@ -268,7 +247,8 @@ std::string ProfileCommands::typed(const KeyArgument& key, const std::string& va
     }
     const std::optional<std::string> canonical = TypedValue::canonical(*type, value);
     if (!canonical) {
-        throw CommandFailure(ExitStatus::Failure, "the value '" + value + "' of " + key.path() +
+        const std::string shown = isMailPassword(key) ? PasswordEntry::masked(value) : value;
+        throw CommandFailure(ExitStatus::Failure, "the value '" + shown + "' of " + key.path() +
                                                       " is not " + TypedValue::describe(*type));
     }
     return *canonical;

@@ -16,6 +16,7 @@
 #include "runtime/XRegistryKey.hpp"
 #include "runtime/XSimpleRegistry.hpp"
 
+#include <cstdint>
 #include <ostream>
 #include <set>
 #include <string>
@@ -25,18 +26,23 @@ namespace qconfig {
 
 class ProfileCommands {
 public:
+    /// Where set --stdin reads its value, and the most bytes it takes from there.
+    struct Input {
+        int descriptor;
+        std::uint64_t limit;
+    };
+
     /// Commands on manager, an open configuration manager; readOnly refuses every change even
     /// when the profile could be written. With a reporter, each entry a command changes is
     /// watched by it first.
-    /// set --stdin reads its value from the file descriptor input.
     ProfileCommands(const XInterfaceRef& manager, bool readOnly, std::ostream& out,
-                    Reference<EventReporter> reporter, int input);
+                    Reference<EventReporter> reporter, Input input);
     ProfileCommands(const ProfileCommands&) = delete;
     ProfileCommands& operator=(const ProfileCommands&) = delete;
 
     /// Runs one profile command; throws a CommandFailure with status 1 for a missing key or
     /// section and status 3 for a change the profile refuses.
-    void run(const Command& command);
+    void run(Command command);
     /// Writes the profile's pending changes; throws status 3, naming the cause, when a save of
     /// changes made by the commands fails. Warns once on standard error when the file still
     /// holds the mail password.
@@ -60,16 +66,17 @@ private:
 
     /// The key the command names: its KEY argument, or --section and --entry.
     [[nodiscard]] static KeyArgument keyOf(const Command& command, bool sectionAllowed);
-    /// The value the set command writes: its VALUE argument, standard input for --stdin, in the
-    /// canonical form of --type.
-    [[nodiscard]] std::string valueOf(const Command& command, const KeyArgument& key);
+    /// The value the set command writes: its VALUE argument (moved out of the command), standard
+    /// input for --stdin, in the canonical form of --type.
+    [[nodiscard]] std::string valueOf(Command& command, const KeyArgument& key);
     /// The values get prints: the entry's (every copy with --all), else --default; throws
     /// status 1 when there are none.
     [[nodiscard]] std::vector<std::string> valuesOf(const KeyArgument& key,
                                                     const CommandOptions& options);
-    /// The value in the form --type asks for; throws status 3 when it is not of the type.
-    [[nodiscard]] std::string typed(const KeyArgument& key, const std::string& value,
-                                    const std::optional<CommandOptions::Type>& type);
+    /// The value in the form --type asks for; throws status 3 when it is not of the type, with
+    /// the value masked when the key is the mail password.
+    [[nodiscard]] static std::string typed(const KeyArgument& key, std::string value,
+                                           const std::optional<CommandOptions::Type>& type);
     /// The value of the entry; throws status 1 when the entry or its section does not exist.
     [[nodiscard]] rtl::OUString readEntry(const KeyArgument& key);
     /// The key of the entry, or empty when it does not exist (its section must).
@@ -100,7 +107,7 @@ private:
     const std::string file_;
     std::ostream& out_;
     const Reference<EventReporter> reporter_;
-    const int input_;
+    const Input input_;
     char itemEnd_ = '\n';
     std::set<std::string> watched_;
     bool changed_ = false; // a command changed the profile since the last flush
