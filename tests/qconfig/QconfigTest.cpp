@@ -19,6 +19,8 @@ extern char** environ;
 
 namespace {
 
+using namespace std::string_literals;
+
 struct Outcome {
     int status;
     std::string out;
@@ -301,6 +303,70 @@ TEST_F(Qconfig, EventsMaskThePassword) {
     EXPECT_TRUE(holds(batch.err, "event: removed INet/MailPassword (was \"********\")\n"));
     EXPECT_FALSE(holds(batch.err, "secret"));
 }
+
+struct PasswordCommand {
+    /// The words after --file PROFILE; KEY, SECTION and ENTRY stand for the spelling's parts.
+    std::vector<std::string> args;
+    std::string input;
+    /// A part of standard error that shows the message was given ("" for none).
+    std::string err;
+};
+
+/// Commands that take the password's value into a message or an event, each run for every
+/// spelling of its key on a profile that still holds the value "hunter2secret".
+const std::vector<PasswordCommand> passwordCommands{
+    {{"get", "--type=int", "KEY"}, "", "the value '********' of "},
+    {{"get", "--type=bool", "--section", "SECTION", "--entry", "ENTRY"}, "", "'********'"},
+    {{"set", "--type=int", "KEY", "hunter2secret"}, "", "the value '********' of "},
+    {{"set", "--type=bool", "KEY", "--stdin"}, "hunter2secret\n", "the value '********' of "},
+    {{"--events", "set", "KEY", "hunter2secret2"}, "", "to \"********\""},
+    {{"--events", "delete", "KEY"}, "", "(was \"********\")"},
+    {{"--read-only", "get", "KEY"}, "", "still holds INet/MailPassword"},
+    {{"--read-only", "set", "KEY", "hunter2secret"}, "", "opened read-only"},
+    {{"set", "KEY", "hunter2\nsecret"}, "", ""},
+    {{"batch"},
+     "get --type=int KEY\nset --type=bool KEY hunter2secret\nset KEY hunter2\0secret\n"s,
+     "line 3: a batch line cannot hold a NUL byte"},
+    {{"list", "--all", "--format=json"}, "", ""},
+};
+
+class QconfigPasswordMessages : public Qconfig, public testing::WithParamInterface<const char*> {
+protected:
+    /// text with KEY, SECTION and ENTRY replaced by the parts of the key spelled key.
+    static std::string spelled(std::string text, const std::string& key) {
+        const std::size_t slash = key.find('/');
+        const std::pair<const char*, std::string> parts[] = {
+            {"KEY", key}, {"SECTION", key.substr(0, slash)}, {"ENTRY", key.substr(slash + 1)}};
+        for (const auto& [word, part] : parts) {
+            for (std::size_t at = text.find(word); at != std::string::npos;
+                 at = text.find(word, at + part.size())) {
+                text.replace(at, std::strlen(word), part);
+            }
+        }
+        return text;
+    }
+};
+
+TEST_P(QconfigPasswordMessages, NoMessageShowsTheValue) {
+    for (const PasswordCommand& command : passwordCommands) {
+        std::vector<std::string> args;
+        for (const std::string& arg : command.args) {
+            args.push_back(spelled(arg, GetParam()));
+        }
+        SCOPED_TRACE(args.front() + " " + (args.size() > 1 ? args[1] : ""));
+        writeFile(profilePath, "[INet]\nServer=mail\nMailPassword=hunter2secret\n");
+        const Outcome outcome = onProfile(args, spelled(command.input, GetParam()));
+        EXPECT_TRUE(holds(outcome.err, command.err));
+        for (const char* part : {"hunter", "secret"}) {
+            EXPECT_FALSE(holds(outcome.err, part)) << outcome.err;
+        }
+        EXPECT_TRUE(everyLineIsAMessage(outcome.err));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, QconfigPasswordMessages,
+                         testing::Values("INet/MailPassword", "inet/mailpassword",
+                                         " INet / MailPassword ", "INET\t/MAILPASSWORD"));
 
 TEST_F(Qconfig, DeletingTheSectionDeletesThePassword) {
     writeFile(profilePath, "[INet]\nServer=mail\nMailPassword=filesecret\n");

@@ -1,7 +1,7 @@
 // The causes that Settings names when a profile does not open, each made by a small fixture:
 // no such file or folder, no permission, a folder in the way, not a regular file, too large;
 // a save held up by another holder of the lock; the user's profile; a component that cannot be
-// loaded.
+// loaded; and no error text or report that shows the mail password.
 #include "tests/settings/SettingsFixture.hpp"
 #include "tests/support/ScopedEnvironmentVariable.hpp"
 
@@ -231,3 +231,55 @@ TEST_F(SettingsFailure, AComponentThatCannotBeLoadedIsNamed) {
     EXPECT_EQ(notComponent.code, ENOEXEC);
     EXPECT_NE(notComponent.message.find("is not a Quellon component library"), std::string::npos);
 }
+
+namespace {
+
+class SettingsPasswordTexts : public SettingsFixture {
+protected:
+    /// Every way the settings library can put a value into text, on the mail password in one
+    /// spelling: typed reads of a text that is no value of the type, writes that are refused,
+    /// the report of the save at the end. Answers every exception text and what reached
+    /// standard error.
+    std::string textsFor(const std::string& key);
+};
+
+std::string SettingsPasswordTexts::textsFor(const std::string& key) {
+    const std::string profile = "[INet]\nMailPassword=hunter2secret\n";
+    std::string texts;
+    testing::internal::CaptureStderr();
+    const auto attempt = [&texts](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            texts += error.what() + std::string("\n");
+        }
+    };
+    for (const bool readOnly : {false, true}) {
+        attempt([&] {
+            Settings settings = openWith(profile, Options().readOnly(readOnly));
+            EXPECT_FALSE(settings.get<int>(key));
+            EXPECT_FALSE(settings.get<bool>(key));
+            EXPECT_EQ(settings.tryGet<double>(key).failure(), quellon::LookupFailure::invalid);
+            EXPECT_EQ(settings.tryGet<std::vector<std::string>>(key).failure(),
+                      quellon::LookupFailure::none);
+            attempt([&] { (void)settings.tryGet<long>(key).value(); });
+            attempt([&] { settings.set(key, "hunter2\nsecret"); });
+            attempt([&] { settings.set(key, std::string("hunter2secret2")); });
+        });
+    }
+    return texts + testing::internal::GetCapturedStderr();
+}
+
+TEST_F(SettingsPasswordTexts, NoErrorOrReportShowsThePassword) {
+    for (const char* key : {"INet/MailPassword", "inet/mailpassword", " INet / MailPassword ",
+                            "INET\t/MAILPASSWORD"}) {
+        SCOPED_TRACE(key);
+        const std::string texts = textsFor(key);
+        EXPECT_NE(texts.find("opened read-only"), std::string::npos) << texts;
+        for (const char* part : {"hunter", "secret"}) {
+            EXPECT_EQ(texts.find(part), std::string::npos) << texts;
+        }
+    }
+}
+
+} // namespace

@@ -260,7 +260,7 @@ void ProfileCommands::resolve(const KeyArgument& key) {
 
 void ProfileCommands::set(const KeyArgument& key, const std::string& value) {
     checkWritable();
-    watch(key.path());
+    watch(key.sectionName(), key.entryName());
     if (!key.reachable()) {
         setThroughSection(key, value);
         changed_ = true;
@@ -328,12 +328,12 @@ void ProfileCommands::remove(const KeyArgument& key) {
                                      ": a section whose name holds '/' has no key path");
         }
         for (const rtl::OUString& entry : section->getKeyNames()) {
-            watch(key.sectionName() + "/" + narrow(entry));
+            watch(key.sectionName(), narrow(entry));
         }
         root_->deleteKey(wide(key.path()));
     } else {
         static_cast<void>(readEntry(key));
-        watch(key.path());
+        watch(key.sectionName(), key.entryName());
         if (key.entryName().find('/') != std::string::npos) {
             throw CommandFailure(ExitStatus::Failure,
                                  "cannot delete " + key.path() + " in " + file_ +
@@ -490,7 +490,11 @@ void ProfileCommands::checkWritable() {
     writableChecked_ = true;
 }
 
-void ProfileCommands::watch(const std::string& entryPath) {
+void ProfileCommands::watch(std::string_view section, std::string_view entry) {
+    // The listeners match the names of the events as the file does, but their own names as
+    // given: without the blanks around each part, the key reaches them in any spelling.
+    const std::string entryPath =
+        std::string(ProfileName::trim(section)) + "/" + std::string(ProfileName::trim(entry));
     if (reporter_.is() && watched_.insert(foldCase(entryPath)).second) {
         config_->addPropertyChangeListener(wide(entryPath), reporter_->asPropertyChangeListener());
     }

@@ -20,6 +20,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qconfig {
@@ -90,8 +91,8 @@ private:
     void setThroughSection(const KeyArgument& key, const std::string& value);
     /// Throws status 3 unless the profile may be changed.
     void checkWritable();
-    /// Lets the reporter, if any, watch the entry (once per entry).
-    void watch(const std::string& entryPath);
+    /// Lets the reporter, if any, watch the entry of the section (once per entry).
+    void watch(std::string_view section, std::string_view entry);
     /// Writes the value to stdout followed by the item end (a newline, or NUL for -z).
     void print(const rtl::OUString& value);
     void print(const std::string& value);
