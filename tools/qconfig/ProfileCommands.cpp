@@ -364,44 +364,54 @@ void ProfileCommands::list(const CommandOptions& options) {
         }
         return;
     }
-    std::string text = "[";
+    const char* separator = "[";
     for (const rtl::OUString& section : sections) {
-        text += text.size() > 1 ? "," : "";
-        JsonText::appendString(text, section);
+        out_ << separator;
+        printJson(section);
+        separator = ",";
     }
-    print(text + "]");
+    out_ << (sections.getLen() == 0 ? "[]" : "]") << itemEnd_;
 }
 
 void ProfileCommands::listSection(const KeyArgument& key, const CommandOptions& options) {
     const XRegistryKeyRef section = openSection(key);
-    const std::string members = listEntries(section, rtl::OUString(), options.json());
-    if (options.json()) {
-        std::string text = "{";
-        JsonText::appendString(text, section->getKeyName());
-        print(text + ":{" + members + "}}");
+    if (!options.json()) {
+        listEntries(section, rtl::OUString(), false);
+        return;
     }
+    out_ << "{";
+    printJson(section->getKeyName());
+    out_ << ":{";
+    listEntries(section, rtl::OUString(), true);
+    out_ << "}}" << itemEnd_;
 }
 
 void ProfileCommands::listAll(const CommandOptions& options) {
-    std::string json;
+    const char* separator = "";
+    if (options.json()) {
+        out_ << "{";
+    }
     for (const XRegistryKeyRef& section : root_->openKeys()) {
         const rtl::OUString sectionName = section->getKeyName();
-        const std::string members =
-            listEntries(section, sectionName + rtl::OUString(u"/"), options.json());
         if (options.json()) {
-            json += json.empty() ? "" : ",";
-            JsonText::appendString(json, sectionName);
-            json += ":{" + members + "}";
+            out_ << separator;
+            printJson(sectionName);
+            out_ << ":{";
+            separator = ",";
+        }
+        listEntries(section, sectionName + rtl::OUString(u"/"), options.json());
+        if (options.json()) {
+            out_ << "}";
         }
     }
     if (options.json()) {
-        print("{" + json + "}");
+        out_ << "}" << itemEnd_;
     }
 }
 
-std::string ProfileCommands::listEntries(const XRegistryKeyRef& section,
-                                         const rtl::OUString& prefix, bool json) {
-    std::string members;
+void ProfileCommands::listEntries(const XRegistryKeyRef& section, const rtl::OUString& prefix,
+                                  bool json) {
+    const char* separator = "";
     for (const XRegistryKeyRef& entry : section->openKeys()) {
         if (!entry.is()) {
             continue;
@@ -409,18 +419,19 @@ std::string ProfileCommands::listEntries(const XRegistryKeyRef& section,
         try {
             const rtl::OUString value = entry->getStringValue();
             if (!json) {
-                print(prefix + entry->getKeyName() + rtl::OUString(u"=") + value);
+                out_ << narrow(prefix) << narrow(entry->getKeyName()) << '=' << narrow(value)
+                     << itemEnd_;
                 continue;
             }
-            members += members.empty() ? "" : ",";
-            JsonText::appendString(members, entry->getKeyName());
-            members += ":";
-            JsonText::appendString(members, value);
+            out_ << separator;
+            printJson(entry->getKeyName());
+            out_ << ':';
+            printJson(value);
+            separator = ",";
         } catch (const InvalidValueException&) {
             // The entry went away after it was listed: there is nothing to show for it.
         }
     }
-    return members;
 }
 
 void ProfileCommands::subst(const std::string& text) {
@@ -506,6 +517,12 @@ void ProfileCommands::print(const rtl::OUString& value) {
 
 void ProfileCommands::print(const std::string& value) {
     out_ << value << itemEnd_;
+}
+
+void ProfileCommands::printJson(const rtl::OUString& text) {
+    std::string json;
+    JsonText::appendString(json, text);
+    out_ << json;
 }
 
 } // namespace qconfig

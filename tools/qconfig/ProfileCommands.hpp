@@ -59,10 +59,9 @@ private:
     void list(const CommandOptions& options);
     void listSection(const KeyArgument& section, const CommandOptions& options);
     void listAll(const CommandOptions& options);
-    /// Prints the section's entries as PREFIX + ENTRY=VALUE lines, or, for json, answers them as
-    /// the members of a JSON object ("ENTRY":"VALUE",...) and prints nothing.
-    [[nodiscard]] std::string listEntries(const XRegistryKeyRef& section,
-                                          const rtl::OUString& prefix, bool json);
+    /// Prints the section's entries as PREFIX + ENTRY=VALUE lines, or, for json, as the members
+    /// of a JSON object ("ENTRY":"VALUE",...), one entry at a time: no listing is built whole.
+    void listEntries(const XRegistryKeyRef& section, const rtl::OUString& prefix, bool json);
     void subst(const std::string& text);
 
     /// The key the command names: its KEY argument, or --section and --entry.
@@ -96,6 +95,8 @@ private:
     /// Writes the value to stdout followed by the item end (a newline, or NUL for -z).
     void print(const rtl::OUString& value);
     void print(const std::string& value);
+    /// Writes text to stdout as a JSON string.
+    void printJson(const rtl::OUString& text);
     /// Whether the entry, or every entry of the section, is gone from the open profile.
     [[nodiscard]] bool isGone(const KeyArgument& key);
 
