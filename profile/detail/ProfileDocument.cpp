@@ -55,6 +55,9 @@ void ProfileDocument::parse() {
     }
     current_ = NoSection;
     lastHeaders_ = {};
+    // Made in the order of the later headers; looked up by the earlier ones.
+    std::sort(repeatedHeaders_.begin(), repeatedHeaders_.end());
+    repeatedHeaders_.shrink_to_fit();
 }
 
 void ProfileDocument::reserve(const LineScanner::Estimate& estimate) {
@@ -92,15 +95,18 @@ void ProfileDocument::addHeader(std::string_view trimmed, const TextLine& text) 
     const auto line = static_cast<std::uint32_t>(lines_.size());
     lines_.push_back(Line{text.start, Header, text.ending, 0, 0,
                           static_cast<std::uint32_t>(text.length), NoSection});
-    current_ = findSection(name);
+    currentHash_ = CaseFold::hash(name);
+    current_ = findSection(name, currentHash_);
     if (current_ == NoSection) {
-        current_ = addSection(name, line);
+        current_ = addSection(line, currentHash_);
     } else {
         // A repeated header continues the section; the listing visits its headers in order.
-        const auto [latest, first] = lastHeaders_.try_emplace(current_, sections_[current_].header);
-        static_cast<void>(first);
-        repeatedHeaders_[latest->second] = line;
-        latest->second = line;
+        if (lastHeaders_.size() <= current_) {
+            lastHeaders_.resize(sections_.capacity(), NoLine);
+        }
+        std::uint32_t& latest = lastHeaders_[current_];
+        repeatedHeaders_.push_back({latest == NoLine ? sections_[current_].header : latest, line});
+        latest = line;
     }
     lines_[line].section = current_;
 }
@@ -253,7 +259,7 @@ bool ProfileDocument::removeSection(std::string_view name) {
             lines_[line].kind = Removed;
         }
     }
-    sectionIndex_.erase(sections_[id].hash, id);
+    sectionIndex_.erase(sectionHash(id), id);
     sections_[id].header = NoLine;
     modified_ = true;
     return true;
@@ -415,15 +421,18 @@ std::size_t ProfileDocument::recordEnd(const Line& record) const {
     return record.offset + record.length + endingBytes(record.ending).size();
 }
 
-std::uint32_t ProfileDocument::addSection(std::string_view name, std::uint32_t line) {
+std::uint32_t ProfileDocument::addSection(std::uint32_t line, std::uint64_t hash) {
     const auto id = static_cast<std::uint32_t>(sections_.size());
-    const std::uint64_t hash = CaseFold::hash(name);
-    sections_.push_back(Section{hash, sectionNames_.size(), static_cast<std::uint32_t>(name.size()),
-                                line, line, WholeRecord});
-    sectionNames_ += name;
-    sectionNames_ += '\0';
+    sections_.push_back(Section{line, line, WholeRecord});
     sectionIndex_.insert(hash, id);
     return id;
+}
+
+std::string_view ProfileDocument::sectionName(const Section& section) const {
+    std::string_view name;
+    static_cast<void>(
+        ProfileSyntax::parseHeader(ProfileSyntax::trim(lineText(section.header)), name));
+    return name;
 }
 
 std::string_view ProfileDocument::entryNameOf(std::uint32_t line) const {
@@ -471,8 +480,9 @@ std::uint32_t ProfileDocument::next(std::uint32_t line) const {
 }
 
 std::uint32_t ProfileDocument::nextHeader(std::uint32_t line) const {
-    const auto repeated = repeatedHeaders_.find(line);
-    return repeated == repeatedHeaders_.end() ? NoLine : repeated->second;
+    const auto repeated =
+        std::lower_bound(repeatedHeaders_.begin(), repeatedHeaders_.end(), HeaderLink{line, 0});
+    return repeated == repeatedHeaders_.end() || repeated->header != line ? NoLine : repeated->next;
 }
 
 void ProfileDocument::link(std::uint32_t after, std::uint32_t line) {
@@ -554,7 +564,7 @@ std::uint32_t ProfileDocument::appendSection(std::string_view name) {
     std::string header(1, '[');
     header += name;
     header += ']';
-    return addSection(name, insertLine(tail_, header, Header, id));
+    return addSection(insertLine(tail_, header, Header, id), CaseFold::hash(name));
 }
 
 void ProfileDocument::appendEntry(std::uint32_t section, std::string_view name,

@@ -15,6 +15,7 @@
 #include "profile/detail/ProfileSyntax.hpp"
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -132,17 +133,21 @@ private:
         std::uint32_t length;
         std::uint32_t section;
     };
-    /// A section: its name (in sectionNames_, each name followed by a NUL), its first header
-    /// (None once removeSection() took the section away),
-    /// and where a new entry goes: after the record anchor, or inside it after anchorSplit bytes
-    /// when the last entry of the section is a duplicate within a Passive run.
+    /// A section: its first header (None once removeSection() took the section away), from
+    /// whose text its name is read (no copy of it is kept), and where a new entry goes: after
+    /// the record anchor, or inside it after anchorSplit bytes when the last entry of the
+    /// section is a duplicate within a Passive run. 12 bytes: a file of a million tiny sections.
     struct Section {
-        std::uint64_t hash; // of the name; entry hashes start from it
-        std::size_t nameOffset;
-        std::uint32_t nameLength;
         std::uint32_t header;
         std::uint32_t anchor;
         std::uint32_t anchorSplit;
+    };
+
+    /// A header of a section that the file repeats, and the section's next header after it.
+    struct HeaderLink {
+        std::uint32_t header;
+        std::uint32_t next;
+        friend auto operator<=>(const HeaderLink&, const HeaderLink&) = default;
     };
 
     /// A line parsed but not yet given a record: an entry whose index slot is being fetched, or
@@ -178,8 +183,8 @@ private:
     void forEachRecordOf(std::uint32_t section, Visit visit) const {
         for (std::uint32_t header = sections_[section].header; header != NoLine;
              header = nextHeader(header)) {
-            for (std::uint32_t line = next(header);
-                 line != NoLine && lines_[line].kind != Header; line = next(line)) {
+            for (std::uint32_t line = next(header); line != NoLine && lines_[line].kind != Header;
+                 line = next(line)) {
                 visit(line);
             }
         }
@@ -208,11 +213,11 @@ private:
 
     [[nodiscard]] std::string_view lineText(std::uint32_t line) const;
     [[nodiscard]] std::size_t recordEnd(const Line& record) const;
-    [[nodiscard]] std::string_view sectionName(const Section& section) const {
-        return std::string_view(sectionNames_).substr(section.nameOffset, section.nameLength);
-    }
-    /// Adds a section of that name whose header is line; returns its index.
-    std::uint32_t addSection(std::string_view name, std::uint32_t line);
+    /// The name of the section, read from its first header, which must exist.
+    [[nodiscard]] std::string_view sectionName(const Section& section) const;
+    /// Adds a section whose first header is line and whose name has that hash; returns its
+    /// index.
+    std::uint32_t addSection(std::uint32_t line, std::uint64_t hash);
     [[nodiscard]] std::string_view entryNameOf(std::uint32_t line) const;
     [[nodiscard]] std::uint32_t findSection(std::string_view name) const {
         return findSection(name, CaseFold::hash(name));
@@ -230,7 +235,12 @@ private:
     /// The hash of an entry name in section. It depends on the section's name, not its index,
     /// so that a lookup can compute it before the section is found.
     [[nodiscard]] std::uint64_t entryHash(std::uint32_t section, std::string_view name) const {
-        return CaseFold::hash(name, sections_[section].hash);
+        return CaseFold::hash(name, sectionHash(section));
+    }
+    /// The hash of the section's name: recomputed, as it is needed only for changes (parsing
+    /// keeps the current section's, lookups compute it from the name asked for).
+    [[nodiscard]] std::uint64_t sectionHash(std::uint32_t section) const {
+        return section == current_ ? currentHash_ : CaseFold::hash(sectionName(sections_[section]));
     }
     /// The key under which removedDuplicates_ holds the entry name of section.
     [[nodiscard]] static std::string duplicateKey(std::uint32_t section, std::string_view name);
@@ -273,18 +283,20 @@ private:
     std::vector<Line> lines_;
     std::uint32_t parsed_ = 0; // records made from the text at parse; later ones are linked
     std::vector<std::uint32_t> linkedNext_; // the record after each later record, or NoLine
-    std::unordered_map<std::uint32_t, std::uint32_t> insertedAfter_;   // parsed record -> later
-    std::unordered_map<std::uint32_t, std::uint32_t> repeatedHeaders_; // header -> next of section
+    std::unordered_map<std::uint32_t, std::uint32_t> insertedAfter_; // parsed record -> later
+    // Sorted by header: 8 bytes per repeated header, where a map node would take several times
+    // that (a file of a million repeated headers).
+    std::vector<HeaderLink> repeatedHeaders_;
     std::unordered_set<std::string> removedDuplicates_; // entries whose copies are gone
     std::uint32_t head_ = NoLine;
     std::uint32_t tail_ = NoLine;
     std::vector<Section> sections_;
-    std::string sectionNames_;
     NameIndex sectionIndex_;
     NameIndex entryIndex_;
     Ending newline_ = LineScanner::Lf;
-    std::uint32_t current_ = NoSection;                            // the section being parsed
-    std::unordered_map<std::uint32_t, std::uint32_t> lastHeaders_; // while parsing, of repeats
+    std::uint32_t current_ = NoSection;      // the section being parsed
+    std::uint64_t currentHash_ = 0;          // the hash of its name
+    std::vector<std::uint32_t> lastHeaders_; // while parsing: each section's latest header
     // While parsing, entries wait here until their slots have been fetched in the background:
     // one cache miss per entry, overlapped with the parsing of the lines after it.
     PrefetchQueue<PendingLine, 32> pending_;
