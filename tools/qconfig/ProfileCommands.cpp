@@ -20,6 +20,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 
@@ -412,7 +413,22 @@ void ProfileCommands::listAll(const CommandOptions& options) {
 void ProfileCommands::listEntries(const XRegistryKeyRef& section, const rtl::OUString& prefix,
                                   bool json) {
     const char* separator = "";
-    for (const XRegistryKeyRef& entry : section->openKeys()) {
+    // One key object at a time, opened by name: a key object for every entry of a large section
+    // at once would cost many times the file. Names that hold '/' have no key path; their keys
+    // come from the section's listing, made once, at the same place.
+    const Sequence<rtl::OUString> names = section->getKeyNames();
+    std::optional<Sequence<XRegistryKeyRef>> listed;
+    for (std::size_t index = 0; index < names.getLen(); ++index) {
+        const rtl::OUString& name = names[index];
+        XRegistryKeyRef entry;
+        if (name.view().find(u'/') == std::u16string_view::npos) {
+            entry = section->openKey(name);
+        } else {
+            if (!listed) {
+                listed = section->openKeys();
+            }
+            entry = index < listed->getLen() ? (*listed)[index] : XRegistryKeyRef();
+        }
         if (!entry.is()) {
             continue;
         }
