@@ -158,6 +158,14 @@ Sequence<rtl::OUString> INIManager::getEntryValues(const rtl::OUString& section,
     return result;
 }
 
+bool INIManager::readEntryText(const rtl::OUString& section, const rtl::OUString& entry,
+                               String& text) {
+    text = String();
+    vos::OGuard guard(*mutex_);
+    return open_ && cache_.readValue(OUStringToString(section).GetBuffer(),
+                                     OUStringToString(entry).GetBuffer(), text);
+}
+
 void INIManager::impl_flush() {
     vos::OGuard guard(*mutex_);
     static_cast<void>(cache_.flush());

@@ -81,6 +81,8 @@ public:
     // XEntryValues, under the registry's mutex.
     Sequence<rtl::OUString> getEntryValues(const rtl::OUString& section,
                                            const rtl::OUString& entry) override;
+    bool readEntryText(const rtl::OUString& section, const rtl::OUString& entry,
+                       String& text) override;
 
 protected:
     /// Closes the open file with this class's own close.

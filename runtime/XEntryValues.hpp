@@ -1,12 +1,15 @@
 /// \file
 /// XEntryValues is an extension of the simple registry for tools that show a hand-written file as
 /// it stands: it reads every copy of an entry that the file repeats, where the registry's keys read
-/// only the first. Found with queryInterface on a registry; implementations do their own locking.
+/// only the first, and reads a value as the file's own 8-bit text, without the UTF-16 copies of
+/// the keys (a value of 50 MB then costs 50 MB once). Found with queryInterface on a registry;
+/// implementations do their own locking.
 #pragma once
 
 #include "runtime/OUString.hpp"
 #include "runtime/RuntimeApi.hpp"
 #include "runtime/Sequence.hpp"
+#include "runtime/String.hpp"
 #include "runtime/Usr_XInterface.hpp"
 
 /// The identifier of XEntryValues, for queryInterface and `Reference(source, USR_QUERY)`.
@@ -30,4 +33,9 @@ public:
     /// missing. Takes no key path, so a section or entry whose name holds "/" is reached too.
     [[nodiscard]] virtual Sequence<rtl::OUString> getEntryValues(const rtl::OUString& section,
                                                                  const rtl::OUString& entry) = 0;
+    /// The value that the registry's entry key reads (names as getEntryValues() takes them),
+    /// as the profile holds its bytes, in text; false, with text empty, when the entry, its
+    /// section or the open profile is missing. The mail password reads as the key reads it.
+    [[nodiscard]] virtual bool readEntryText(const rtl::OUString& section,
+                                             const rtl::OUString& entry, String& text) = 0;
 };

@@ -114,7 +114,7 @@ ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, st
     , out_(out)
     , reporter_(std::move(reporter))
     , input_(input) {
-    if (!root_.is() || !config_.is() || !checked_.is()) {
+    if (!root_.is() || !config_.is() || !checked_.is() || !entryValues_.is()) {
         throw CommandFailure(ExitStatus::Failure,
                              "the component library gave no open configuration manager");
     }
@@ -215,19 +215,14 @@ std::vector<std::string> ProfileCommands::valuesOf(const KeyArgument& key,
                                                    const CommandOptions& options) {
     std::vector<std::string> values;
     try {
-        if (!options.all()) {
-            values.push_back(narrow(readEntry(key)));
-        } else if (entryValues_.is()) {
+        if (options.all()) {
             for (const rtl::OUString& value :
                  entryValues_->getEntryValues(wide(key.sectionName()), wide(key.entryName()))) {
                 values.push_back(narrow(value));
             }
-        } else {
-            throw CommandFailure(ExitStatus::Failure,
-                                 "the component library cannot read repeated entries");
         }
         if (values.empty()) {
-            values.push_back(narrow(readEntry(key)));
+            values.push_back(readText(key));
         }
     } catch (const CommandFailure& failure) {
         if (failure.status() != ExitStatus::NotFound || !options.defaultValue()) {
@@ -413,45 +408,37 @@ void ProfileCommands::listAll(const CommandOptions& options) {
 void ProfileCommands::listEntries(const XRegistryKeyRef& section, const rtl::OUString& prefix,
                                   bool json) {
     const char* separator = "";
-    // One key object at a time, opened by name: a key object for every entry of a large section
-    // at once would cost many times the file. Names that hold '/' have no key path; their keys
-    // come from the section's listing, made once, at the same place.
-    const Sequence<rtl::OUString> names = section->getKeyNames();
-    std::optional<Sequence<XRegistryKeyRef>> listed;
-    for (std::size_t index = 0; index < names.getLen(); ++index) {
-        const rtl::OUString& name = names[index];
-        XRegistryKeyRef entry;
-        if (name.view().find(u'/') == std::u16string_view::npos) {
-            entry = section->openKey(name);
-        } else {
-            if (!listed) {
-                listed = section->openKeys();
-            }
-            entry = index < listed->getLen() ? (*listed)[index] : XRegistryKeyRef();
+    const rtl::OUString sectionName = section->getKeyName();
+    // One value at a time, read as the file's own text: neither a key object for every entry
+    // nor a UTF-16 copy of each value.
+    for (const rtl::OUString& name : section->getKeyNames()) {
+        String value;
+        if (!entryValues_->readEntryText(sectionName, name, value)) {
+            continue; // the entry went away after it was listed: there is nothing to show for it
         }
-        if (!entry.is()) {
+        if (!json) {
+            out_ << narrow(prefix) << narrow(name) << '=' << value.view() << itemEnd_;
             continue;
         }
-        try {
-            const rtl::OUString value = entry->getStringValue();
-            if (!json) {
-                out_ << narrow(prefix) << narrow(entry->getKeyName()) << '=' << narrow(value)
-                     << itemEnd_;
-                continue;
-            }
-            out_ << separator;
-            printJson(entry->getKeyName());
-            out_ << ':';
-            printJson(value);
-            separator = ",";
-        } catch (const InvalidValueException&) {
-            // The entry went away after it was listed: there is nothing to show for it.
-        }
+        out_ << separator;
+        printJson(name);
+        out_ << ':';
+        printJson(StringToOUString(value));
+        separator = ",";
     }
 }
 
 void ProfileCommands::subst(const std::string& text) {
     print(config_->substituteVariables(wide(text)));
+}
+
+std::string ProfileCommands::readText(const KeyArgument& key) {
+    String text;
+    if (!entryValues_->readEntryText(wide(key.sectionName()), wide(key.entryName()), text)) {
+        static_cast<void>(openSection(key));
+        throw CommandFailure(ExitStatus::NotFound, missing(key, file_));
+    }
+    return std::move(text).str();
 }
 
 rtl::OUString ProfileCommands::readEntry(const KeyArgument& key) {

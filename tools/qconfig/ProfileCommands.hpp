@@ -79,6 +79,8 @@ private:
                                            const std::optional<CommandOptions::Type>& type);
     /// The value of the entry; throws status 1 when the entry or its section does not exist.
     [[nodiscard]] rtl::OUString readEntry(const KeyArgument& key);
+    /// readEntry() as the file's 8-bit text, read without a UTF-16 copy.
+    [[nodiscard]] std::string readText(const KeyArgument& key);
     /// The key of the entry, or empty when it does not exist (its section must).
     [[nodiscard]] XRegistryKeyRef findEntry(const XRegistryKeyRef& section,
                                             const std::string& entry);
