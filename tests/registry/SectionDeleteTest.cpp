@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -125,6 +127,35 @@ TEST(EntryValues, EveryCopyOfARepeatedEntryThroughTheExtension) {
     EXPECT_EQ(values->getEntryValues(u"S", u"missing").getLen(), 0U);
     registry->close();
     EXPECT_EQ(values->getEntryValues(u"S", u"name[DE]").getLen(), 0U) << "read while closed";
+}
+
+TEST(EntryValues, TextIsTheValueTheKeyReadsAsTheFileHoldsIt) {
+    const RegistryFixture fixture("[a/b]\nk=\"  1 \"\nk=2\n[S]\nLatin=caf\xe9\n"
+                                  "[INet]\nMailPassword=filesecret\n");
+    const XSimpleRegistryRef registry = fixture.open(true);
+    const XEntryValuesRef values(registry, USR_QUERY);
+    ASSERT_TRUE(values.is());
+    struct Case {
+        const char16_t* section;
+        const char16_t* entry;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {u" A/B", u"K", "  1 "},                  // the first copy, unquoted; no key path needed
+        {u"S", u"latin", "caf\xe9"},              // a byte that is no UTF-8 stays as it is
+        {u"inet", u"MAILPASSWORD", "filesecret"}, // the password rule of the key
+        {u"S", u"missing", std::nullopt},
+        {u"Nowhere", u"k", std::nullopt},
+    };
+    for (const Case& item : cases) {
+        String text("left over");
+        const bool found = values->readEntryText(item.section, item.entry, text);
+        EXPECT_EQ(found, item.text.has_value()) << utf8(item.entry);
+        EXPECT_EQ(text.str(), item.text.value_or("")) << utf8(item.entry);
+    }
+    registry->close();
+    String text;
+    EXPECT_FALSE(values->readEntryText(u"S", u"latin", text)) << "read while closed";
 }
 
 } // namespace
