@@ -262,14 +262,14 @@ void ProfileCommands::set(const KeyArgument& key, const std::string& value) {
         changed_ = true;
         return;
     }
-    const rtl::OUString wanted = wide(value);
-    const std::string path = value.empty() ? key.path() : key.path() + "/" + value;
     try {
-        const XRegistryKeyRef entry = root_->createKey(wide(path));
-        if (entry.is() && entry->getStringValue() != wanted) {
-            entry->setStringValue(wanted);
+        // The value goes down once, inside the key path; what was stored is compared as 8-bit
+        // text, so that a long value has no second UTF-16 copy held beside it.
+        const XRegistryKeyRef entry = root_->createKey(keyPath(key, value));
+        if (entry.is() && !holds(key, value)) {
+            entry->setStringValue(wide(value));
         }
-        if (!entry.is() || entry->getStringValue() != wanted) {
+        if (!entry.is() || !holds(key, value)) {
             throw InvalidValueException();
         }
     } catch (const InvalidValueException&) {
@@ -283,6 +283,17 @@ void ProfileCommands::set(const KeyArgument& key, const std::string& value) {
         return;
     }
     changed_ = true;
+}
+
+rtl::OUString ProfileCommands::keyPath(const KeyArgument& key, const std::string& value) {
+    const String path(value.empty() ? key.path() : key.path() + "/" + value);
+    return StringToOUString(path);
+}
+
+bool ProfileCommands::holds(const KeyArgument& key, std::string_view value) {
+    String text;
+    return entryValues_->readEntryText(wide(key.sectionName()), wide(key.entryName()), text) &&
+           text.view() == value;
 }
 
 void ProfileCommands::setThroughSection(const KeyArgument& key, const std::string& value) {

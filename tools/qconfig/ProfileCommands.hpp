@@ -88,6 +88,11 @@ private:
     [[nodiscard]] XRegistryKeyRef findSection(const std::string& section);
     /// The key of the section; throws status 1 when it does not exist.
     [[nodiscard]] XRegistryKeyRef openSection(const KeyArgument& key);
+    /// The key path "SECTION/ENTRY/VALUE" that createKey() takes to make the entry with its
+    /// value ("SECTION/ENTRY" for the empty value).
+    [[nodiscard]] static rtl::OUString keyPath(const KeyArgument& key, const std::string& value);
+    /// Whether the entry holds value now.
+    [[nodiscard]] bool holds(const KeyArgument& key, std::string_view value);
     /// set of an entry whose name or whose section's name holds "/".
     void setThroughSection(const KeyArgument& key, const std::string& value);
     /// Throws status 3 unless the profile may be changed.
