@@ -1,6 +1,7 @@
 #include "registry/INIManager.hpp"
 
 #include "platform/DirEntry.hpp"
+#include "registry/NameList.hpp"
 #include "registry/RootKey.hpp"
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/OGuard.hpp"
@@ -11,6 +12,16 @@
 #include <vector>
 
 namespace {
+
+/// The names of list, each followed by a NUL byte.
+String joined(const NameList& list) {
+    std::string names;
+    list.forEach([&names](std::string_view name) {
+        names += name;
+        names += '\0';
+    });
+    return String(std::move(names));
+}
 
 /// The answer for a profile failure.
 SaveResult resultOf(const vos::ProfileFailure& failure) {
@@ -164,6 +175,16 @@ bool INIManager::readEntryText(const rtl::OUString& section, const rtl::OUString
     vos::OGuard guard(*mutex_);
     return open_ && cache_.readValue(OUStringToString(section).GetBuffer(),
                                      OUStringToString(entry).GetBuffer(), text);
+}
+
+String INIManager::readSectionNames() {
+    vos::OGuard guard(*mutex_);
+    return open_ ? joined(NameList::sections(cache_, *mutex_)) : String();
+}
+
+String INIManager::readEntryNames(const rtl::OUString& section) {
+    vos::OGuard guard(*mutex_);
+    return open_ ? joined(NameList::entries(cache_, *mutex_, OUStringToString(section))) : String();
 }
 
 void INIManager::impl_flush() {

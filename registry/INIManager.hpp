@@ -83,6 +83,8 @@ public:
                                            const rtl::OUString& entry) override;
     bool readEntryText(const rtl::OUString& section, const rtl::OUString& entry,
                        String& text) override;
+    String readSectionNames() override;
+    String readEntryNames(const rtl::OUString& section) override;
 
 protected:
     /// Closes the open file with this class's own close.

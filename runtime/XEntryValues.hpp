@@ -1,8 +1,9 @@
 /// \file
 /// XEntryValues is an extension of the simple registry for tools that show a hand-written file as
 /// it stands: it reads every copy of an entry that the file repeats, where the registry's keys read
-/// only the first, and reads a value as the file's own 8-bit text, without the UTF-16 copies of
-/// the keys (a value of 50 MB then costs 50 MB once). Found with queryInterface on a registry;
+/// only the first, and reads names and values as the file's own 8-bit text, without the UTF-16
+/// copies and the key objects of the registry's listings (a value of 50 MB then costs 50 MB once,
+/// a section of a million entries no million keys). Found with queryInterface on a registry;
 /// implementations do their own locking.
 #pragma once
 
@@ -38,4 +39,10 @@ public:
     /// section or the open profile is missing. The mail password reads as the key reads it.
     [[nodiscard]] virtual bool readEntryText(const rtl::OUString& section,
                                              const rtl::OUString& entry, String& text) = 0;
+    /// The names that the root key's getKeyNames() answers, in its order, as 8-bit text, each
+    /// followed by a NUL byte; empty when the profile has none or is not open.
+    [[nodiscard]] virtual String readSectionNames() = 0;
+    /// The names that the section key's getKeyNames() answers, in the same form; empty when
+    /// the section or the open profile is missing. Takes no key path, as getEntryValues().
+    [[nodiscard]] virtual String readEntryNames(const rtl::OUString& section) = 0;
 };

@@ -15,6 +15,7 @@
 #include "runtime/XModifyBroadcaster.hpp"
 #include "settings/FailureCause.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,16 @@ std::string foldCase(std::string text) {
         }
     }
     return text;
+}
+
+/// Calls visit(name) for every name of names, each of which ends with a NUL byte.
+template <class Visit>
+void forEachName(const String& names, Visit visit) {
+    for (std::string_view rest = names.view(); !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\0'), rest.size());
+        visit(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
 }
 
 /// The message for a missing entry or section.
@@ -364,32 +375,30 @@ void ProfileCommands::remove(const KeyArgument& key) {
 }
 
 void ProfileCommands::list(const CommandOptions& options) {
-    const Sequence<rtl::OUString> sections = root_->getKeyNames();
+    const String names = entryValues_->readSectionNames();
     if (!options.json()) {
-        for (const rtl::OUString& section : sections) {
-            print(section);
-        }
+        forEachName(names, [this](std::string_view name) { out_ << name << itemEnd_; });
         return;
     }
     const char* separator = "[";
-    for (const rtl::OUString& section : sections) {
+    forEachName(names, [&](std::string_view name) {
         out_ << separator;
-        printJson(section);
+        printJson(wide(std::string(name)));
         separator = ",";
-    }
-    out_ << (sections.getLen() == 0 ? "[]" : "]") << itemEnd_;
+    });
+    out_ << (names.IsEmpty() ? "[]" : "]") << itemEnd_;
 }
 
 void ProfileCommands::listSection(const KeyArgument& key, const CommandOptions& options) {
-    const XRegistryKeyRef section = openSection(key);
+    const rtl::OUString section = openSection(key)->getKeyName();
     if (!options.json()) {
-        listEntries(section, rtl::OUString(), false);
+        listEntries(section, {}, false);
         return;
     }
     out_ << "{";
-    printJson(section->getKeyName());
+    printJson(section);
     out_ << ":{";
-    listEntries(section, rtl::OUString(), true);
+    listEntries(section, {}, true);
     out_ << "}}" << itemEnd_;
 }
 
@@ -398,45 +407,45 @@ void ProfileCommands::listAll(const CommandOptions& options) {
     if (options.json()) {
         out_ << "{";
     }
-    for (const XRegistryKeyRef& section : root_->openKeys()) {
-        const rtl::OUString sectionName = section->getKeyName();
+    forEachName(entryValues_->readSectionNames(), [&](std::string_view name) {
+        const rtl::OUString section = wide(std::string(name));
         if (options.json()) {
             out_ << separator;
-            printJson(sectionName);
+            printJson(section);
             out_ << ":{";
             separator = ",";
         }
-        listEntries(section, sectionName + rtl::OUString(u"/"), options.json());
+        listEntries(section, std::string(name) + "/", options.json());
         if (options.json()) {
             out_ << "}";
         }
-    }
+    });
     if (options.json()) {
         out_ << "}" << itemEnd_;
     }
 }
 
-void ProfileCommands::listEntries(const XRegistryKeyRef& section, const rtl::OUString& prefix,
+void ProfileCommands::listEntries(const rtl::OUString& section, const std::string& prefix,
                                   bool json) {
     const char* separator = "";
-    const rtl::OUString sectionName = section->getKeyName();
-    // One value at a time, read as the file's own text: neither a key object for every entry
-    // nor a UTF-16 copy of each value.
-    for (const rtl::OUString& name : section->getKeyNames()) {
+    // Names and values are read as the file's own text, one value at a time: neither a key
+    // object nor a UTF-16 copy for every entry.
+    forEachName(entryValues_->readEntryNames(section), [&](std::string_view name) {
+        const rtl::OUString entry = wide(std::string(name));
         String value;
-        if (!entryValues_->readEntryText(sectionName, name, value)) {
-            continue; // the entry went away after it was listed: there is nothing to show for it
+        if (!entryValues_->readEntryText(section, entry, value)) {
+            return; // the entry went away after it was listed: there is nothing to show for it
         }
         if (!json) {
-            out_ << narrow(prefix) << narrow(name) << '=' << value.view() << itemEnd_;
-            continue;
+            out_ << prefix << name << '=' << value.view() << itemEnd_;
+            return;
         }
         out_ << separator;
-        printJson(name);
+        printJson(entry);
         out_ << ':';
         printJson(StringToOUString(value));
         separator = ",";
-    }
+    });
 }
 
 void ProfileCommands::subst(const std::string& text) {

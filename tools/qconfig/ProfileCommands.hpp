@@ -61,7 +61,7 @@ private:
     void listAll(const CommandOptions& options);
     /// Prints the section's entries as PREFIX + ENTRY=VALUE lines, or, for json, as the members
     /// of a JSON object ("ENTRY":"VALUE",...), one entry at a time: no listing is built whole.
-    void listEntries(const XRegistryKeyRef& section, const rtl::OUString& prefix, bool json);
+    void listEntries(const rtl::OUString& section, const std::string& prefix, bool json);
     void subst(const std::string& text);
 
     /// The key the command names: its KEY argument, or --section and --entry.
