@@ -18,6 +18,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 /// An INIManager that lets the test file listeners with its profile cache.
 class ListenedRegistry : public INIManager {
 public:
@@ -129,7 +131,7 @@ TEST(EntryValues, EveryCopyOfARepeatedEntryThroughTheExtension) {
     EXPECT_EQ(values->getEntryValues(u"S", u"name[DE]").getLen(), 0U) << "read while closed";
 }
 
-TEST(EntryValues, TextIsTheValueTheKeyReadsAsTheFileHoldsIt) {
+TEST(EntryValues, TextAndNamesAsTheFileHoldsThem) {
     const RegistryFixture fixture("[a/b]\nk=\"  1 \"\nk=2\n[S]\nLatin=caf\xe9\n"
                                   "[INet]\nMailPassword=filesecret\n");
     const XSimpleRegistryRef registry = fixture.open(true);
@@ -153,9 +155,14 @@ TEST(EntryValues, TextIsTheValueTheKeyReadsAsTheFileHoldsIt) {
         EXPECT_EQ(found, item.text.has_value()) << utf8(item.entry);
         EXPECT_EQ(text.str(), item.text.value_or("")) << utf8(item.entry);
     }
+    EXPECT_EQ(values->readSectionNames().str(), "a/b\0S\0INet\0"s);
+    EXPECT_EQ(values->readEntryNames(u" s ").str(), "Latin\0"s);
+    EXPECT_EQ(values->readEntryNames(u"inet").str(), "MailPassword\0"s) << "the held password";
+    EXPECT_EQ(values->readEntryNames(u"Nowhere").str(), "");
     registry->close();
     String text;
     EXPECT_FALSE(values->readEntryText(u"S", u"latin", text)) << "read while closed";
+    EXPECT_EQ(values->readSectionNames().str(), "") << "listed while closed";
 }
 
 } // namespace
