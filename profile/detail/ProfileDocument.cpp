@@ -98,7 +98,7 @@ void ProfileDocument::addHeader(std::string_view trimmed, const TextLine& text) 
     currentHash_ = CaseFold::hash(name);
     current_ = findSection(name, currentHash_);
     if (current_ == NoSection) {
-        current_ = addSection(line, currentHash_);
+        current_ = addSection(name, line, currentHash_);
     } else {
         // A repeated header continues the section; the listing visits its headers in order.
         if (lastHeaders_.size() <= current_) {
@@ -421,18 +421,15 @@ std::size_t ProfileDocument::recordEnd(const Line& record) const {
     return record.offset + record.length + endingBytes(record.ending).size();
 }
 
-std::uint32_t ProfileDocument::addSection(std::uint32_t line, std::uint64_t hash) {
+std::uint32_t ProfileDocument::addSection(std::string_view name, std::uint32_t line,
+                                          std::uint64_t hash) {
     const auto id = static_cast<std::uint32_t>(sections_.size());
-    sections_.push_back(Section{line, line, WholeRecord});
+    sections_.push_back(Section{static_cast<std::uint32_t>(sectionNames_.size()),
+                                static_cast<std::uint32_t>(name.size()), line, line, WholeRecord});
+    sectionNames_ += name;
+    sectionNames_ += '\0';
     sectionIndex_.insert(hash, id);
     return id;
-}
-
-std::string_view ProfileDocument::sectionName(const Section& section) const {
-    std::string_view name;
-    static_cast<void>(
-        ProfileSyntax::parseHeader(ProfileSyntax::trim(lineText(section.header)), name));
-    return name;
 }
 
 std::string_view ProfileDocument::entryNameOf(std::uint32_t line) const {
@@ -564,7 +561,7 @@ std::uint32_t ProfileDocument::appendSection(std::string_view name) {
     std::string header(1, '[');
     header += name;
     header += ']';
-    return addSection(insertLine(tail_, header, Header, id), CaseFold::hash(name));
+    return addSection(name, insertLine(tail_, header, Header, id), CaseFold::hash(name));
 }
 
 void ProfileDocument::appendEntry(std::uint32_t section, std::string_view name,

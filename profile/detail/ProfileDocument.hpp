@@ -133,11 +133,16 @@ private:
         std::uint32_t length;
         std::uint32_t section;
     };
-    /// A section: its first header (None once removeSection() took the section away), from
-    /// whose text its name is read (no copy of it is kept), and where a new entry goes: after
-    /// the record anchor, or inside it after anchorSplit bytes when the last entry of the
-    /// section is a duplicate within a Passive run. 12 bytes: a file of a million tiny sections.
+    /// A section: its name (in sectionNames_, each name followed by a NUL; a copy, so that a
+    /// lookup finds the names of many sections close together instead of one cache miss per
+    /// header line), its first header (None once removeSection() took the section away), and
+    /// where a new entry goes: after the record anchor, or inside it after anchorSplit bytes
+    /// when the last entry of the section is a duplicate within a Passive run. No hash is kept:
+    /// it is recomputed for changes. 20 bytes: a file of a million tiny sections. The names
+    /// never pass the size bound of a profile, so 32 bits hold their offsets.
     struct Section {
+        std::uint32_t nameOffset;
+        std::uint32_t nameLength;
         std::uint32_t header;
         std::uint32_t anchor;
         std::uint32_t anchorSplit;
@@ -213,11 +218,12 @@ private:
 
     [[nodiscard]] std::string_view lineText(std::uint32_t line) const;
     [[nodiscard]] std::size_t recordEnd(const Line& record) const;
-    /// The name of the section, read from its first header, which must exist.
-    [[nodiscard]] std::string_view sectionName(const Section& section) const;
-    /// Adds a section whose first header is line and whose name has that hash; returns its
-    /// index.
-    std::uint32_t addSection(std::uint32_t line, std::uint64_t hash);
+    [[nodiscard]] std::string_view sectionName(const Section& section) const {
+        return std::string_view(sectionNames_).substr(section.nameOffset, section.nameLength);
+    }
+    /// Adds a section of that name, whose hash is given, with line as its first header;
+    /// returns its index.
+    std::uint32_t addSection(std::string_view name, std::uint32_t line, std::uint64_t hash);
     [[nodiscard]] std::string_view entryNameOf(std::uint32_t line) const;
     [[nodiscard]] std::uint32_t findSection(std::string_view name) const {
         return findSection(name, CaseFold::hash(name));
@@ -291,6 +297,7 @@ private:
     std::uint32_t head_ = NoLine;
     std::uint32_t tail_ = NoLine;
     std::vector<Section> sections_;
+    std::string sectionNames_;
     NameIndex sectionIndex_;
     NameIndex entryIndex_;
     Ending newline_ = LineScanner::Lf;
