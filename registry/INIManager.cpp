@@ -15,7 +15,10 @@ namespace {
 
 /// The names of list, each followed by a NUL byte.
 String joined(const NameList& list) {
+    std::size_t size = 0;
+    list.forEach([&size](std::string_view name) { size += name.size() + 1; });
     std::string names;
+    names.reserve(size);
     list.forEach([&names](std::string_view name) {
         names += name;
         names += '\0';
