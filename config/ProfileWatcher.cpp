@@ -2,9 +2,10 @@
 
 #include <system_error>
 
-std::unique_ptr<ProfileWatcher> ProfileWatcher::start(const std::string& path, TakeIn takeIn) {
-    auto shared = std::make_shared<Shared>(path, std::move(takeIn));
-    if (!shared->watch.valid() || !shared->stop.valid()) {
+std::unique_ptr<ProfileWatcher>
+ProfileWatcher::start(const std::string& path, std::chrono::milliseconds interval, TakeIn takeIn) {
+    auto shared = std::make_shared<Shared>(path, interval, std::move(takeIn));
+    if (!shared->stop.valid()) {
         return nullptr;
     }
     std::unique_ptr<ProfileWatcher> watcher(new ProfileWatcher(shared));
@@ -27,8 +28,10 @@ ProfileWatcher::~ProfileWatcher() {
 
 void ProfileWatcher::run(const std::shared_ptr<Shared>& shared) {
     takeIn(*shared);
-    while (shared->stop.waitFor(shared->watch.descriptor())) {
-        if (shared->watch.takeEvents()) {
+    const bool notified = shared->watch.valid();
+    const int timeout = notified ? -1 : static_cast<int>(shared->interval.count());
+    while (shared->stop.waitFor(shared->watch.descriptor(), timeout)) {
+        if (!notified || shared->watch.takeEvents()) {
             takeIn(*shared);
         }
     }

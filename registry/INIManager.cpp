@@ -222,7 +222,7 @@ void INIManager::impl_takeInOutsideChanges() {
     cache_.impl_takeInOutsideChanges();
 }
 
-void INIManager::impl_checkOutsideChangesOnRead(std::chrono::milliseconds interval) {
+OutsideEvents INIManager::impl_takeOutsideEvents() {
     vos::OGuard guard(*mutex_);
-    cache_.impl_checkOutsideChangesOnRead(interval);
+    return cache_.impl_takeOutsideEvents();
 }

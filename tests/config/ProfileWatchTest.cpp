@@ -381,7 +381,7 @@ TEST_F(ProfileWatch, OutsideSavesDuringOwnSavesAreNeitherLostNorToldTwice) {
     EXPECT_EQ(fileText(path), "[R]\nmine=200\ntheirs=200\n");
 }
 
-TEST_F(ProfileWatch, WithoutInotifyReadsCheckTheFile) {
+TEST_F(ProfileWatch, WithoutInotifyTheWatcherChecksTheFileAtIntervals) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizers' own checks need the descriptors that this test takes away";
 #endif
@@ -389,25 +389,20 @@ TEST_F(ProfileWatch, WithoutInotifyReadsCheckTheFile) {
     const ManagerRef manager = openManager(path);
     Waiter waiter;
     manager->addPropertyChangeListener(ou("A"), waiter.listener().asPropertyListener());
-    // With no descriptor left, inotify cannot start.
+    // With one descriptor left, the watch's stop can be made but inotify cannot start.
     rlimit limits{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limits), 0);
     const int lowest = ::dup(0);
     ASSERT_GE(lowest, 0);
     ::close(lowest);
-    rlimit none = limits;
-    none.rlim_cur = static_cast<rlim_t>(lowest);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    rlimit few = limits;
+    few.rlim_cur = static_cast<rlim_t>(lowest) + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
     const bool started = watchOf(manager)->startWatching();
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limits), 0);
     ASSERT_TRUE(started);
     saveOutside(path, "A/x", "2");
-    const XRegistryKeyRef root = manager->getRootKey();
-    const auto deadline = std::chrono::steady_clock::now() + watchdog;
-    while (waiter.calls().empty() && std::chrono::steady_clock::now() < deadline) {
-        static_cast<void>(root->getKeyNames());
-        std::this_thread::sleep_for(10ms);
-    }
+    EXPECT_TRUE(waiter.waitForCount(1)) << "nobody read the profile: the watcher checked it";
     EXPECT_EQ(waiter.calls(), std::vector<std::string>{"A: 1 -> 2"});
     manager->close();
 }
