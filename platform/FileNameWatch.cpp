@@ -1,5 +1,7 @@
 #include "platform/FileNameWatch.hpp"
 
+#include "platform/FileLocation.hpp"
+
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -84,7 +86,18 @@ bool FileNameWatch::watchNames() {
 }
 
 bool FileNameWatch::watchName(const std::string& file) {
-    const int handle = inotify_add_watch(descriptor_, folderOf(file).c_str(), watchedEvents);
+    // The folder is watched through its open descriptor: that takes paths of any length. Where
+    // /proc is missing, the folder's path serves.
+    const FileLocation location = FileLocation::of(file);
+    int handle = -1;
+    if (location.valid()) {
+        const std::string opened =
+            "/proc/self/fd/" + std::to_string(location.directory().descriptor());
+        handle = inotify_add_watch(descriptor_, opened.c_str(), watchedEvents);
+    }
+    if (handle < 0) {
+        handle = inotify_add_watch(descriptor_, folderOf(file).c_str(), watchedEvents);
+    }
     if (handle < 0) {
         return false;
     }
