@@ -206,10 +206,10 @@ bool ConfigManager::impl_startWatching(bool queued) {
     impl_reportOutsideChanges(true);
     watcher_ = ProfileWatcher::start(
         OUStringToString(getURL()).str(), pollInterval,
-        [weak = usr::WeakReference<XProfileWatch>(*this)](const WatchStop& stop) {
+        [weak = usr::WeakReference<XProfileWatch>(*this)](const WatchStop& stop, bool rewritten) {
             const XProfileWatchRef alive = weak.get();
             if (alive.is()) {
-                static_cast<ConfigManager*>(alive.get())->impl_takeInWatched(stop);
+                static_cast<ConfigManager*>(alive.get())->impl_takeInWatched(stop, rewritten);
             }
         });
     if (!watcher_) {
@@ -228,7 +228,7 @@ WatchQueue& ConfigManager::impl_queue() {
     return *queue_;
 }
 
-void ConfigManager::impl_takeInWatched(const WatchStop& stop) {
+void ConfigManager::impl_takeInWatched(const WatchStop& stop, bool rewritten) {
     OutsideEvents events;
     bool queued = false;
     {
@@ -242,7 +242,7 @@ void ConfigManager::impl_takeInWatched(const WatchStop& stop) {
         if (!watching_) {
             return;
         }
-        impl_takeInOutsideChanges();
+        impl_takeInOutsideChanges(rewritten);
         events = impl_takeOutsideEvents();
         queued = queued_;
     }

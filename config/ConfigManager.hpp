@@ -193,8 +193,9 @@ private:
     /// The queue of queued delivery, made at its first use.
     [[nodiscard]] WatchQueue& impl_queue();
     /// The watcher thread's take-in: takes in an outside change under configMutex, unless the
-    /// watch is asked to stop first, then delivers or queues its events with no lock held.
-    void impl_takeInWatched(const WatchStop& stop);
+    /// watch is asked to stop first, then delivers or queues its events with no lock held; see
+    /// ProfileWatcher::TakeIn for rewritten.
+    void impl_takeInWatched(const WatchStop& stop, bool rewritten);
 
     vos::OMutex& configMutex_;
     // The static variables, each empty while unknown.

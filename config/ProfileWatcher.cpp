@@ -27,19 +27,19 @@ ProfileWatcher::~ProfileWatcher() {
 }
 
 void ProfileWatcher::run(const std::shared_ptr<Shared>& shared) {
-    takeIn(*shared);
+    takeIn(*shared, false);
     const bool notified = shared->watch.valid();
     const int timeout = notified ? -1 : static_cast<int>(shared->interval.count());
     while (shared->stop.waitFor(shared->watch.descriptor(), timeout)) {
         if (!notified || shared->watch.takeEvents()) {
-            takeIn(*shared);
+            takeIn(*shared, notified && shared->watch.rewritten());
         }
     }
 }
 
-void ProfileWatcher::takeIn(const Shared& shared) {
+void ProfileWatcher::takeIn(const Shared& shared, bool rewritten) {
     try {
-        shared.takeIn(shared.stop);
+        shared.takeIn(shared.stop, rewritten);
     } catch (...) {
         // Nothing on this thread could handle it; the next change is taken in as usual.
     }

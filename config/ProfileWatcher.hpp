@@ -19,8 +19,10 @@
 class ProfileWatcher {
 public:
     /// The manager's take-in, called on the watcher thread; it takes its lock with
-    /// WatchStop::acquire, so that it gives up once the watcher is asked to stop.
-    using TakeIn = std::function<void(const WatchStop& stop)>;
+    /// WatchStop::acquire, so that it gives up once the watcher is asked to stop. rewritten tells
+    /// that the file may have been rewritten in place (FileNameWatch::rewritten), so that its
+    /// content must be compared even when its size and time are the same.
+    using TakeIn = std::function<void(const WatchStop& stop, bool rewritten)>;
 
     /// Starts watching the profile at path (absolute): the thread calls takeIn once at once (to
     /// take in what changed between the read and the start) and then after each burst of changes,
@@ -52,7 +54,7 @@ private:
     /// The thread's work until the stop is requested.
     static void run(const std::shared_ptr<Shared>& shared);
     /// Calls the take-in; an exception that escapes it is dropped, so that the thread goes on.
-    static void takeIn(const Shared& shared);
+    static void takeIn(const Shared& shared, bool rewritten);
 
     std::shared_ptr<Shared> shared_;
     std::thread thread_;

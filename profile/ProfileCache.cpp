@@ -346,8 +346,8 @@ void ProfileCache::impl_reportOutsideChanges(bool report) {
     recordOutsideChanges(report);
 }
 
-void ProfileCache::impl_takeInOutsideChanges() {
-    takeInOutsideChanges();
+void ProfileCache::impl_takeInOutsideChanges(bool rewritten) {
+    takeInOutsideChanges(rewritten);
 }
 
 OutsideEvents ProfileCache::impl_takeOutsideEvents() {

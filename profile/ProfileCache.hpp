@@ -153,7 +153,7 @@ public:
     /// Turns the reporting of outside changes (see above) on or off; off after construction.
     void impl_reportOutsideChanges(bool report);
     /// Takes in the file when another process changed it (OProfile::takeInOutsideChanges).
-    void impl_takeInOutsideChanges();
+    void impl_takeInOutsideChanges(bool rewritten);
     /// The calls that report what take-ins recorded since the last call (none while reporting is
     /// off); forgets it. Under the caller's registry mutex.
     [[nodiscard]] OutsideEvents impl_takeOutsideEvents();

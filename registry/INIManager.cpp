@@ -217,9 +217,9 @@ void INIManager::impl_reportOutsideChanges(bool report) {
     cache_.impl_reportOutsideChanges(report);
 }
 
-void INIManager::impl_takeInOutsideChanges() {
+void INIManager::impl_takeInOutsideChanges(bool rewritten) {
     vos::OGuard guard(*mutex_);
-    cache_.impl_takeInOutsideChanges();
+    cache_.impl_takeInOutsideChanges(rewritten);
 }
 
 OutsideEvents INIManager::impl_takeOutsideEvents() {

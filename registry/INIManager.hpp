@@ -109,7 +109,7 @@ protected:
     void impl_disposing(const EventObject& event);
     // Outside changes, passed on to the profile cache (see ProfileCache).
     void impl_reportOutsideChanges(bool report);
-    void impl_takeInOutsideChanges();
+    void impl_takeInOutsideChanges(bool rewritten);
     [[nodiscard]] OutsideEvents impl_takeOutsideEvents();
     /// The registry's mutex, re-entrant, for a derived class that guards its own state with the
     /// same lock (one lock cannot be taken in two orders).

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -224,6 +225,27 @@ TEST_F(ProfileWatch, BurstReportsTheFinalStateAndNothingForUnchangedValues) {
         previous = newValue;
     }
     EXPECT_EQ(previous, saves);
+    manager->close();
+}
+
+TEST_F(ProfileWatch, SameSizeRewriteWithinOneTimestampTickIsReported) {
+    const std::string path = writeProfile("tick.ini", "[Tick]\nx=1\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const ManagerRef manager = openManager(path);
+    Waiter waiter;
+    watch(manager, waiter, {"Tick"});
+    // Same inode, same size, and the time put back before the close that tells the watch:
+    // only the content differs.
+    const std::string text = "[Tick]\nx=2\n";
+    const int file = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(file, times), 0);
+    ::close(file);
+    ASSERT_TRUE(waiter.waitForCount(1));
+    EXPECT_EQ(waiter.calls(), std::vector<std::string>{"Tick: 1 -> 2"});
     manager->close();
 }
 
