@@ -235,10 +235,10 @@ TEST_F(ProfileWatch, SameSizeRewriteWithinOneTimestampTickIsReported) {
     const ManagerRef manager = openManager(path);
     Waiter waiter;
     watch(manager, waiter, {"Tick"});
-    // Same inode, same size, and the time put back before the close that tells the watch:
-    // only the content differs.
+    // Written over in place (never shorter meanwhile), the time put back before the close that
+    // tells the watch: only the content differs.
     const std::string text = "[Tick]\nx=2\n";
-    const int file = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    const int file = ::open(path.c_str(), O_WRONLY);
     ASSERT_GE(file, 0);
     ASSERT_EQ(::write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     const timespec times[2] = {before.st_atim, before.st_mtim};
