@@ -121,6 +121,9 @@ void ConfigManager::flush() {
 }
 
 void ConfigManager::open(const rtl::OUString& url, bool readOnly, bool create) {
+    // Reopening ends the watch; it is stopped before the lock is taken, so that a callback under
+    // way that calls into the manager can finish.
+    stopWatching();
     vos::OGuard guard(configMutex_);
     INIManager::open(url, readOnly, create);
     if (!isValid()) {
@@ -131,6 +134,7 @@ void ConfigManager::open(const rtl::OUString& url, bool readOnly, bool create) {
 }
 
 void ConfigManager::close() {
+    // As for open: the watch ends before the lock is taken.
     stopWatching();
     vos::OGuard guard(configMutex_);
     INIManager::close();

@@ -5,14 +5,20 @@
 #include "tests/config/ConfigFixture.hpp"
 
 #include "runtime/XProfileWatch.hpp"
+#include "runtime/XWatchQueue.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -303,6 +309,66 @@ TEST_F(ProfileWatch, ListenerMayCallBackIntoTheManagerOnTheWatcherThread) {
     waiter.listener().clearHooks();
     EXPECT_EQ(seen, "2");
     EXPECT_EQ(utf8(manager->getRootKey()->openKey(ou("B/echo"))->getStringValue()), "2");
+    manager->close();
+}
+
+TEST_F(ProfileWatch, CloseWaitsForACallbackThatCallsIntoTheManager) {
+    const std::string path = writeProfile("close.ini", "[A]\nx=1\n");
+    const ManagerRef manager = openManager(path);
+    Waiter waiter;
+    std::promise<void> entered;
+    std::atomic<bool> closing{false};
+    std::string seen;
+    waiter.listener().addHook([&] {
+        entered.set_value();
+        const auto deadline = std::chrono::steady_clock::now() + watchdog;
+        while (!closing && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        // No lock of the library is held here, and close waits for this call to end.
+        seen = utf8(manager->getRootKey()->openKey(ou("A/x"))->getStringValue());
+    });
+    watch(manager, waiter, {"A"});
+    saveOutside(path, "A/x", "2");
+    ASSERT_EQ(entered.get_future().wait_for(watchdog), std::future_status::ready);
+    auto closed = std::async(std::launch::async, [&] {
+        closing = true;
+        manager->close();
+    });
+    if (closed.wait_for(watchdog) != std::future_status::ready) {
+        std::fprintf(stderr, "close and a callback of the watch wait for each other\n");
+        std::_Exit(1);
+    }
+    EXPECT_EQ(seen, "2");
+    waiter.listener().clearHooks();
+}
+
+TEST_F(ProfileWatch, QueuedEventsWaitForDispatchAndStoppingDropsThem) {
+    const std::string path = writeProfile("queued.ini", "[A]\nx=1\n");
+    const ManagerRef manager = openManager(path);
+    const XWatchQueueRef queue(XInterfaceRef(static_cast<XConfigManager*>(manager.get())),
+                               USR_QUERY);
+    ASSERT_TRUE(queue.is());
+    Waiter waiter;
+    manager->addPropertyChangeListener(ou("A"), waiter.listener().asPropertyListener());
+    ASSERT_TRUE(queue->startQueuedWatching());
+    const int descriptor = queue->getPollDescriptor();
+    pollfd wait{descriptor, POLLIN, 0};
+    const int patience = static_cast<int>(std::chrono::milliseconds(watchdog).count());
+    saveOutside(path, "A/x", "2");
+    ASSERT_EQ(::poll(&wait, 1, patience), 1);
+    EXPECT_TRUE(waiter.calls().empty()) << "nothing is delivered before dispatch()";
+    EXPECT_EQ(queue->dispatch(), 1U);
+    EXPECT_EQ(waiter.calls(), std::vector<std::string>{"A: 1 -> 2"});
+    // The next change waits in the queue until the watch stops.
+    saveOutside(path, "A/x", "3");
+    wait.revents = 0;
+    ASSERT_EQ(::poll(&wait, 1, patience), 1);
+    watchOf(manager)->stopWatching();
+    wait.revents = 0;
+    EXPECT_EQ(::poll(&wait, 1, 0), 0) << "stopping emptied the queue";
+    EXPECT_EQ(queue->dispatch(), 0U);
+    EXPECT_EQ(waiter.calls(), std::vector<std::string>{"A: 1 -> 2"});
     manager->close();
 }
 
