@@ -16,7 +16,8 @@
 // into this object from any thread, and destroy its own Subscription or this Settings object.
 // Destruction (and moving another object in) first stops the watch and waits for a callback
 // under way on the watcher thread, then saves and releases the profile: no callback sees a
-// destroyed object, and none begins afterwards.
+// destroyed object, and none begins afterwards. (Destroying it from the callback of an own write,
+// which holds the profile's lock, is therefore a wait for the watcher thread: don't.)
 //
 // Keys are "Section/Entry" or a Key made of a section and an entry (for names that hold '/'),
 // names matched as the profile matches them (ASCII letter case ignored, blanks around dropped).
