@@ -137,7 +137,7 @@ protected:
 
 TEST_F(SettingsWatch, SettingsDestroyedWhileItsWatchDeliversIsNeverUsedAfterwards) {
     const Watchdog watchdog("destroying a watched Settings");
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
         // Declared first, so it outlives the Settings, as a class member may.
         Subscription subscription;
@@ -145,7 +145,9 @@ TEST_F(SettingsWatch, SettingsDestroyedWhileItsWatchDeliversIsNeverUsedAfterward
         const Settings* const read = &*settings;
         std::atomic<int> calls{0};
         subscription = settings->onChange("User", [&](const Change&) {
-            static_cast<void>(read->get("User/Name", ""));
+            for (int again = 0; again < 10; ++again) {
+                static_cast<void>(read->get("User/Name", ""));
+            }
             ++calls;
         });
         START_WATCH(*settings, Delivery::direct);
@@ -160,6 +162,9 @@ TEST_F(SettingsWatch, SettingsDestroyedWhileItsWatchDeliversIsNeverUsedAfterward
         while (calls == 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::yield();
         }
+        // A change of its own makes the save at destruction a real one, during which the watcher
+        // waits to take in the next outside save.
+        settings->set("Mine/Round", std::to_string(round));
         settings.reset();
         const int after = calls;
         stop = true;
