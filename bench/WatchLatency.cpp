@@ -1,8 +1,10 @@
-// Latency of a watch: a child process saves the profile 1,000 times, one save at a time; for each
-// save the time from the end of the child's flush (CLOCK_MONOTONIC, shared by both processes) to
-// the change event in the parent's watching manager is measured, and the median, 99th percentile
-// and largest latency are printed. Then the parent's CPU time over a few idle seconds of watching
-// is printed: an idle watch blocks in poll and should cost none.
+// Latency of a watch, for both deliveries: a child process saves the profile 1,000 times for each,
+// one save at a time; for each save the time from the end of the child's flush (CLOCK_MONOTONIC,
+// shared by both processes) to the change callback in the parent's watching manager is measured,
+// and the median, 99th percentile and largest latency are printed. Direct delivery calls back on
+// the watcher thread; queued delivery on the main thread, which polls the manager's descriptor and
+// dispatches. The target is a p99 under 50 ms for both. Then the parent's CPU time over a few idle
+// seconds of watching is printed: an idle watch blocks in poll and should cost none.
 //
 // Usage: watch_latency [--saves N] [--idle-seconds S]
 #include "config/ConfigManager.hpp"
@@ -12,6 +14,7 @@
 #include "runtime/TextConversion.hpp"
 #include "runtime/XProfileWatch.hpp"
 #include "runtime/XPropertyChangeListener.hpp"
+#include "runtime/XWatchQueue.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include <ctime>
 #include <fstream>
 #include <mutex>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -60,6 +64,11 @@ public:
     }
     void disposing(const EventObject&) override {}
 
+    /// Whether value has arrived.
+    bool arrived(int value) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return last_ >= value;
+    }
     /// The arrival time of value; -1 when it has not come within ten seconds.
     std::int64_t waitFor(int value) {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -99,6 +108,41 @@ double percentile(const std::vector<std::int64_t>& sorted, double fraction) {
     return static_cast<double>(sorted[index]) / 1e6;
 }
 
+/// The parent's side of one run: lets the child save the values first to last, one at a time,
+/// and answers each save's latency; empty when a save was never reported. With queue, the
+/// callbacks run in its dispatch on this thread.
+std::vector<std::int64_t> measure(ArrivalListener& listener, int go, int done, int first, int last,
+                                  const XWatchQueueRef& queue) {
+    std::vector<std::int64_t> latencies;
+    for (int i = first; i <= last; ++i) {
+        std::int64_t ended = 0;
+        if (write(go, "s", 1) != 1 || read(done, &ended, sizeof ended) != sizeof ended) {
+            return {};
+        }
+        if (queue.is()) {
+            pollfd wait{queue->getPollDescriptor(), POLLIN, 0};
+            while (!listener.arrived(i) && poll(&wait, 1, 10000) == 1) {
+                queue->dispatch();
+            }
+        }
+        const std::int64_t arrived = listener.waitFor(i);
+        if (arrived < 0) {
+            std::printf("save %d was never reported\n", i);
+            return {};
+        }
+        latencies.push_back(arrived - ended);
+    }
+    return latencies;
+}
+
+/// Prints the figures of one run.
+void report(const char* delivery, std::vector<std::int64_t> latencies) {
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("%s delivery, saves %zu: median %.3f ms, p99 %.3f ms, max %.3f ms\n", delivery,
+                latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.99),
+                percentile(latencies, 1.0));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -116,12 +160,12 @@ int main(int argc, char** argv) {
     std::ofstream(path) << "[Bench]\nValue=0\nOther=unchanged\n";
     int go[2];
     int done[2];
-    if (pipe(go) != 0 || pipe(done) != 0) {
+    if (saves < 1 || pipe(go) != 0 || pipe(done) != 0) {
         return 1;
     }
     const pid_t child = fork();
     if (child == 0) {
-        saveInChild(path, go[0], done[1], saves);
+        saveInChild(path, go[0], done[1], 2 * saves);
     }
     const Reference<ConfigManager> manager(new ConfigManager(XMultiServiceFactoryRef()));
     manager->open(StringToOUString(String(path)), true, false);
@@ -129,29 +173,25 @@ int main(int argc, char** argv) {
     manager->addPropertyChangeListener(
         rtl::OUString::createFromAscii("Bench/Value"),
         XPropertyChangeListenerRef(static_cast<XPropertyChangeListener*>(listener.get())));
-    const XProfileWatchRef watch(XInterfaceRef(static_cast<XConfigManager*>(manager.get())),
-                                 USR_QUERY);
+    const XInterfaceRef object(static_cast<XConfigManager*>(manager.get()));
+    const XProfileWatchRef watch(object, USR_QUERY);
+    const XWatchQueueRef queue(object, USR_QUERY);
     if (!watch->startWatching()) {
         return 1;
     }
-    std::vector<std::int64_t> latencies;
-    for (int i = 1; i <= saves; ++i) {
-        std::int64_t ended = 0;
-        if (write(go[1], "s", 1) != 1 || read(done[0], &ended, sizeof ended) != sizeof ended) {
-            return 1;
-        }
-        const std::int64_t arrived = listener->waitFor(i);
-        if (arrived < 0) {
-            std::printf("save %d was never reported\n", i);
-            return 1;
-        }
-        latencies.push_back(arrived - ended);
+    const std::vector<std::int64_t> direct =
+        measure(*listener, go[1], done[0], 1, saves, XWatchQueueRef());
+    if (direct.empty() || !queue->startQueuedWatching()) {
+        return 1;
     }
+    const std::vector<std::int64_t> queued =
+        measure(*listener, go[1], done[0], saves + 1, 2 * saves, queue);
     waitpid(child, nullptr, 0);
-    std::sort(latencies.begin(), latencies.end());
-    std::printf("saves %d: median %.3f ms, p99 %.3f ms, max %.3f ms\n", saves,
-                percentile(latencies, 0.5), percentile(latencies, 0.99),
-                percentile(latencies, 1.0));
+    if (queued.empty()) {
+        return 1;
+    }
+    report("direct", direct);
+    report("queued", queued);
     const std::int64_t cpuBefore = cpuTime();
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
     const std::int64_t cpuUsed = cpuTime() - cpuBefore;

@@ -5,6 +5,8 @@
 #include "config/LanguageNames.hpp"
 #include "config/ProfileWatcher.hpp"
 #include "config/ProgramDirectories.hpp"
+#include "config/WatchQueue.hpp"
+#include "config/WatchStop.hpp"
 #include "platform/DirEntry.hpp"
 #include "platform/ResMgr.hpp"
 #include "platform/SystemLanguage.hpp"
@@ -119,6 +121,9 @@ void ConfigManager::flush() {
 }
 
 void ConfigManager::open(const rtl::OUString& url, bool readOnly, bool create) {
+    // Reopening ends the watch; it is stopped before the lock is taken, so that a callback under
+    // way that calls into the manager can finish.
+    stopWatching();
     vos::OGuard guard(configMutex_);
     INIManager::open(url, readOnly, create);
     if (!isValid()) {
@@ -129,13 +134,15 @@ void ConfigManager::open(const rtl::OUString& url, bool readOnly, bool create) {
 }
 
 void ConfigManager::close() {
-    vos::OGuard guard(configMutex_);
+    // As for open: the watch ends before the lock is taken.
     stopWatching();
+    vos::OGuard guard(configMutex_);
     INIManager::close();
     impl_setDefaults();
 }
 
 void ConfigManager::destroy() {
+    stopWatching();
     vos::OGuard guard(configMutex_);
     INIManager::destroy();
     impl_setDefaults();
@@ -148,40 +155,25 @@ void ConfigManager::disposing(const EventObject&) {
 }
 
 bool ConfigManager::startWatching() {
-    vos::OGuard guard(configMutex_);
-    if (!isValid()) {
-        return false;
-    }
-    if (watching_) {
-        return true;
-    }
-    impl_reportOutsideChanges(true);
-    watcher_ = ProfileWatcher::start(
-        OUStringToString(getURL()).str(),
-        [weak = usr::WeakReference<XProfileWatch>(*this)](const WatchStop& stop) {
-            const XProfileWatchRef alive = weak.get();
-            if (alive.is()) {
-                static_cast<ConfigManager*>(alive.get())->impl_takeInWatched(stop);
-            }
-        });
-    if (!watcher_) {
-        impl_checkOutsideChangesOnRead(pollInterval);
-    }
-    watching_ = true;
-    return true;
+    return impl_startWatching(false);
 }
 
 void ConfigManager::stopWatching() {
     std::unique_ptr<ProfileWatcher> watcher;
+    WatchQueue* queue = nullptr;
     {
         vos::OGuard guard(configMutex_);
         watching_ = false;
         impl_reportOutsideChanges(false);
-        impl_checkOutsideChangesOnRead(std::chrono::milliseconds(0));
         watcher = std::move(watcher_);
+        queue = queue_.get();
     }
-    // Ends the thread; one that waits for configMutex gives up, so a caller holding it is safe.
+    // Ends the thread and waits for a delivery under way; one that waits for configMutex gives
+    // up, so a caller holding it is safe as long as no callback of the watch waits for it.
     watcher.reset();
+    if (queue) {
+        queue->clear();
+    }
 }
 
 bool ConfigManager::isWatching() {
@@ -189,16 +181,82 @@ bool ConfigManager::isWatching() {
     return watching_;
 }
 
-void ConfigManager::impl_takeInWatched(const WatchStop& stop) {
-    if (!stop.acquire(configMutex_)) {
-        return;
-    }
-    // The guard takes the re-entrant mutex a second time, without waiting, and drops the hold
-    // that acquire made, so that an exception releases the mutex too.
+bool ConfigManager::startQueuedWatching() {
+    return impl_startWatching(true);
+}
+
+std::int32_t ConfigManager::getPollDescriptor() {
+    return impl_queue().descriptor();
+}
+
+std::uint32_t ConfigManager::dispatch() {
+    // Kept alive for the whole dispatch: a callback may release the last other reference.
+    const XInterfaceRef self(static_cast<XConfigManager*>(this));
+    return static_cast<std::uint32_t>(impl_queue().dispatch(self));
+}
+
+bool ConfigManager::impl_startWatching(bool queued) {
     vos::OGuard guard(configMutex_);
-    configMutex_.release();
+    if (!isValid()) {
+        return false;
+    }
+    if (queued) {
+        static_cast<void>(impl_queue());
+    }
+    queued_ = queued;
     if (watching_) {
-        impl_takeInOutsideChanges();
+        return true;
+    }
+    impl_reportOutsideChanges(true);
+    watcher_ = ProfileWatcher::start(
+        OUStringToString(getURL()).str(), pollInterval,
+        [weak = usr::WeakReference<XProfileWatch>(*this)](const WatchStop& stop, bool rewritten) {
+            const XProfileWatchRef alive = weak.get();
+            if (alive.is()) {
+                static_cast<ConfigManager*>(alive.get())->impl_takeInWatched(stop, rewritten);
+            }
+        });
+    if (!watcher_) {
+        impl_reportOutsideChanges(false);
+        return false;
+    }
+    watching_ = true;
+    return true;
+}
+
+WatchQueue& ConfigManager::impl_queue() {
+    vos::OGuard guard(configMutex_);
+    if (!queue_) {
+        queue_ = std::make_unique<WatchQueue>();
+    }
+    return *queue_;
+}
+
+void ConfigManager::impl_takeInWatched(const WatchStop& stop, bool rewritten) {
+    OutsideEvents events;
+    bool queued = false;
+    {
+        if (!stop.acquire(configMutex_)) {
+            return;
+        }
+        // The guard takes the re-entrant mutex a second time, without waiting, and drops the
+        // hold that acquire made, so that an exception releases the mutex too.
+        vos::OGuard guard(configMutex_);
+        configMutex_.release();
+        if (!watching_) {
+            return;
+        }
+        impl_takeInOutsideChanges(rewritten);
+        events = impl_takeOutsideEvents();
+        queued = queued_;
+    }
+    // Every lock is released: the callbacks may block, take the application's locks and call
+    // back into the manager from any thread.
+    if (queued) {
+        queue_->push(std::move(events));
+    } else {
+        static_cast<void>(events.deliver(XInterfaceRef(static_cast<XConfigManager*>(this)),
+                                         [&stop] { return !stop.requested(); }));
     }
 }
 

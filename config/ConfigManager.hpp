@@ -58,22 +58,26 @@
 // listeners by the ordinary create, change and remove events, each followed by the modify event
 // when it concerns a watched key, as ProfileCache describes; its own saves report nothing. A
 // watching manager runs one thread of its own, a ProfileWatcher, that waits through inotify on
-// the profile's folder (and on the folder of a symbolic link's target) and delivers the events
-// of outside changes; otherwise the library makes no threads. Lock order: that thread takes the
-// registry's mutex (which is configMutex) around the take-in and its delivery, and listeners are
-// called with it held, as for own writes, so a listener may call back into the manager on that
-// thread. A flush while watching also reports what it took in, on the flushing thread. When
-// inotify cannot be used (no instance or no watch left), the manager falls back to checking the
-// file on reads: each read through the manager's keys first compares the file's identity when
-// pollInterval (500 ms) has passed since the last check, and the events are then delivered on the
-// reading thread. Watching ends with stopWatching, close (so also destroy, reopening and the
-// service manager's disposal) and the manager's end; after stopWatching returns, no callback
-// of the watch follows. A listener that calls stopWatching (or close) from its callback on the
-// watcher thread ends the watch there: the events of the entries that take-in had not yet
-// reported are dropped, and the thread ends once the callback has returned. The thread holds the
-// manager by a counted reference only while it takes in a change; should a listener drop the last
-// reference in its callback, the manager ends on the watcher thread, which then ends at once
-// without touching the manager again.
+// the profile's folder (and on the folder of a symbolic link's target), or checks the file every
+// pollInterval (500 ms) where inotify cannot be used; otherwise the library makes no threads.
+// What a flush takes in while watching is reported by that thread too.
+//
+// Threading contract of the watch. The thread takes in each change and finds its listeners under
+// configMutex, then releases every lock of the library and only then delivers: by default it
+// calls the listeners itself (direct delivery); after startQueuedWatching (XWatchQueue) it
+// appends the events to a queue whose descriptor is readable exactly while events wait, and
+// dispatch() calls the listeners on the caller's thread, in order. Either way a callback of an
+// outside change runs with no lock of the library held: it may block, take the application's
+// locks, call back into the manager from any thread, remove its listener or stop the watch.
+// stopWatching (also through close, destroy, reopening and the manager's end) stops the thread,
+// waits for a delivery under way on it and drops what the queue holds; after it returns no
+// callback of the watch begins. Called from a callback on the watcher thread it cannot wait: the
+// entries that delivery had not yet reported are dropped, and the thread ends once the callback
+// has returned. It must not be called while the caller holds configMutex (from an own write's
+// listener) when a callback of the watch may wait for it. The thread holds the manager by a
+// counted reference only while it takes in and delivers a change, and dispatch() holds one while
+// it runs; should a callback drop the last other reference, the manager ends once that delivery
+// is over, on the delivering thread.
 #pragma once
 
 #include "config/VariableSubstitution.hpp"
@@ -89,6 +93,7 @@
 #include "runtime/XEventListener.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
 #include "runtime/XProfileWatch.hpp"
+#include "runtime/XWatchQueue.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -97,13 +102,14 @@
 
 class DirectoryMemo;
 class ProfileWatcher;
+class WatchQueue;
 class WatchStop;
 
 // queryInterface answers XConfigManager with the primary interface, XModifyBroadcaster,
-// XEventListener and XProfileWatch with their bases, then asks the INIManager part.
+// XEventListener, XProfileWatch and XWatchQueue with their bases, then asks the INIManager part.
 class ConfigManager
     : public usr::ImplementsService<ConfigManager, INIManager, XConfigManager, XModifyBroadcaster,
-                                    XEventListener, XProfileWatch> {
+                                    XEventListener, XProfileWatch, XWatchQueue> {
 public:
     /// The service information; the class description "ConfigManager" has INIManager's as its
     /// superclass and adds XConfigManager, XEventListener and XModifyBroadcaster, in this order.
@@ -114,7 +120,7 @@ public:
         [[nodiscard]] static XIdlClassRef describe();
     };
 
-    /// How often, at most, reads check the file when inotify cannot be used.
+    /// How often the watcher thread checks the file when inotify cannot be used.
     static constexpr std::chrono::milliseconds pollInterval{500};
 
     /// A closed manager, registered (weakly) at serviceManager's XComponent when it has one.
@@ -145,10 +151,17 @@ public:
     void disposing(const EventObject& event) override;
 
     // XProfileWatch, see the head of this file.
-    /// True when the manager now watches (false while no profile is open).
+    /// True when the manager now watches, with direct delivery (false while no profile is open,
+    /// or when no thread can be made).
     [[nodiscard]] bool startWatching() override;
     void stopWatching() override;
     [[nodiscard]] bool isWatching() override;
+
+    // XWatchQueue, see the head of this file.
+    /// As startWatching, with queued delivery.
+    [[nodiscard]] bool startQueuedWatching() override;
+    [[nodiscard]] std::int32_t getPollDescriptor() override;
+    std::uint32_t dispatch() override;
 
 protected:
     /// Removes the registration at the service manager; the INIManager part closes the profile.
@@ -175,9 +188,14 @@ private:
     [[nodiscard]] std::optional<String> impl_language(VariableSubstitution::Variable variable);
     /// Removes the registration at the service manager, when there is one.
     void impl_unregister();
+    /// Starts the watch with the delivery asked for; see startWatching.
+    [[nodiscard]] bool impl_startWatching(bool queued);
+    /// The queue of queued delivery, made at its first use.
+    [[nodiscard]] WatchQueue& impl_queue();
     /// The watcher thread's take-in: takes in an outside change under configMutex, unless the
-    /// watch is asked to stop first.
-    void impl_takeInWatched(const WatchStop& stop);
+    /// watch is asked to stop first, then delivers or queues its events with no lock held; see
+    /// ProfileWatcher::TakeIn for rewritten.
+    void impl_takeInWatched(const WatchStop& stop, bool rewritten);
 
     vos::OMutex& configMutex_;
     // The static variables, each empty while unknown.
@@ -187,7 +205,10 @@ private:
     std::optional<std::uint16_t> languageId_;
     // The listener registered at the service manager; set by the constructor, never changed.
     XEventListenerRef registration_;
-    // The watch, under configMutex: the thread (null when the reads check the file instead).
+    // The watch, under configMutex: the thread, the delivery asked for and the queue (made once,
+    // then kept for the manager's life, so that its descriptor stays the same).
     std::unique_ptr<ProfileWatcher> watcher_;
     bool watching_ = false;
+    bool queued_ = false;
+    std::unique_ptr<WatchQueue> queue_;
 };

@@ -2,9 +2,10 @@
 
 #include <system_error>
 
-std::unique_ptr<ProfileWatcher> ProfileWatcher::start(const std::string& path, TakeIn takeIn) {
-    auto shared = std::make_shared<Shared>(path, std::move(takeIn));
-    if (!shared->watch.valid() || !shared->stop.valid()) {
+std::unique_ptr<ProfileWatcher>
+ProfileWatcher::start(const std::string& path, std::chrono::milliseconds interval, TakeIn takeIn) {
+    auto shared = std::make_shared<Shared>(path, interval, std::move(takeIn));
+    if (!shared->stop.valid()) {
         return nullptr;
     }
     std::unique_ptr<ProfileWatcher> watcher(new ProfileWatcher(shared));
@@ -26,17 +27,19 @@ ProfileWatcher::~ProfileWatcher() {
 }
 
 void ProfileWatcher::run(const std::shared_ptr<Shared>& shared) {
-    takeIn(*shared);
-    while (shared->stop.waitFor(shared->watch.descriptor())) {
-        if (shared->watch.takeEvents()) {
-            takeIn(*shared);
+    takeIn(*shared, false);
+    const bool notified = shared->watch.valid();
+    const int timeout = notified ? -1 : static_cast<int>(shared->interval.count());
+    while (shared->stop.waitFor(shared->watch.descriptor(), timeout)) {
+        if (!notified || shared->watch.takeEvents()) {
+            takeIn(*shared, notified && shared->watch.rewritten());
         }
     }
 }
 
-void ProfileWatcher::takeIn(const Shared& shared) {
+void ProfileWatcher::takeIn(const Shared& shared, bool rewritten) {
     try {
-        shared.takeIn(shared.stop);
+        shared.takeIn(shared.stop, rewritten);
     } catch (...) {
         // Nothing on this thread could handle it; the next change is taken in as usual.
     }

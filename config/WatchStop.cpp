@@ -31,8 +31,8 @@ void WatchStop::request() {
     }
 }
 
-bool WatchStop::waitFor(int descriptor) const {
-    return wait(descriptor, -1);
+bool WatchStop::waitFor(int descriptor, int timeout) const {
+    return wait(descriptor, timeout);
 }
 
 bool WatchStop::acquire(vos::IMutex& mutex) const {

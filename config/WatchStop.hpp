@@ -20,8 +20,9 @@ public:
     /// Asks the thread to end; later calls do nothing more.
     void request();
     [[nodiscard]] bool requested() const { return requested_.load(); }
-    /// Blocks until events can be read from descriptor (true) or the stop is requested (false).
-    [[nodiscard]] bool waitFor(int descriptor) const;
+    /// Blocks until events can be read from descriptor (-1: none), timeout milliseconds have
+    /// passed (-1: no limit) (true for both) or the stop is requested (false).
+    [[nodiscard]] bool waitFor(int descriptor, int timeout) const;
     /// Takes the mutex, trying again each millisecond while another thread holds it, so that a
     /// thread that holds it while it stops this watcher never waits for it; false, without the
     /// mutex, once the stop is requested.

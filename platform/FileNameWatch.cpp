@@ -1,5 +1,7 @@
 #include "platform/FileNameWatch.hpp"
 
+#include "platform/FileLocation.hpp"
+
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -56,6 +58,7 @@ FileNameWatch::~FileNameWatch() {
 bool FileNameWatch::takeEvents() {
     alignas(inotify_event) std::array<char, 16 * (sizeof(inotify_event) + NAME_MAX + 1)> buffer;
     bool concerned = false;
+    rewritten_ = false;
     for (;;) {
         const ssize_t got = read(descriptor_, buffer.data(), buffer.size());
         if (got <= 0) {
@@ -66,8 +69,10 @@ bool FileNameWatch::takeEvents() {
         }
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-            concerned = concerned || (event->mask & IN_Q_OVERFLOW) != 0 ||
-                        (event->len > 0 && concerns(event->wd, event->name));
+            const bool lost = (event->mask & IN_Q_OVERFLOW) != 0;
+            const bool named = event->len > 0 && concerns(event->wd, event->name);
+            concerned = concerned || lost || named;
+            rewritten_ = rewritten_ || lost || (named && (event->mask & IN_CLOSE_WRITE) != 0);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
@@ -84,7 +89,18 @@ bool FileNameWatch::watchNames() {
 }
 
 bool FileNameWatch::watchName(const std::string& file) {
-    const int handle = inotify_add_watch(descriptor_, folderOf(file).c_str(), watchedEvents);
+    // The folder is watched through its open descriptor: that takes paths of any length. Where
+    // /proc is missing, the folder's path serves.
+    const FileLocation location = FileLocation::of(file);
+    int handle = -1;
+    if (location.valid()) {
+        const std::string opened =
+            "/proc/self/fd/" + std::to_string(location.directory().descriptor());
+        handle = inotify_add_watch(descriptor_, opened.c_str(), watchedEvents);
+    }
+    if (handle < 0) {
+        handle = inotify_add_watch(descriptor_, folderOf(file).c_str(), watchedEvents);
+    }
     if (handle < 0) {
         return false;
     }

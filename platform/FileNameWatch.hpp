@@ -30,6 +30,10 @@ public:
     /// After such an event the link is followed again, so a link pointed elsewhere is watched at
     /// its new target.
     [[nodiscard]] bool takeEvents();
+    /// Whether the last takeEvents saw a watched name closed after writing (a rewrite in place,
+    /// which may keep the file's size and, within one tick of the timestamps, its time) or lost
+    /// events: only the content can then tell whether the file changed.
+    [[nodiscard]] bool rewritten() const { return rewritten_; }
 
 private:
     struct Watch {
@@ -49,4 +53,5 @@ private:
     std::string target_; // the file the path finally named when the watches were set
     int descriptor_ = -1;
     std::vector<Watch> watches_;
+    bool rewritten_ = false;
 };

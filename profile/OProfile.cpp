@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace vos {
@@ -99,6 +102,36 @@ bool isWideEncoded(std::string_view text) {
         }
     }
     return false;
+}
+
+/// The whole content of the file at location, into size; null when it cannot be read whole or is
+/// larger than the size limit.
+std::unique_ptr<char[]> readWhole(const FileLocation& location, std::size_t& size) {
+    const int file =
+        openat(location.directory().descriptor(), location.name().c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (file < 0 || fstat(file, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) > ProfileFile::sizeLimit()) {
+        if (file >= 0) {
+            ::close(file);
+        }
+        return nullptr;
+    }
+    size = static_cast<std::size_t>(status.st_size);
+    auto text = std::make_unique<char[]>(size + 1);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(file, text.get() + done, size - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(file);
+    return done == size ? std::move(text) : nullptr;
 }
 
 /// Writes the names that forEach hands to its callback into buffer as a NUL-separated list ending
@@ -291,14 +324,30 @@ bool OProfile::flush() {
     return save();
 }
 
-void OProfile::takeInOutsideChanges() {
-    if (!file_ || !file_->changedOnDisk()) {
+void OProfile::takeInOutsideChanges(bool rewritten) {
+    if (!file_) {
+        return;
+    }
+    if (!file_->changedOnDisk()) {
+        if (rewritten) {
+            takeInRewrite();
+        }
         return;
     }
     const ProfileFailure failure = failure_;
     if (!takeIn(false)) {
         failure_ = failure;
     }
+}
+
+void OProfile::takeInRewrite() {
+    const FileLocation target = file_->target();
+    std::size_t size = 0;
+    std::unique_ptr<char[]> text = target.valid() ? readWhole(target, size) : nullptr;
+    if (!text || isWideEncoded({text.get(), size})) {
+        return;
+    }
+    adopt(std::move(text), size);
 }
 
 void OProfile::recordOutsideChanges(bool record) {
@@ -400,13 +449,17 @@ bool OProfile::takeIn(bool create) {
         }
         refusal_ = refusal_ == 0 ? EILSEQ : refusal_;
     }
+    adopt(std::move(text), size);
+    return true;
+}
+
+void OProfile::adopt(std::unique_ptr<char[]> text, std::size_t size) {
     auto document = std::make_unique<ProfileDocument>(std::move(text), size);
     changes_->replay(*document);
     if (recording_) {
         ProfileDiff::collect(*document_, *document, outside_);
     }
     document_ = std::move(document);
-    return true;
 }
 
 bool OProfile::writeOut(const FileLocation& target) {

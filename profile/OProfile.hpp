@@ -166,9 +166,11 @@ public:
 
     /// Takes in the file when the path now names another file than the one last read or saved,
     /// or that file changed: its content with this profile's unsaved changes replayed on it, as
-    /// flush() would, but writing nothing. A file that is missing or cannot be read leaves the
-    /// model, and lastFailure(), as they were.
-    void takeInOutsideChanges();
+    /// flush() would, but writing nothing. With rewritten (the file may have been rewritten in
+    /// place), the same file with its size and time unchanged is read and compared too: a
+    /// rewrite within one tick of the timestamps shows only in its content. A file that is
+    /// missing or cannot be read leaves the model, and lastFailure(), as they were.
+    void takeInOutsideChanges(bool rewritten = false);
     /// Turns the recording of outside changes on or off (off after open and close); turning it
     /// off forgets what was recorded.
     void recordOutsideChanges(bool record);
@@ -201,6 +203,10 @@ private:
     /// Takes in the file on disk when it is another than the one read, replaying this profile's
     /// changes on it; create makes a missing file again.
     bool takeIn(bool create);
+    /// Reads the file held again, whatever its size and time say, and takes in its content.
+    void takeInRewrite();
+    /// Makes text the model, with the unsaved changes replayed on it, recording what changed.
+    void adopt(std::unique_ptr<char[]> text, std::size_t size);
     /// Writes the model, when it differs from the file, over target.
     bool writeOut(const FileLocation& target);
     /// Records a refused change of the open profile; answers false.

@@ -3,8 +3,10 @@
 #include "profile/detail/CaseFold.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
 #include "runtime/OInterfaceIteratorHelper.hpp"
+#include "runtime/ProfileName.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/UsrAny.hpp"
+#include "runtime/XEntryChangeListener.hpp"
 #include "runtime/XModifyListener.hpp"
 #include "runtime/XPropertyChangeListener.hpp"
 
@@ -75,14 +77,19 @@ void copyToBuffer(const String& text, char* buffer, std::uint32_t size) {
     buffer[length] = '\0';
 }
 
-/// The key under which listeners for the 8-bit name are filed: its ASCII letters lower-cased.
-rtl::OUString listenerKey(String name) {
-    return StringToOUString(name.ToLower(), CHARSET_SYSTEM);
+/// The key under which listeners for the 8-bit name are filed: the file's rule for names.
+rtl::OUString listenerKey(const String& name) {
+    return StringToOUString(String(ProfileName::listenerName(name.view())), CHARSET_SYSTEM);
 }
 
 /// The key under which listeners registered with the name are filed.
 rtl::OUString listenerKey(const rtl::OUString& name) {
     return listenerKey(OUStringToString(name, CHARSET_SYSTEM));
+}
+
+/// The listener's entry side, when it wants the events of a section named after the entry.
+XEntryChangeListenerRef entrySide(XPropertyChangeListener* listener) {
+    return XEntryChangeListenerRef(XInterfaceRef(listener), USR_QUERY);
 }
 
 /// A value of an event: the text as a string, or void when there is none.
@@ -127,7 +134,6 @@ bool ProfileCache::open(const char* path, TProfileOption option) {
 
 bool ProfileCache::readString(const char* section, const char* entry, char* buffer,
                               std::uint32_t size, const char* defaultText) {
-    checkOutsideChanges();
     if (isPasswordEntry(section, entry)) {
         return impl_readPassword(buffer, size, defaultText);
     }
@@ -135,13 +141,11 @@ bool ProfileCache::readString(const char* section, const char* entry, char* buff
 }
 
 bool ProfileCache::readBool(const char* section, const char* entry, bool defaultValue) {
-    checkOutsideChanges();
     return vos::OProfile::readBool(section, entry, defaultValue);
 }
 
 std::uint32_t ProfileCache::readIdent(const char* section, const char* entry, std::uint32_t firstId,
                                       const char* const* texts, std::uint32_t defaultId) {
-    checkOutsideChanges();
     return vos::OProfile::readIdent(section, entry, firstId, texts, defaultId);
 }
 
@@ -193,7 +197,6 @@ bool ProfileCache::removeEntry(const char* section, const char* entry) {
 
 std::uint32_t ProfileCache::getSectionEntries(const char* section, char* buffer,
                                               std::uint32_t size) {
-    checkOutsideChanges();
     const auto fill = [this, section](char* names, std::uint32_t room) {
         return vos::OProfile::getSectionEntries(section, names, room);
     };
@@ -204,7 +207,6 @@ std::uint32_t ProfileCache::getSectionEntries(const char* section, char* buffer,
 }
 
 std::uint32_t ProfileCache::getSections(const char* first, char* buffer, std::uint32_t size) {
-    checkOutsideChanges();
     const auto fill = [this, first](char* names, std::uint32_t room) {
         return vos::OProfile::getSections(first, names, room);
     };
@@ -220,12 +222,10 @@ bool ProfileCache::flush() {
         secretInFile_ = false;
         secretRemovalPending_ = false;
     }
-    deliverOutsideChanges();
     return saved;
 }
 
 bool ProfileCache::readValue(const char* section, const char* entry, String& value) {
-    checkOutsideChanges();
     if (isPasswordEntry(section, entry)) {
         adoptFilePassword();
         value = mailPassword_;
@@ -244,7 +244,6 @@ bool ProfileCache::readAllValues(const char* section, const char* entry,
 }
 
 bool ProfileCache::hasSection(const char* section) {
-    checkOutsideChanges();
     return vos::OProfile::hasSection(section) ||
            (isPasswordSection(section) && listsHeldPassword());
 }
@@ -310,13 +309,20 @@ void ProfileCache::impl_sendRemoveEvent(const String& section, const String& ent
 }
 
 void ProfileCache::impl_sendPropertyChangeEvent(usr::OInterfaceContainerHelper* group,
-                                                const PropertyChangeEvent& event) {
+                                                const PropertyChangeEvent& event,
+                                                const PropertyChangeEvent* named) {
     if (!group) {
         return;
     }
     usr::OInterfaceIteratorHelper listeners(*group);
     while (listeners.hasMoreElements()) {
-        static_cast<XPropertyChangeListener*>(listeners.next())->propertyChange(event);
+        auto* listener = static_cast<XPropertyChangeListener*>(listeners.next());
+        const XEntryChangeListenerRef entry = named ? entrySide(listener) : nullptr;
+        if (entry.is()) {
+            entry->entryChange(*named);
+        } else {
+            listener->propertyChange(event);
+        }
     }
 }
 
@@ -340,66 +346,60 @@ void ProfileCache::impl_reportOutsideChanges(bool report) {
     recordOutsideChanges(report);
 }
 
-void ProfileCache::impl_takeInOutsideChanges() {
-    takeInOutsideChanges();
-    deliverOutsideChanges();
+void ProfileCache::impl_takeInOutsideChanges(bool rewritten) {
+    takeInOutsideChanges(rewritten);
 }
 
-void ProfileCache::impl_checkOutsideChangesOnRead(std::chrono::milliseconds interval) {
-    checkInterval_ = interval;
-    lastCheck_ = std::chrono::steady_clock::now();
-}
-
-void ProfileCache::deliverOutsideChanges() {
-    if (deliveringOutside_) {
-        return;
-    }
-    // Cleared on every way out, an exception included.
-    struct Delivering {
-        bool& flag;
-        ~Delivering() { flag = false; }
-    } const delivering{deliveringOutside_ = true};
-    for (auto changes = takeOutsideChanges(); !changes.empty(); changes = takeOutsideChanges()) {
-        for (const vos::ProfileDiff::Change& change : changes) {
-            if (!reportingOutside_) {
-                return;
-            }
-            deliverOutsideChange(change);
+OutsideEvents ProfileCache::impl_takeOutsideEvents() {
+    OutsideEvents events;
+    for (const vos::ProfileDiff::Change& change : takeOutsideChanges()) {
+        if (reportingOutside_) {
+            addOutsideEvents(change, events);
         }
     }
+    return events;
 }
 
-void ProfileCache::deliverOutsideChange(const vos::ProfileDiff::Change& change) {
+void ProfileCache::addOutsideEvents(const vos::ProfileDiff::Change& change, OutsideEvents& events) {
     const String section(change.section);
     const String entry(change.entry);
     if (isPasswordEntry(section.GetBuffer(), entry.GetBuffer())) {
         return;
     }
-    try {
-        if (!change.oldValue) {
-            impl_sendCreateEvent(section, entry, String(*change.newValue));
-        } else if (!change.newValue) {
-            impl_sendRemoveEvent(section, entry, String(*change.oldValue));
-        } else {
-            impl_sendChangeEvent(section, entry, String(*change.oldValue),
-                                 String(*change.newValue));
+    const String oldValue(change.oldValue.value_or(std::string()));
+    const String newValue(change.newValue.value_or(std::string()));
+    const String* before = change.oldValue ? &oldValue : nullptr;
+    const String* after = change.newValue ? &newValue : nullptr;
+    const PropertyChangeEvent named = makeEvent(section + String("/") + entry, before, after);
+    events.beginEntry();
+    vos::OGuard guard(cacheMutex_);
+    const PropertyGroups groups = findPropertyGroups(section, entry);
+    if (groups.section) {
+        const PropertyChangeEvent event = makeEvent(section, before, after);
+        for (const XInterfaceRef& element : groups.section->getElements()) {
+            auto* listener = static_cast<XPropertyChangeListener*>(element.get());
+            XEntryChangeListenerRef side = entrySide(listener);
+            if (side.is()) {
+                events.addEntryCall(std::move(side), named);
+            } else {
+                events.addPropertyCall(XPropertyChangeListenerRef(listener), event);
+            }
         }
-        sendModifyEventIfWatched(section.GetBuffer(), entry.GetBuffer());
-    } catch (...) {
-        // Dropped: the change is in the model already, and the entries after it are still told.
     }
-}
-
-void ProfileCache::checkOutsideChanges() {
-    if (checkInterval_.count() == 0 || deliveringOutside_) {
-        return;
+    if (groups.entry) {
+        for (const XInterfaceRef& element : groups.entry->getElements()) {
+            events.addPropertyCall(
+                XPropertyChangeListenerRef(static_cast<XPropertyChangeListener*>(element.get())),
+                named);
+        }
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastCheck_ < checkInterval_) {
-        return;
+    usr::OInterfaceContainerHelper* modify =
+        modifyListeners_.getContainer(XModifyListener::getSmartUik());
+    if (modify && impl_isModified(section, entry)) {
+        for (const XInterfaceRef& element : modify->getElements()) {
+            events.addModifyCall(XModifyListenerRef(static_cast<XModifyListener*>(element.get())));
+        }
     }
-    lastCheck_ = now;
-    impl_takeInOutsideChanges();
 }
 
 void ProfileCache::adoptFilePassword() {
@@ -439,7 +439,9 @@ void ProfileCache::sendPropertyEvents(const String& section, const String& entry
     const String fullName = section + String("/") + entry;
     const PropertyGroups groups = findPropertyGroups(section, entry);
     if (groups.section) {
-        impl_sendPropertyChangeEvent(groups.section, makeEvent(section, oldValue, newValue));
+        const PropertyChangeEvent named = makeEvent(fullName, oldValue, newValue);
+        impl_sendPropertyChangeEvent(groups.section, makeEvent(section, oldValue, newValue),
+                                     &named);
     }
     if (groups.entry) {
         impl_sendPropertyChangeEvent(groups.entry, makeEvent(fullName, oldValue, newValue));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "profile/OProfile.hpp"
+#include "profile/OutsideEvents.hpp"
 
 #include "runtime/EventObject.hpp"
 #include "runtime/InterfaceReferences.hpp"
@@ -18,7 +19,6 @@
 #include "runtime/String.hpp"
 #include "runtime/Usr_XInterface.hpp"
 
-#include <chrono>
 #include <cstdint>
 
 // The password entry, section "INet" and entry "MailPassword", is held only in memory and never
@@ -48,31 +48,30 @@
 // (in any spelling the file matches) is followed by a modify event whose source is the
 // configuration manager. writeBool and writeIdent send nothing.
 //
-// Listeners are looked up with the section and entry as the file sees them (blanks around each
-// trimmed), so a write of " Directories " reaches the listeners of "Directories" while its events
-// still carry the writer's spelling. Listener names are matched after lower-casing their ASCII
-// letters; nothing else is done to the names registered, so "/Directories", "Directories/" or
-// " Directories" never match. Property change listeners are called with the cache mutex
-// released (a listener may call back into the cache on its own thread); modify listeners and
-// disposal are called with it held. A listener's exception ends the delivery
-// at once and passes to the caller of writeString or removeEntry with the cache mutex released;
-// the profile has been written by then, and no modify event follows. Listeners added or removed
-// during a delivery follow the rules of the listener containers' iterator.
+// Listeners are filed and looked up under the names as the file sees them: section and entry
+// (a registered name split at its first '/') each without the blanks around it, ASCII letter case
+// ignored (ProfileName::listenerName). So a write of " Directories " reaches the listeners of
+// "Directories", and a listener registered as " A / x " the writes of "a/X", while events still
+// carry the writer's spelling; "/Directories" or "Directories/" never match. A listener of a
+// section that offers XEntryChangeListener receives each of the section's events through
+// entryChange, named section + "/" + entry. Property change listeners are called with the cache
+// mutex released (a listener may call back into the cache on its own thread); modify listeners
+// and disposal are called with it held. A listener's exception ends the delivery at once and
+// passes to the caller of writeString or removeEntry with the cache mutex released; the profile
+// has been written by then, and no modify event follows. Listeners added or removed during a
+// delivery follow the rules of the listener containers' iterator.
 //
 // Outside changes. While impl_reportOutsideChanges(true) is on (a watching configuration
 // manager turns it on), every take-in of a file that another process changed, by
-// impl_takeInOutsideChanges, by flush() or by a read while impl_checkOutsideChangesOnRead is on,
-// is followed, on the thread that made it and before the operation returns, by the events of each
-// entry whose value the take-in changed in the model: the create, change or remove event as an
-// own write or removal sends it (the same listeners, section before entry), then the modify event
-// when the entry is a watched key. The entries come as ProfileDiff lists them: created and
-// changed ones in the new file's order, then removed ones in the old file's order; names are
-// spelt as the file spells them. An entry that this profile changed and has not saved yet keeps
-// its own value (as a flush merges) and so sends nothing; the mail password is never reported.
-// A listener's exception ends the events of that entry only and is dropped: the change is in
-// the model already, and the next entries are still reported. Take-ins made during a delivery
-// (a listener that flushes) are reported after it, in order. Turning reporting off, also from a
-// listener, drops the events of the entries not yet reported.
+// impl_takeInOutsideChanges or by flush(), records the entries whose values it changed in the
+// model; nothing is delivered then. impl_takeOutsideEvents turns what was recorded into the calls
+// that report it (OutsideEvents), found under the caller's registry mutex and the cache mutex, for
+// the caller to make once it holds no lock: per entry the create, change or remove event as an own
+// write or removal sends it (the same listeners, section before entry), then the modify event when
+// the entry is a watched key. The entries come as ProfileDiff lists them: created and changed ones
+// in the new file's order, then removed ones in the old file's order; names are spelt as the file
+// spells them. An entry that this profile changed and has not saved yet keeps its own value (as a
+// flush merges) and so sends nothing; the mail password is never reported.
 class ProfileCache : public vos::OProfile {
 public:
     ProfileCache();
@@ -142,21 +141,22 @@ public:
     void impl_sendChangeEvent(const String& section, const String& entry, const String& oldValue,
                               const String& newValue);
     void impl_sendRemoveEvent(const String& section, const String& entry, const String& oldValue);
-    /// Calls the change operation of every listener of the group (none when it is null).
+    /// Calls the change operation of every listener of the group (none when it is null); with
+    /// named, the entry's event of a section group, a listener that offers XEntryChangeListener
+    /// receives named through entryChange instead.
     void impl_sendPropertyChangeEvent(usr::OInterfaceContainerHelper* group,
-                                      const PropertyChangeEvent& event);
+                                      const PropertyChangeEvent& event,
+                                      const PropertyChangeEvent* named = nullptr);
     /// Calls every modify listener, the cache mutex held, with the manager as source.
     void impl_sendModifyEvent();
 
     /// Turns the reporting of outside changes (see above) on or off; off after construction.
     void impl_reportOutsideChanges(bool report);
-    /// Takes in the file when another process changed it (OProfile::takeInOutsideChanges) and
-    /// reports what changed.
-    void impl_takeInOutsideChanges();
-    /// With a positive interval, every read (readString, readBool, readIdent, readValue, the
-    /// lists, hasSection) first calls impl_takeInOutsideChanges when the interval has passed since
-    /// the last such check; zero, the state after construction, turns the checks off.
-    void impl_checkOutsideChangesOnRead(std::chrono::milliseconds interval);
+    /// Takes in the file when another process changed it (OProfile::takeInOutsideChanges).
+    void impl_takeInOutsideChanges(bool rewritten);
+    /// The calls that report what take-ins recorded since the last call (none while reporting is
+    /// off); forgets it. Under the caller's registry mutex.
+    [[nodiscard]] OutsideEvents impl_takeOutsideEvents();
 
 private:
     struct PropertyGroups {
@@ -173,12 +173,8 @@ private:
     void sendPropertyEvents(const String& section, const String& entry, const String* oldValue,
                             const String* newValue);
     void sendModifyEventIfWatched(const char* section, const char* entry);
-    /// Sends the events of the recorded outside changes, unless a delivery of them is under way
-    /// on this thread, which then sends them after its own.
-    void deliverOutsideChanges();
-    void deliverOutsideChange(const vos::ProfileDiff::Change& change);
-    /// The check of impl_checkOutsideChangesOnRead, when one is due.
-    void checkOutsideChanges();
+    /// Adds the calls that report change to events, the listeners found under the cache mutex.
+    void addOutsideEvents(const vos::ProfileDiff::Change& change, OutsideEvents& events);
 
     vos::OMutex cacheMutex_;
     usr::OPropertyListenerContainerHelper propertyListeners_;
@@ -188,7 +184,4 @@ private:
     bool secretInFile_ = false;         // a password was found in the file and is still there
     bool secretRemovalPending_ = false; // its removal waits for the next save
     bool reportingOutside_ = false;
-    bool deliveringOutside_ = false; // outside changes are being reported on this thread
-    std::chrono::milliseconds checkInterval_{0};
-    std::chrono::steady_clock::time_point lastCheck_{};
 };

@@ -249,12 +249,12 @@ void INIManager::impl_reportOutsideChanges(bool report) {
     cache_.impl_reportOutsideChanges(report);
 }
 
-void INIManager::impl_takeInOutsideChanges() {
+void INIManager::impl_takeInOutsideChanges(bool rewritten) {
     vos::OGuard guard(*mutex_);
-    cache_.impl_takeInOutsideChanges();
+    cache_.impl_takeInOutsideChanges(rewritten);
 }
 
-void INIManager::impl_checkOutsideChangesOnRead(std::chrono::milliseconds interval) {
+OutsideEvents INIManager::impl_takeOutsideEvents() {
     vos::OGuard guard(*mutex_);
-    cache_.impl_checkOutsideChangesOnRead(interval);
+    return cache_.impl_takeOutsideEvents();
 }

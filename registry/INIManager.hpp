@@ -23,7 +23,6 @@
 #include "runtime/XServiceInfo.hpp"
 #include "runtime/XSimpleRegistry.hpp"
 
-#include <chrono>
 #include <memory>
 
 // queryInterface answers XServiceInfo with the primary interface, XSimpleRegistry,
@@ -114,8 +113,8 @@ protected:
     void impl_disposing(const EventObject& event);
     // Outside changes, passed on to the profile cache (see ProfileCache).
     void impl_reportOutsideChanges(bool report);
-    void impl_takeInOutsideChanges();
-    void impl_checkOutsideChangesOnRead(std::chrono::milliseconds interval);
+    void impl_takeInOutsideChanges(bool rewritten);
+    [[nodiscard]] OutsideEvents impl_takeOutsideEvents();
     /// The registry's mutex, re-entrant, for a derived class that guards its own state with the
     /// same lock (one lock cannot be taken in two orders).
     [[nodiscard]] vos::OMutex& impl_getMutex() const { return *mutex_; }

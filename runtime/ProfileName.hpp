@@ -5,6 +5,7 @@
 /// no state; every function may be called from any thread.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 /// The profile's rule for names, as plain functions on text.
@@ -37,6 +38,23 @@ public:
     /// Whether a and b reach the same line of a profile: equal once trimmed, ASCII case ignored.
     [[nodiscard]] static constexpr bool same(std::string_view a, std::string_view b) {
         return equalIgnoringCase(trim(a), trim(b));
+    }
+
+    /// The name under which a change listener registered as name is matched: "Section" or
+    /// "Section/Entry" (split at the first '/'), each part trimmed and its ASCII letters in lower
+    /// case; " A / x " and "a/X" are one name. A leading or trailing '/' stays, so "/A" and "A/"
+    /// match no section and no entry.
+    [[nodiscard]] static std::string listenerName(std::string_view name) {
+        const std::size_t slash = name.find('/');
+        std::string folded(trim(name.substr(0, slash)));
+        if (slash != std::string_view::npos) {
+            folded += '/';
+            folded += trim(name.substr(slash + 1));
+        }
+        for (char& c : folded) {
+            c = lower(c);
+        }
+        return folded;
     }
 
 private:

@@ -17,10 +17,13 @@
 [[nodiscard]] QUELLON_RUNTIME_API const usr::Reflection* XPropertyChangeListener_getReflection();
 
 /// Told about the changes of the entries it was registered for
-/// (XConfigManager::addPropertyChangeListener). propertyChange() is called on the writing thread,
-/// after the profile was changed in memory, while that thread holds the registry's lock: it may
-/// call back into the manager and its keys on that thread, but must not wait for another thread
-/// that uses them. An exception it raises ends the delivery and passes to the writer.
+/// (XConfigManager::addPropertyChangeListener). For a change made through the manager,
+/// propertyChange() is called on the writing thread, after the profile was changed in memory,
+/// while that thread holds the registry's lock: it may call back into the manager and its keys on
+/// that thread, but must not wait for another thread that uses them. An exception it raises ends
+/// the delivery and passes to the writer. For a change that another process saved (XProfileWatch)
+/// it is called with no lock of the library held, on the watcher thread or in
+/// XWatchQueue::dispatch; an exception it raises then ends the events of that entry only.
 class QUELLON_RUNTIME_API XPropertyChangeListener : public XEventListener {
 public:
     /// The identifier of this interface (XPropertyChangeListener_getSmartUik).

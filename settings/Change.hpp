@@ -9,10 +9,11 @@ namespace quellon {
 
 /// One created, changed or removed entry.
 struct Change {
-    /// The section, spelt as the writer spelt it.
+    /// The section, spelt as the writer spelt it (for another process's change, as the file
+    /// spells it).
     std::string section;
-    /// The entry, spelt as the writer spelt it; empty for a subscription to a whole section,
-    /// whose events name the section only.
+    /// The entry, spelt as the writer spelt it (for another process's change, as the file spells
+    /// it), for subscriptions to a whole section as for those to one entry.
     std::optional<std::string> entry;
     /// The value before: empty when the entry was created.
     std::optional<std::string> oldValue;

@@ -50,6 +50,10 @@ void ChangeListener::propertyChange(const PropertyChangeEvent& event) {
     callback_(changeOf(event));
 }
 
+void ChangeListener::entryChange(const PropertyChangeEvent& event) {
+    propertyChange(event);
+}
+
 void ChangeListener::disposing(const EventObject&) {}
 
 } // namespace quellon

@@ -17,6 +17,7 @@
 #include "runtime/XRegistryKey.hpp"
 #include "runtime/XSimpleRegistry.hpp"
 #include "runtime/XSingleServiceFactory.hpp"
+#include "runtime/XWatchQueue.hpp"
 
 #include <cerrno>
 #include <iostream>
@@ -230,6 +231,11 @@ void Settings::finish() noexcept {
     if (!state_) {
         return;
     }
+    // The watch ends first: a callback under way may still use the state.
+    const XProfileWatchRef watcher(state_->manager, USR_QUERY);
+    if (watcher.is()) {
+        watcher->stopWatching();
+    }
     try {
         const FlushResult result = flush();
         if (!result && state_->handler) {
@@ -338,18 +344,35 @@ Subscription Settings::onDirectoryChange(std::function<void()> callback) {
     });
 }
 
-void Settings::watch() {
+void Settings::watch(Delivery delivery) {
     const XProfileWatchRef watcher(state_->manager, USR_QUERY);
-    if (!watcher.is()) {
+    const XWatchQueueRef queue(state_->manager, USR_QUERY);
+    if (!watcher.is() || (delivery == Delivery::queued && !queue.is())) {
         throw Error(state_->library->path() + " cannot watch " + state_->file.string(), ENOTSUP,
                     state_->file);
     }
-    if (!watcher->startWatching()) {
+    const bool started =
+        delivery == Delivery::queued ? queue->startQueuedWatching() : watcher->startWatching();
+    if (!started) {
         const SaveResult recorded = state_->checked->lastFailure();
         const int error = recorded.error != 0 ? recorded.error : EIO;
         throw Error("cannot watch " + state_->file.string() + ": " + FailureCause::describe(error),
                     error, state_->file);
     }
+}
+
+int Settings::pollDescriptor() const {
+    const XWatchQueueRef queue(state_->manager, USR_QUERY);
+    if (!queue.is()) {
+        throw Error(state_->library->path() + " cannot queue changes", ENOTSUP, state_->file);
+    }
+    return queue->getPollDescriptor();
+}
+
+std::size_t Settings::dispatch() {
+    // The callbacks may destroy this object: nothing of it is touched after the call.
+    const XWatchQueueRef queue(state_->manager, USR_QUERY);
+    return queue.is() ? queue->dispatch() : 0;
 }
 
 FlushResult Settings::flush() {

@@ -4,7 +4,20 @@
 // for where the component comes from), through one configuration manager that it owns; the
 // manager ends, and closes the profile, with the Settings object. Reads, writes and callbacks may
 // come from any thread, as the manager locks; setFailureHandler, moving and destruction must not
-// run while another thread uses the object.
+// run while another thread uses the object (dispatch included).
+//
+// Threading of the change callbacks. A change made through this object (or through its
+// manager) calls the callbacks on the writing thread, before the write returns, while the
+// profile's lock is held: they may read and write the profile on that thread, but must not wait
+// for another thread that uses it. Changes that other processes save, once watch() is on, are
+// taken in by the library's watcher thread, and their callbacks run with no lock of the library
+// held: on the watcher thread (Delivery::direct), or on the application's thread inside
+// dispatch() (Delivery::queued). Such a callback may block, take the application's locks, call
+// into this object from any thread, and destroy its own Subscription or this Settings object.
+// Destruction (and moving another object in) first stops the watch and waits for a callback
+// under way on the watcher thread, then saves and releases the profile: no callback sees a
+// destroyed object, and none begins afterwards. (Destroying it from the callback of an own write,
+// which holds the profile's lock, is therefore a wait for the watcher thread: don't.)
 //
 // Keys are "Section/Entry" or a Key made of a section and an entry (for names that hold '/'),
 // names matched as the profile matches them (ASCII letter case ignored, blanks around dropped).
@@ -22,6 +35,7 @@
 #pragma once
 
 #include "settings/Change.hpp"
+#include "settings/Delivery.hpp"
 #include "settings/Entry.hpp"
 #include "settings/Error.hpp"
 #include "settings/FlushResult.hpp"
@@ -32,6 +46,7 @@
 #include "settings/Subscription.hpp"
 #include "settings/ValueText.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -121,16 +136,28 @@ public:
     [[nodiscard]] std::vector<Entry> entries(std::string_view section) const;
 
     /// Calls callback after each change (create, change, removal) of an entry that name covers:
-    /// "Section" for every entry of a section, "Section/Entry" for one entry (letter case
-    /// ignored; a name with a leading or trailing '/' covers nothing). The callback runs on the
-    /// writer's thread, while the profile's lock is held; it may read and write the profile.
+    /// "Section" for every entry of a section, "Section/Entry" for one entry, matched as the
+    /// profile matches names (blanks around the section and the entry dropped, letter case
+    /// ignored; a name with a leading or trailing '/' covers nothing). Each Change names its
+    /// entry, also for a whole section. Where and how the callback runs: see the head of this
+    /// file.
     [[nodiscard]] Subscription onChange(std::string_view name, ChangeCallback callback);
     /// Calls callback after each change of a watched directory entry (Directories/Bookmark-Dir,
     /// Directories/Work-Path, Directories/Explorer), which the directory variables follow.
     [[nodiscard]] Subscription onDirectoryChange(std::function<void()> callback);
     /// Makes the manager watch the file for other processes' changes, which then reach the
-    /// change callbacks. Throws Error: ENOTSUP when the component cannot watch, else the cause.
-    void watch();
+    /// change callbacks with no lock of the library held: on the watcher thread (direct), or in
+    /// dispatch() (queued). Called again, it changes the delivery. Throws Error: ENOTSUP when the
+    /// component cannot watch (or cannot queue), else the cause.
+    void watch(Delivery delivery = Delivery::direct);
+    /// The descriptor to poll for reading (poll, epoll, g_unix_fd_add, QSocketNotifier, asio):
+    /// readable exactly while changes wait for dispatch(). Never read or close it; it stays the
+    /// same for the object's life. Throws Error (ENOTSUP) when the component cannot queue.
+    [[nodiscard]] int pollDescriptor() const;
+    /// Runs the callbacks of the changes that wait (queued delivery), oldest first, on the
+    /// calling thread, and answers how many changes it delivered; 0 when none wait or a dispatch
+    /// is under way already (a callback that calls it). Call it from one thread.
+    std::size_t dispatch();
 
     /// Saves the pending changes; saved, or the Error that says why not (EWOULDBLOCK: locked by
     /// another process, ENOSPC, EROFS, EILSEQ, ...). Never throws for a failed save.

@@ -5,16 +5,23 @@
 #include "tests/config/ConfigFixture.hpp"
 
 #include "runtime/XProfileWatch.hpp"
+#include "runtime/XWatchQueue.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -227,6 +234,27 @@ TEST_F(ProfileWatch, BurstReportsTheFinalStateAndNothingForUnchangedValues) {
     manager->close();
 }
 
+TEST_F(ProfileWatch, SameSizeRewriteWithinOneTimestampTickIsReported) {
+    const std::string path = writeProfile("tick.ini", "[Tick]\nx=1\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const ManagerRef manager = openManager(path);
+    Waiter waiter;
+    watch(manager, waiter, {"Tick"});
+    // Written over in place (never shorter meanwhile), the time put back before the close that
+    // tells the watch: only the content differs.
+    const std::string text = "[Tick]\nx=2\n";
+    const int file = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(file, times), 0);
+    ::close(file);
+    ASSERT_TRUE(waiter.waitForCount(1));
+    EXPECT_EQ(waiter.calls(), std::vector<std::string>{"Tick: 1 -> 2"});
+    manager->close();
+}
+
 TEST_F(ProfileWatch, OwnSavesAddNoEvents) {
     const std::string path = writeProfile("own.ini", "[Own]\nx=0\n");
     const ManagerRef manager = openManager(path);
@@ -281,6 +309,66 @@ TEST_F(ProfileWatch, ListenerMayCallBackIntoTheManagerOnTheWatcherThread) {
     waiter.listener().clearHooks();
     EXPECT_EQ(seen, "2");
     EXPECT_EQ(utf8(manager->getRootKey()->openKey(ou("B/echo"))->getStringValue()), "2");
+    manager->close();
+}
+
+TEST_F(ProfileWatch, CloseWaitsForACallbackThatCallsIntoTheManager) {
+    const std::string path = writeProfile("close.ini", "[A]\nx=1\n");
+    const ManagerRef manager = openManager(path);
+    Waiter waiter;
+    std::promise<void> entered;
+    std::atomic<bool> closing{false};
+    std::string seen;
+    waiter.listener().addHook([&] {
+        entered.set_value();
+        const auto deadline = std::chrono::steady_clock::now() + watchdog;
+        while (!closing && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        // No lock of the library is held here, and close waits for this call to end.
+        seen = utf8(manager->getRootKey()->openKey(ou("A/x"))->getStringValue());
+    });
+    watch(manager, waiter, {"A"});
+    saveOutside(path, "A/x", "2");
+    ASSERT_EQ(entered.get_future().wait_for(watchdog), std::future_status::ready);
+    auto closed = std::async(std::launch::async, [&] {
+        closing = true;
+        manager->close();
+    });
+    if (closed.wait_for(watchdog) != std::future_status::ready) {
+        std::fprintf(stderr, "close and a callback of the watch wait for each other\n");
+        std::_Exit(1);
+    }
+    EXPECT_EQ(seen, "2");
+    waiter.listener().clearHooks();
+}
+
+TEST_F(ProfileWatch, QueuedEventsWaitForDispatchAndStoppingDropsThem) {
+    const std::string path = writeProfile("queued.ini", "[A]\nx=1\n");
+    const ManagerRef manager = openManager(path);
+    const XWatchQueueRef queue(XInterfaceRef(static_cast<XConfigManager*>(manager.get())),
+                               USR_QUERY);
+    ASSERT_TRUE(queue.is());
+    Waiter waiter;
+    manager->addPropertyChangeListener(ou("A"), waiter.listener().asPropertyListener());
+    ASSERT_TRUE(queue->startQueuedWatching());
+    const int descriptor = queue->getPollDescriptor();
+    pollfd wait{descriptor, POLLIN, 0};
+    const int patience = static_cast<int>(std::chrono::milliseconds(watchdog).count());
+    saveOutside(path, "A/x", "2");
+    ASSERT_EQ(::poll(&wait, 1, patience), 1);
+    EXPECT_TRUE(waiter.calls().empty()) << "nothing is delivered before dispatch()";
+    EXPECT_EQ(queue->dispatch(), 1U);
+    EXPECT_EQ(waiter.calls(), std::vector<std::string>{"A: 1 -> 2"});
+    // The next change waits in the queue until the watch stops.
+    saveOutside(path, "A/x", "3");
+    wait.revents = 0;
+    ASSERT_EQ(::poll(&wait, 1, patience), 1);
+    watchOf(manager)->stopWatching();
+    wait.revents = 0;
+    EXPECT_EQ(::poll(&wait, 1, 0), 0) << "stopping emptied the queue";
+    EXPECT_EQ(queue->dispatch(), 0U);
+    EXPECT_EQ(waiter.calls(), std::vector<std::string>{"A: 1 -> 2"});
     manager->close();
 }
 
@@ -381,7 +469,7 @@ TEST_F(ProfileWatch, OutsideSavesDuringOwnSavesAreNeitherLostNorToldTwice) {
     EXPECT_EQ(fileText(path), "[R]\nmine=200\ntheirs=200\n");
 }
 
-TEST_F(ProfileWatch, WithoutInotifyReadsCheckTheFile) {
+TEST_F(ProfileWatch, WithoutInotifyTheWatcherChecksTheFileAtIntervals) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizers' own checks need the descriptors that this test takes away";
 #endif
@@ -389,25 +477,20 @@ TEST_F(ProfileWatch, WithoutInotifyReadsCheckTheFile) {
     const ManagerRef manager = openManager(path);
     Waiter waiter;
     manager->addPropertyChangeListener(ou("A"), waiter.listener().asPropertyListener());
-    // With no descriptor left, inotify cannot start.
+    // With one descriptor left, the watch's stop can be made but inotify cannot start.
     rlimit limits{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limits), 0);
     const int lowest = ::dup(0);
     ASSERT_GE(lowest, 0);
     ::close(lowest);
-    rlimit none = limits;
-    none.rlim_cur = static_cast<rlim_t>(lowest);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    rlimit few = limits;
+    few.rlim_cur = static_cast<rlim_t>(lowest) + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
     const bool started = watchOf(manager)->startWatching();
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limits), 0);
     ASSERT_TRUE(started);
     saveOutside(path, "A/x", "2");
-    const XRegistryKeyRef root = manager->getRootKey();
-    const auto deadline = std::chrono::steady_clock::now() + watchdog;
-    while (waiter.calls().empty() && std::chrono::steady_clock::now() < deadline) {
-        static_cast<void>(root->getKeyNames());
-        std::this_thread::sleep_for(10ms);
-    }
+    EXPECT_TRUE(waiter.waitForCount(1)) << "nobody read the profile: the watcher checked it";
     EXPECT_EQ(waiter.calls(), std::vector<std::string>{"A: 1 -> 2"});
     manager->close();
 }

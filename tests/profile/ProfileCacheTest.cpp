@@ -146,7 +146,10 @@ TEST_F(ProfileCacheTest, ListenerNamesMatchSectionOrEntryIgnoringAsciiCase) {
         {"Directories/Explorer", "directories", "Work-Path", {}},
         {"/Directories", "Directories", "Work-Path", {}}, // names are not trimmed of "/"
         {"Directories/", "Directories", "Work-Path", {}},
-        {" Directories", "Directories", "Work-Path", {}}, // nor of blanks
+        // Registered names are matched as the file matches: blanks around each part dropped.
+        {" Directories\t", "Directories", "Work-Path", {"Directories"}},
+        {" directories / work-path ", "Directories", "Work-Path", {"Directories/Work-Path"}},
+        {"Directories/ Work", "Directories", "Work-Path", {}},
         // The writer's names are looked up as the file sees them, and the event keeps them.
         {"Directories", " Directories ", "Work-Path", {" Directories "}},
         {"directories/work-path", "Directories", "\tWork-Path ", {"Directories/\tWork-Path "}},

@@ -270,6 +270,27 @@ TEST_F(Qconfig, EventsShowEveryChange) {
     EXPECT_EQ(quiet.err, "") << "without --events nothing is reported";
 }
 
+TEST_F(Qconfig, EventsOfNamesWithBlanksAroundThem) {
+    const struct {
+        std::vector<std::string> command;
+        const char* event;
+    } cases[] = {
+        {{"set", " User / Name ", "Grace"},
+         "event: changed  User / Name  from \"Ada\" to \"Grace\""},
+        {{"set", "\tuser/initials", "AL"}, "event: created \tuser/initials = \"AL\""},
+        {{"set", "INet/MailPassword ", "pw"},
+         "event: changed INet/MailPassword  from \"\" to \"********\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"--events"};
+        arguments.insert(arguments.end(), c.command.begin(), c.command.end());
+        const Outcome outcome = onProfile(arguments);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(holds(outcome.err, c.event)) << outcome.err;
+        EXPECT_FALSE(holds(outcome.err, "\"pw\"")) << "the password never shows";
+    }
+}
+
 TEST_F(Qconfig, DeleteEntryAndSection) {
     EXPECT_EQ(onProfile({"delete", "User/Name"}).status, 0);
     EXPECT_EQ(onProfile({"get", "User/Name"}).status, 1);

@@ -62,6 +62,14 @@ TEST_F(ExampleProgram, ListenPrintsTheChangesItMakes) {
                            (scratch.path() / "projects").string() + "\n");
 }
 
+TEST_F(ExampleProgram, WatchPrintsAnotherWritersChangesOnItsOwnThread) {
+    const std::filesystem::path profile = copy();
+    const ProgramRun run = runProgram(EXAMPLE_WATCH, profile);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "Window/Maximized: false -> true, on the main thread\n"
+                       "Window/Zoom: (new) -> 2.5, on the main thread\n");
+}
+
 TEST_F(ExampleProgram, PrintListsEverySectionAndEntry) {
     const std::filesystem::path profile = copy();
     const ProgramRun run = runProgram(EXAMPLE_PRINT, profile);

@@ -46,14 +46,28 @@ TEST_F(SettingsSubscription, AnEntrySubscriptionReceivesItsCreatesAndChanges) {
                                          {"USER", "Mail", std::nullopt, "grace@example.org"}}));
 }
 
-TEST_F(SettingsSubscription, ASectionSubscriptionLearnsTheSectionAndTheValues) {
+TEST_F(SettingsSubscription, ASectionSubscriptionLearnsTheEntryAndTheValues) {
     Settings settings = openWith(sample);
     std::vector<Change> seen;
     const Subscription section =
         settings.onChange("User", [&](const Change& change) { seen.push_back(change); });
     settings.set("user/Name", "Grace");
+    settings.set("User/Mail", "grace@example.org");
     settings.set("Directories/Temp", "/var/tmp");
-    EXPECT_EQ(seen, (std::vector<Change>{{"user", std::nullopt, "Ada", "Grace"}}));
+    EXPECT_EQ(seen, (std::vector<Change>{{"user", "Name", "Ada", "Grace"},
+                                         {"User", "Mail", std::nullopt, "grace@example.org"}}));
+}
+
+TEST_F(SettingsSubscription, NamesWithBlanksAroundTheSectionOrEntryAreMatchedAsTheFileMatches) {
+    Settings settings = openWith("[A]\nx=1\n");
+    std::vector<std::string> seen;
+    std::vector<Subscription> subscriptions;
+    for (const char* name : {" A / x ", "\ta/X", " a ", "A/x "}) {
+        subscriptions.push_back(
+            settings.onChange(name, [&seen, name](const Change&) { seen.emplace_back(name); }));
+    }
+    settings.set("A/x", "2");
+    EXPECT_EQ(seen.size(), 4U) << "every spelling of A/x and of A heard the write";
 }
 
 TEST_F(SettingsSubscription, DirectoryCallbacksFollowTheWatchedEntriesOnly) {

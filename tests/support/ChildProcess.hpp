@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -92,6 +93,13 @@ public:
     void closeInput() { closeEnd(input_); }
     /// Closes the reading end of the child's standard output, as a reader that goes away does.
     void closeOutput() { closeEnd(output_); }
+    /// With piped streams: how many bytes of the child's standard output wait unread.
+    [[nodiscard]] std::size_t unreadOutput() const {
+        int count = 0;
+        return output_ >= 0 && ioctl(output_, FIONREAD, &count) == 0
+                   ? static_cast<std::size_t>(count)
+                   : 0;
+    }
     /// Reads up to count bytes of the child's standard output, fewer when it ends first.
     std::string read(std::size_t count) {
         std::string text;

@@ -58,6 +58,10 @@ void EventReporter::propertyChange(const PropertyChangeEvent& event) {
     report("event: " + describeChange(event));
 }
 
+void EventReporter::entryChange(const PropertyChangeEvent& event) {
+    propertyChange(event);
+}
+
 void EventReporter::modified(const EventObject& event) {
     report("event: modified, a watched directory entry changed (source " + sourceName(event) + ")");
 }

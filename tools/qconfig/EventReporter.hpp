@@ -1,13 +1,15 @@
 // EventReporter is the listener behind --events and watch: it writes one line to its stream for
 // every property change event (entry created, changed or removed) and every modify event (a
-// watched directory entry changed) that it receives, and flushes the stream after each. Events
-// arrive on the writing thread (the watcher thread, for watch); the stream is written under the
-// reporter's mutex. Owned by counted references; the stream must outlive it.
+// watched directory entry changed) that it receives, and flushes the stream after each. It offers
+// XEntryChangeListener, so that the events of a section it listens to name their entry. Events
+// arrive on the writing thread (for watch, in the dispatch of its own thread); the stream is
+// written under the reporter's mutex. Owned by counted references; the stream must outlive it.
 #pragma once
 
 #include "runtime/Implements.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/OWeakObject.hpp"
+#include "runtime/XEntryChangeListener.hpp"
 #include "runtime/XModifyListener.hpp"
 #include "runtime/XPropertyChangeListener.hpp"
 
@@ -17,8 +19,8 @@
 
 namespace qconfig {
 
-class EventReporter
-    : public usr::Implements<usr::OWeakObject, XPropertyChangeListener, XModifyListener> {
+class EventReporter : public usr::Implements<usr::OWeakObject, XPropertyChangeListener,
+                                             XModifyListener, XEntryChangeListener> {
 public:
     /// A reporter that begins each line with prefix ("qconfig: " for --events, "" for watch).
     [[nodiscard]] static Reference<EventReporter> create(std::ostream& stream,
@@ -33,6 +35,8 @@ public:
     /// (any spelling PasswordEntry::namesPath accepts) are shown masked: "********", or "" for
     /// none.
     void propertyChange(const PropertyChangeEvent& event) override;
+    /// As propertyChange: the event of a section's entry, named SECTION/ENTRY.
+    void entryChange(const PropertyChangeEvent& event) override;
     /// "event: modified, a watched directory entry changed (source NAME)".
     void modified(const EventObject& event) override;
     /// Nothing is written: the end of the source is not a change.

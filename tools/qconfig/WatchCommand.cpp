@@ -3,18 +3,22 @@
 #include "tools/qconfig/CommandFailure.hpp"
 #include "tools/qconfig/EventReporter.hpp"
 #include "tools/qconfig/KeyArgument.hpp"
+#include "tools/qconfig/OutputQueue.hpp"
 #include "tools/qconfig/StopSignals.hpp"
-#include "tools/qconfig/WatchReporter.hpp"
 
+#include "platform/FileLocation.hpp"
 #include "platform/FileNameWatch.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/XConfigManager.hpp"
 #include "runtime/XProfileWatch.hpp"
 #include "runtime/XRegistryKey.hpp"
 #include "runtime/XSimpleRegistry.hpp"
+#include "runtime/XWatchQueue.hpp"
 
 #include <cerrno>
 #include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,9 +26,8 @@ namespace qconfig {
 
 namespace {
 
-/// How often the profile is read when inotify cannot be used, so that the library's checks on
-/// reads run (it checks at most every 500 ms).
-constexpr int readIntervalMilliseconds = 500;
+/// How often the profile's folder is checked for the deletion when inotify cannot be used.
+constexpr int checkIntervalMilliseconds = 500;
 
 /// The names to watch: the key, or every section of the profile.
 std::vector<std::string> watchedNames(const std::optional<std::string>& key,
@@ -39,44 +42,46 @@ std::vector<std::string> watchedNames(const std::optional<std::string>& key,
     return names;
 }
 
-/// True when nothing is left at path (a dangling link counts as nothing).
-bool deleted(const std::string& path) {
-    return access(path.c_str(), F_OK) != 0 && errno == ENOENT;
+/// True when nothing is left at the profile's name in its folder (a dangling link counts as
+/// nothing).
+bool deleted(const FileLocation& profile) {
+    struct stat status {};
+    return !profile.status(status) && errno == ENOENT;
 }
 
 } // namespace
 
 ExitStatus WatchCommand::run(const std::optional<std::string>& key) {
     const XProfileWatchRef watch(manager_, USR_QUERY);
+    const XWatchQueueRef queue(manager_, USR_QUERY);
     const XConfigManagerRef config(manager_, USR_QUERY);
     const XSimpleRegistryRef registry(manager_, USR_QUERY);
-    if (!watch.is() || !config.is() || !registry.is()) {
+    if (!watch.is() || !queue.is() || !config.is() || !registry.is()) {
         throw CommandFailure(ExitStatus::Failure, "the component library offers no profile watch");
     }
     const std::string file = OUStringToString(registry->getURL()).str();
-    const XRegistryKeyRef root = registry->getRootKey();
-    const Reference<WatchReporter> reporter =
-        WatchReporter::create(root, EventReporter::create(out_, ""));
-    for (const std::string& name : watchedNames(key, root)) {
-        if (name.find('/') == std::string::npos) {
-            reporter->watchSection(name);
-        }
-        config->addPropertyChangeListener(
-            StringToOUString(String(name)),
-            XPropertyChangeListenerRef(static_cast<XPropertyChangeListener*>(reporter.get())));
+    std::ostringstream lines;
+    const Reference<EventReporter> reporter = EventReporter::create(lines, "");
+    for (const std::string& name : watchedNames(key, registry->getRootKey())) {
+        config->addPropertyChangeListener(StringToOUString(String(name)),
+                                          reporter->asPropertyChangeListener());
     }
+    const FileLocation profile = FileLocation::of(file);
     const StopSignals signals;
-    if (!signals.valid() || !watch->startWatching()) {
+    if (!profile.valid() || !signals.valid() || queue->getPollDescriptor() < 0 ||
+        !queue->startQueuedWatching()) {
         throw CommandFailure(ExitStatus::Failure, "cannot watch " + file);
     }
+    out_.flush();
+    FileNameWatch names(file);
+    OutputQueue output(STDOUT_FILENO);
     ExitStatus status = ExitStatus::Failure;
     try {
-        status = wait(file, signals.descriptor());
+        status = wait(file, signals.descriptor(), profile, names, lines, output);
     } catch (...) {
         watch->stopWatching();
         throw;
     }
-    // The reporter writes on the watcher thread: the stream is touched here only after it ended.
     watch->stopWatching();
     if (status != ExitStatus::Success) {
         out_.setstate(std::ios::badbit);
@@ -84,28 +89,39 @@ ExitStatus WatchCommand::run(const std::optional<std::string>& key) {
     return status;
 }
 
-ExitStatus WatchCommand::wait(const std::string& file, int stopSignals) {
-    FileNameWatch names(file);
-    const XSimpleRegistryRef registry(manager_, USR_QUERY);
-    const int timeout = names.valid() ? -1 : readIntervalMilliseconds;
+ExitStatus WatchCommand::wait(const std::string& file, int stopSignals, const FileLocation& profile,
+                              FileNameWatch& names, std::ostringstream& lines,
+                              OutputQueue& output) {
+    const XWatchQueueRef queue(manager_, USR_QUERY);
+    const int timeout = names.valid() ? -1 : checkIntervalMilliseconds;
     for (;;) {
-        pollfd waits[3] = {
-            {stopSignals, POLLIN, 0}, {names.descriptor(), POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
-        if (poll(waits, 3, timeout) < 0 && errno != EINTR) {
+        const short writable = output.waiting() ? POLLOUT : 0;
+        pollfd waits[4] = {{stopSignals, POLLIN, 0},
+                           {queue->getPollDescriptor(), POLLIN, 0},
+                           {names.descriptor(), POLLIN, 0},
+                           {output.descriptor(), writable, 0}};
+        if (poll(waits, 4, timeout) < 0 && errno != EINTR) {
             throw CommandFailure(ExitStatus::Failure, "cannot wait for changes of " + file);
         }
         if (waits[0].revents != 0) {
             return ExitStatus::Success;
         }
-        if ((waits[2].revents & (POLLERR | POLLHUP)) != 0) {
+        if ((waits[3].revents & (POLLERR | POLLHUP)) != 0 ||
+            ((waits[3].revents & POLLOUT) != 0 && !output.writeSome())) {
             return ExitStatus::Failure;
         }
         if (waits[1].revents != 0) {
-            static_cast<void>(names.takeEvents());
-        } else if (!names.valid()) {
-            static_cast<void>(registry->getRootKey()->getKeyNames());
+            static_cast<void>(queue->dispatch());
+            output.append(lines.view());
+            lines.str({});
+            if (!output.writeSome()) {
+                return ExitStatus::Failure;
+            }
         }
-        if (deleted(file)) {
+        if (waits[2].revents != 0) {
+            static_cast<void>(names.takeEvents());
+        }
+        if ((waits[2].revents != 0 || !names.valid()) && deleted(profile)) {
             return ExitStatus::Success;
         }
     }
