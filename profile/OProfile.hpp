@@ -92,6 +92,7 @@
 #include "runtime/String.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -106,6 +107,7 @@ namespace vos {
 class ProfileChangeLog;
 class ProfileDocument;
 class ProfileFile;
+class ProfileLock;
 
 class OProfile {
 public:
@@ -196,13 +198,16 @@ private:
                                                        const char* entry) const;
     /// Applies a change to the model and records it for the merge; false when refused.
     bool change(const char* section, const char* entry, const char* value);
-    /// Saves the model (when it changed) under the file lock, merging first if the file moved on.
-    bool save();
+    /// flush(), waiting at most wait for the save lock.
+    bool flushWithin(std::chrono::milliseconds wait);
+    /// Saves the model (when it changed) under the save lock, taken within wait, merging first
+    /// if the file moved on.
+    bool save(std::chrono::milliseconds wait);
     /// Takes in the file on disk when it is another than the one read, replaying this profile's
     /// changes on it; create makes a missing file again.
     bool takeIn(bool create);
-    /// Writes the model, when it differs from the file, over target.
-    bool writeOut(const FileLocation& target);
+    /// Writes the model, when it differs from the file, over target, under lock.
+    bool writeOut(const FileLocation& target, ProfileLock& lock);
     /// Records a refused change of the open profile; answers false.
     bool refuse(int error);
     /// Records failure as the cause of the latest failure; answers false.
@@ -212,9 +217,10 @@ private:
     std::unique_ptr<ProfileFile> file_;         // null while closed
     std::unique_ptr<ProfileChangeLog> changes_; // this profile's changes since open or flush
     std::string path_;                          // the open profile's absolute path
-    int refusal_ = EBADF;    // why every change is refused (0: the profile may be changed)
-    bool saves_ = false;     // opened for writing as a file that may be changed: flush() saves
-    bool recording_ = false; // take-ins record their changes in outside_
+    int refusal_ = EBADF;      // why every change is refused (0: the profile may be changed)
+    bool saves_ = false;       // opened for writing as a file that may be changed: flush() saves
+    bool recording_ = false;   // take-ins record their changes in outside_
+    bool lockRefused_ = false; // the latest save did not get the lock, and nothing changed since
     std::vector<ProfileDiff::Change> outside_;
     ProfileFailure failure_; // the latest failure since open
 };
