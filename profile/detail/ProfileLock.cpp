@@ -41,7 +41,7 @@ std::string contentOf(int descriptor) {
 /// with a part of it, while its holder writes it), empty, or only NUL bytes (what a power loss
 /// may leave of content that had not reached the disk).
 bool isLockFile(int descriptor, const struct stat& status, const ProfileWriters& writers) {
-    if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || !writers.includes(status.st_uid) ||
+    if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || !writers.mayHaveMade(status.st_uid) ||
         static_cast<std::size_t>(status.st_size) > maxLockSize) {
         return false;
     }
@@ -243,7 +243,7 @@ ProfileLock::Found ProfileLock::openExisting(const ProfileWriters& writers, int&
             return Found::Gone;
         case EACCES:
         case EPERM:
-            return writers.includes(named.st_uid) ? Found::Unopenable : Found::Foreign;
+            return writers.mayHaveMade(named.st_uid) ? Found::Unopenable : Found::Foreign;
         case ELOOP:
         case EISDIR:
             return Found::Foreign; // replaced by a link or a folder meanwhile

@@ -118,7 +118,7 @@ void ProfileTemporary::removeLeftover(const FileLocation& target, const Record& 
     if (fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(found.st_mode) &&
         found.st_nlink == 1 && static_cast<std::uint64_t>(found.st_dev) == record.device &&
         static_cast<std::uint64_t>(found.st_ino) == record.inode &&
-        writers.includes(found.st_uid)) {
+        writers.mayHaveMade(found.st_uid)) {
         unlinkat(folder, name.c_str(), 0);
     }
 }

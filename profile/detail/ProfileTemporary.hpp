@@ -54,7 +54,8 @@ public:
                                             const std::string& unique, std::size_t limit);
     /// Removes the temporary file that a killed save of the profile at target recorded, when the
     /// name it gives is still that very file: a regular file with the recorded device and inode,
-    /// no other name, owned by one of writers. Nothing else is ever removed.
+    /// no other name, owned by one of writers (or by this process's user). Nothing else is ever
+    /// removed.
     static void removeLeftover(const FileLocation& target, const Record& record,
                                const ProfileWriters& writers);
 

@@ -75,6 +75,10 @@ bool ProfileWriters::includes(uid_t user) const {
     return user == geteuid() ? processIsMember(group_) : userIsMember(user, group_);
 }
 
+bool ProfileWriters::mayHaveMade(uid_t user) const {
+    return user == geteuid() || includes(user);
+}
+
 mode_t ProfileWriters::lockMode(gid_t lockGroup) const {
     return static_cast<mode_t>(S_IRUSR | S_IWUSR |
                                (groupWrites_ && lockGroup == group_ ? S_IRGRP | S_IWGRP : 0) |

@@ -19,6 +19,9 @@ public:
     /// membership is looked up in the user and group databases; one that cannot be looked up
     /// counts as no member.
     [[nodiscard]] bool includes(uid_t user) const;
+    /// True when a file owned by user may be one that a save of the profile made: user is one of
+    /// the writers, or this process's own (whose earlier saves may have made it).
+    [[nodiscard]] bool mayHaveMade(uid_t user) const;
     /// The permission bits of a lock file whose group is lockGroup: read and write for its owner,
     /// for its group when that is the profile's group and the group may write the profile, and
     /// for the others when they may write it; nothing for anyone else, so that only a writer can
