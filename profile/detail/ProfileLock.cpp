@@ -116,17 +116,20 @@ bool ProfileLock::acquire(const FileLocation& target, const ProfileWriters& writ
     path_ = target.sibling(name_);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     int cause = EWOULDBLOCK; // why a wait that ends in vain fails
+    bool taken = false;      // the name was taken when this writer last looked
     // A lock file removed or replaced while this writer waited is no lock any more: start again.
     for (int round = 0;; ++round) {
         if (round > 0 && std::chrono::steady_clock::now() >= deadline) {
             return fail(cause);
         }
-        const Made made = create(writers);
+        const Made made = taken ? Made::Taken : create(writers);
         if (made != Made::Taken) {
             return made == Made::Held;
         }
         int descriptor = -1;
-        switch (openExisting(writers, descriptor)) {
+        const Found found = openExisting(writers, descriptor);
+        taken = found == Found::Unopenable;
+        switch (found) {
         case Found::Gone:
             continue;
         case Found::Foreign:

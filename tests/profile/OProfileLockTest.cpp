@@ -189,6 +189,20 @@ TEST_F(ProfileLockTest, SaveByRootLeavesNothingOfRootsAndTheOwnerSavesAfterIt) {
     EXPECT_EQ(listDirectory(), "p.ini");
 }
 
+TEST_F(ProfileLockTest, RootsLockFileThatTheOwnerMayNotOpenStaysUntilRootsNextSave) {
+    // What a save by root of an earlier version left: a lock file of root's with mode 0600.
+    handOver(owner, owner.group);
+    leaveLockFile();
+    ASSERT_EQ(chmod(lockPath.c_str(), 0600), 0);
+    vos::ProfileLock::setWaitLimit(std::chrono::milliseconds(100));
+    EXPECT_EQ(saveAs(owner, path, "x", "2"), EACCES) << "waited for as a writer's, not removed";
+    ASSERT_TRUE(std::filesystem::exists(lockPath));
+    ASSERT_TRUE(writeAndFlush(path, "x", "3")) << "root takes it over";
+    EXPECT_EQ(listDirectory(), "p.ini");
+    EXPECT_EQ(saveAs(owner, path, "y", "4"), 0);
+    EXPECT_EQ(readFile(path), "[A]\nx=3\ny=4\n");
+}
+
 TEST_F(ProfileLockTest, GroupMayWriteAfterChmod664) {
     // The folder lets the group make files; the profile is the owner's, of the group.
     handOver(owner, team);
