@@ -66,8 +66,8 @@
 //       linked in as ".<name>.XXXXXXXX.tmp" (XXXXXXXX random letters and digits; shortened as in
 //       S1) and renamed over the profile. Before it gets its name, its device, inode number and
 //       random part are written into the lock file. Where the file system cannot make unnamed
-//       files, both are made under their names at once (O_EXCL), the temporary file's record
-//       written right after.
+//       files, both are made under their names at once (O_EXCL); the temporary file's name is
+//       then reserved in the lock file before the file is made, and its inode recorded after.
 // - Who may take the lock:
 //   L1. The writers of the profile as it is at this save (ProfileWriters): root, its owner, the
 //       members of its group when the group may write it, everyone when others may. The lock
@@ -94,8 +94,9 @@
 //   C1. A holder that dies (SIGKILL, power loss) leaves at most its lock file, unlocked, and a
 //       named temporary file. The next save takes the lock file over at once (the kernel dropped
 //       the lock) and removes the temporary file recorded in it, and nothing else: only when the
-//       recorded name is a regular file with the recorded device and inode number, no other
-//       name, owned by a writer. Then it uses the lock file as its own and removes it at its end.
+//       recorded name is a regular file with the recorded device and inode number (any, for a
+//       name only reserved), no other name, owned by a writer. Then it uses the lock file as its
+//       own and removes it at its end.
 //       A lock file is never taken from a live holder, and no name pattern decides what is
 //       removed: every other file of the folder is left as it is.
 //   C2. The record is not flushed to disk on its own: after a power loss it is there as far as

@@ -115,9 +115,14 @@ void ProfileTemporary::removeLeftover(const FileLocation& target, const Record& 
     const int folder = target.directory().descriptor();
     const std::string name = nameOf(target.name(), record.unique, SiblingName::limitIn(folder));
     struct stat found {};
-    if (fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(found.st_mode) &&
-        found.st_nlink == 1 && static_cast<std::uint64_t>(found.st_dev) == record.device &&
-        static_cast<std::uint64_t>(found.st_ino) == record.inode &&
+    if (fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
+        return;
+    }
+    // A reserved name (no inode yet) was made, with O_EXCL, only after it was recorded.
+    const bool reserved = record.device == 0 && record.inode == 0;
+    const bool same = reserved || (static_cast<std::uint64_t>(found.st_dev) == record.device &&
+                                   static_cast<std::uint64_t>(found.st_ino) == record.inode);
+    if (same && S_ISREG(found.st_mode) && found.st_nlink == 1 &&
         writers.mayHaveMade(found.st_uid)) {
         unlinkat(folder, name.c_str(), 0);
     }
@@ -129,6 +134,11 @@ bool ProfileTemporary::createNamed() {
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
         const std::string unique = uniquePart();
         const std::string name = nameOf(target_.name(), unique, limit);
+        // The name is reserved in the lock file before the file exists, so that a save killed
+        // before its inode number is recorded leaves nothing that the next one cannot find.
+        if (!lock_.record(Record{0, 0, unique})) {
+            return false;
+        }
         descriptor_ =
             openat(target_.directory().descriptor(), name.c_str(), flags, S_IRUSR | S_IWUSR);
         if (descriptor_ >= 0) {

@@ -22,7 +22,7 @@ class ProfileTemporary {
 public:
     /// What a save records of its temporary file before the file gets a name.
     struct Record {
-        std::uint64_t device = 0;
+        std::uint64_t device = 0; ///< 0 with inode 0: the name is reserved, the file not yet made
         std::uint64_t inode = 0;
         std::string unique; ///< the random part of the name (letters and digits)
     };
@@ -53,14 +53,15 @@ public:
     [[nodiscard]] static std::string nameOf(const std::string& targetName,
                                             const std::string& unique, std::size_t limit);
     /// Removes the temporary file that a killed save of the profile at target recorded, when the
-    /// name it gives is still that very file: a regular file with the recorded device and inode,
-    /// no other name, owned by one of writers (or by this process's user). Nothing else is ever
-    /// removed.
+    /// name it gives is still that very file: a regular file with the recorded device and inode
+    /// (any, for a name reserved before its file was made), no other name, owned by one of
+    /// writers (or by this process's user). Nothing else is ever removed.
     static void removeLeftover(const FileLocation& target, const Record& record,
                                const ProfileWriters& writers);
 
 private:
-    /// Makes the file under a fresh name, recorded first; false with errno set.
+    /// Makes the file under a fresh name, reserved in the lock first and recorded with its inode
+    /// right after; false with errno set.
     bool createNamed();
     /// Records the file as it would be called with unique in the lock; false with errno set.
     bool record(const std::string& unique);

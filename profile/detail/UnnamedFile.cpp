@@ -1,5 +1,6 @@
 #include "profile/detail/UnnamedFile.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +9,8 @@
 namespace vos {
 
 namespace {
+
+std::atomic<bool> unnamedEnabled{true};
 
 /// The path through which the kernel lets an unnamed file open as descriptor be linked in by an
 /// unprivileged process.
@@ -18,6 +21,10 @@ std::string procPathOf(int descriptor) {
 } // namespace
 
 UnnamedFile::Outcome UnnamedFile::make(int folder, unsigned mode, int& descriptor) {
+    if (!unnamedEnabled) {
+        descriptor = -1;
+        return Outcome::Unsupported;
+    }
     descriptor = openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (descriptor < 0) {
         // Kernels without O_TMPFILE open the folder itself and refuse to write it (EISDIR).
@@ -31,6 +38,10 @@ UnnamedFile::Outcome UnnamedFile::make(int folder, unsigned mode, int& descripto
         return Outcome::Unsupported;
     }
     return Outcome::Made;
+}
+
+void UnnamedFile::setEnabled(bool enabled) {
+    unnamedEnabled = enabled;
 }
 
 bool UnnamedFile::link(int descriptor, int folder, const std::string& name) {

@@ -1,7 +1,7 @@
 // UnnamedFile makes a file without a name in a folder (O_TMPFILE), to be written or set up while
 // no other process can see it, and links it into the folder under a name when it is complete, so
-// that it appears whole or not at all; a process killed before the link leaves nothing. No state,
-// no lock.
+// that it appears whole or not at all; a process killed before the link leaves nothing. Its one
+// setting (whether unnamed files are used at all) is atomic and shared by every thread.
 #pragma once
 
 #include <string>
@@ -24,6 +24,9 @@ public:
     /// Gives the unnamed file open as descriptor the name in folder; false with errno set
     /// (EEXIST: the name is taken; nothing is replaced).
     [[nodiscard]] static bool link(int descriptor, int folder, const std::string& name);
+    /// Whether make() uses unnamed files where the system has them (true by default); tests turn
+    /// it off to take the way of file systems without them.
+    static void setEnabled(bool enabled);
 };
 
 } // namespace vos

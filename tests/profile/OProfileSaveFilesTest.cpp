@@ -3,11 +3,13 @@
 // it), no other file is touched, and profiles with names of any length the file system accepts
 // are saved.
 #include "profile/detail/SiblingName.hpp"
+#include "profile/detail/UnnamedFile.hpp"
 #include "tests/profile/ProfileTest.hpp"
 #include "tests/support/InterruptedSave.hpp"
 
 #include <climits>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -92,7 +94,21 @@ void PrintTo(const LeftoverCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class KilledSave : public ProfileTest, public ::testing::WithParamInterface<LeftoverCase> {};
+/// Each case is run with unnamed files and as on a file system without them, where the lock file
+/// and the temporary file are made under their names at once.
+class KilledSave : public ProfileTest,
+                   public ::testing::WithParamInterface<std::tuple<LeftoverCase, bool>> {
+protected:
+    void SetUp() override {
+        ProfileTest::SetUp();
+        vos::UnnamedFile::setEnabled(std::get<1>(GetParam()));
+    }
+    void TearDown() override {
+        vos::UnnamedFile::setEnabled(true);
+        ProfileTest::TearDown();
+    }
+    [[nodiscard]] static const LeftoverCase& leftover() { return std::get<0>(GetParam()); }
+};
 
 TEST_P(KilledSave, NextSaveRemovesExactlyTheRecordedTemporaryFile) {
     const std::string path = pathOf("p.ini");
@@ -103,45 +119,52 @@ TEST_P(KilledSave, NextSaveRemovesExactlyTheRecordedTemporaryFile) {
     const std::string temporary = pathOf(killed.temporaryName());
     ASSERT_EQ(readFile(temporary), "[s]\nk=killed\n");
     ASSERT_TRUE(std::filesystem::exists(pathOf(".p.ini.lock"))) << "the lock file stays";
-    GetParam().change(temporary, directory_.string());
+    leftover().change(temporary, directory_.string());
 
     ASSERT_TRUE(saveValue(path, "2"));
     EXPECT_EQ(readFile(path), "[s]\nk=2\n");
     EXPECT_FALSE(std::filesystem::exists(pathOf(".p.ini.lock")));
     EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(temporary)),
-              GetParam().removed)
+              leftover().removed)
         << listDirectory();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Leftovers, KilledSave,
-    ::testing::Values(
-        LeftoverCase{"Untouched", [](const std::string&, const std::string&) {}, true},
-        // Moved away rather than removed, so that its inode number cannot be given to the new one.
-        LeftoverCase{"ReplacedByAnotherFile",
-                     [](const std::string& temporary, const std::string& folder) {
-                         std::filesystem::rename(temporary, folder + "/moved");
-                         std::ofstream(temporary) << "someone's";
-                     },
-                     false},
-        LeftoverCase{"ReplacedByALink",
-                     [](const std::string& temporary, const std::string& folder) {
-                         std::filesystem::rename(temporary, folder + "/moved");
-                         std::filesystem::create_symlink("moved", temporary);
-                     },
-                     false},
-        LeftoverCase{"GivenASecondName",
-                     [](const std::string& temporary, const std::string& folder) {
-                         std::filesystem::create_hard_link(temporary, folder + "/second");
-                     },
-                     false},
-        // The profile is root's with mode 0644: this owner may not write it.
-        LeftoverCase{"HandedToAReader",
-                     [](const std::string& temporary, const std::string&) {
-                         ASSERT_EQ(chown(temporary.c_str(), 65534, 65534), 0);
-                     },
-                     false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(LeftoverCase{"Untouched", [](const std::string&, const std::string&) {},
+                                       true},
+                          // Moved away rather than removed, so that its inode number cannot be
+                          // given to the new one.
+                          LeftoverCase{"ReplacedByAnotherFile",
+                                       [](const std::string& temporary, const std::string& folder) {
+                                           std::filesystem::rename(temporary, folder + "/moved");
+                                           std::ofstream(temporary) << "someone's";
+                                       },
+                                       false},
+                          LeftoverCase{"ReplacedByALink",
+                                       [](const std::string& temporary, const std::string& folder) {
+                                           std::filesystem::rename(temporary, folder + "/moved");
+                                           std::filesystem::create_symlink("moved", temporary);
+                                       },
+                                       false},
+                          LeftoverCase{"GivenASecondName",
+                                       [](const std::string& temporary, const std::string& folder) {
+                                           std::filesystem::create_hard_link(temporary,
+                                                                             folder + "/second");
+                                       },
+                                       false},
+                          // The profile is root's with mode 0644: this owner may not write it.
+                          LeftoverCase{"HandedToAReader",
+                                       [](const std::string& temporary, const std::string&) {
+                                           ASSERT_EQ(chown(temporary.c_str(), 65534, 65534), 0);
+                                       },
+                                       false}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "" : "WithoutUnnamedFiles");
+    });
 
 class LongName : public ProfileTest, public ::testing::WithParamInterface<std::string> {};
 

@@ -6,6 +6,7 @@
 // the profile alone. QUELLON_CRASH_KILLS sets the number of kills (1000 by default) and
 // QUELLON_CRASH_SEED the random seed.
 #include "profile/OProfile.hpp"
+#include "profile/detail/UnnamedFile.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
@@ -168,13 +169,18 @@ void readReports(int from, std::uint64_t count, std::uint64_t& reported) {
     }
 }
 
-class ProfileCrash : public ::testing::Test {
+/// Run with unnamed temporary and lock files, and as on a file system without them, where both
+/// are made under their names at once.
+class ProfileCrash : public ::testing::TestWithParam<bool> {
 protected:
+    void SetUp() override { vos::UnnamedFile::setEnabled(GetParam()); }
+    void TearDown() override { vos::UnnamedFile::setEnabled(true); }
+
     ScratchDirectory scratch{"quellon-crash-"};
     std::string path = (scratch.path() / "profile.ini").string();
 };
 
-TEST_F(ProfileCrash, KilledWriterLeavesAStateItFlushed) {
+TEST_P(ProfileCrash, KilledWriterLeavesAStateItFlushed) {
     const std::uint64_t kills = fromEnvironment("QUELLON_CRASH_KILLS", 1000);
     const std::uint64_t seed = fromEnvironment("QUELLON_CRASH_SEED", std::random_device{}());
     SCOPED_TRACE("QUELLON_CRASH_SEED=" + std::to_string(seed));
@@ -234,5 +240,9 @@ TEST_F(ProfileCrash, KilledWriterLeavesAStateItFlushed) {
     EXPECT_EQ(torn, 0U);
     EXPECT_EQ(leftovers, 0U) << "a lock file or a temporary file stayed after the last save";
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ProfileCrash, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Unnamed" : "Named");
+});
 
 } // namespace
