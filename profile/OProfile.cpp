@@ -6,6 +6,7 @@
 #include "profile/detail/ProfileFile.hpp"
 #include "profile/detail/ProfileLock.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
+#include "profile/detail/ProfileWriters.hpp"
 
 #include "platform/FileLocation.hpp"
 #include "platform/UserProfileLocator.hpp"
@@ -203,8 +204,10 @@ bool OProfile::open(const char* path, TProfileOption option) {
 
 void OProfile::close() {
     if (document_) {
-        // Not dispatched: a derived flush may stand on members that are already gone.
-        static_cast<void>(OProfile::flush());
+        // Not dispatched: a derived flush may stand on members that are already gone. Changes
+        // that already waited for the lock in vain are tried once more, without a second wait.
+        static_cast<void>(
+            flushWithin(lockRefused_ ? std::chrono::milliseconds(0) : ProfileLock::waitLimit()));
     }
     changes_.reset();
     file_.reset();
@@ -212,6 +215,7 @@ void OProfile::close() {
     path_.clear();
     refusal_ = EBADF;
     saves_ = false;
+    lockRefused_ = false;
     recordOutsideChanges(false);
 }
 
@@ -282,6 +286,7 @@ bool OProfile::removeEntry(const char* section, const char* entry) {
         return false;
     }
     changes_->recordRemoval(*sectionName, *entryName);
+    lockRefused_ = false;
     return true;
 }
 
@@ -294,6 +299,7 @@ bool OProfile::removeSection(const char* section) {
         return false;
     }
     changes_->recordSectionRemoval(*name);
+    lockRefused_ = false;
     return true;
 }
 
@@ -315,13 +321,7 @@ std::uint32_t OProfile::getSections(const char*, char* buffer, std::uint32_t siz
 }
 
 bool OProfile::flush() {
-    if (!document_) {
-        return fail(ProfileFailure{EBADF, {}});
-    }
-    if (!saves_ || (changes_->empty() && !file_->changedOnDisk())) {
-        return true;
-    }
-    return save();
+    return flushWithin(ProfileLock::waitLimit());
 }
 
 void OProfile::takeInOutsideChanges(bool rewritten) {
@@ -412,24 +412,37 @@ bool OProfile::change(const char* section, const char* entry, const char* value)
     }
     if (document_->set(*sectionName, *entryName, value)) {
         changes_->recordWrite(*sectionName, *entryName, value);
+        lockRefused_ = false;
     }
     return true;
 }
 
-bool OProfile::save() {
+bool OProfile::flushWithin(std::chrono::milliseconds wait) {
+    if (!document_) {
+        return fail(ProfileFailure{EBADF, {}});
+    }
+    if (!saves_ || (changes_->empty() && !file_->changedOnDisk())) {
+        return true;
+    }
+    return save(wait);
+}
+
+bool OProfile::save(std::chrono::milliseconds wait) {
     if (changes_->empty()) {
         // Nothing to write: saves replace the file atomically, so it is read without the lock.
         return takeIn(false);
     }
     const FileLocation target = file_->target();
-    if (!target.valid()) {
+    struct stat status {};
+    if (!target.valid() || !file_->currentStatus(target, status)) {
         return fail(file_->failure());
     }
     ProfileLock lock;
-    if (!lock.acquire(target)) {
+    lockRefused_ = !lock.acquire(target, ProfileWriters(status), wait);
+    if (lockRefused_) {
         return fail(lock.failure());
     }
-    return takeIn(true) && writeOut(target);
+    return takeIn(true) && writeOut(target, lock);
 }
 
 bool OProfile::takeIn(bool create) {
@@ -462,14 +475,14 @@ void OProfile::adopt(std::unique_ptr<char[]> text, std::size_t size) {
     document_ = std::move(document);
 }
 
-bool OProfile::writeOut(const FileLocation& target) {
+bool OProfile::writeOut(const FileLocation& target, ProfileLock& lock) {
     if (document_->modified()) {
         std::size_t size = 0;
         std::unique_ptr<char[]> text = document_->serialize(size);
         if (size > ProfileFile::sizeLimit()) {
             return fail(ProfileFailure{EFBIG, path_});
         }
-        if (!file_->replace(target, text.get(), size)) {
+        if (!file_->replace(target, text.get(), size, lock)) {
             return fail(file_->failure());
         }
         document_->markSaved(size);

@@ -47,17 +47,65 @@
 // - flush() and close() write the file only when this profile changed something. Every line
 //   nobody changed is written back byte for byte. A save is atomic: a temporary file in the
 //   target's directory is written, flushed to disk and renamed over the profile, then the
-//   directory is flushed. Permission bits (and, where allowed, owner and group) are kept; a
-//   profile reached through a symbolic link is saved at the link's target and the link stays.
-// - Each save that writes holds the profile's ProfileLock: an exclusive flock() on the lock file
-//   ".<name>.lock" beside the target, which needs the right to write the profile, lasts exactly
-//   as long as the save, is dropped by the kernel when a process dies, and is waited for at most
-//   ProfileLock::waitLimit() (5 s) before the save fails with EWOULDBLOCK; the lock file stays.
-//   Temporary files are ".<name>.<pid>.XXXXXX" (XXXXXX random); a save removes those whose
-//   process has ended. The profile's folder is opened once, at open(), and the file, its lock
-//   file and its temporary files are named relative to it, so a path longer than PATH_MAX works
-//   (each of its parts within NAME_MAX); a symbolic link is followed to its target (at most 40
-//   links in a row) relative to the link's folder.
+//   directory is flushed. Permission bits are kept, and the owner and group where the saver may
+//   give them (root always; another writer keeps the group when he is a member of it, and becomes
+//   the file's owner); a profile reached through a symbolic link is saved at the link's target
+//   and the link stays. Each save that writes holds the profile's ProfileLock (rules below).
+// - Files beside the profile. A save creates exactly two files, both in the target's folder and
+//   both gone when it ends, whether it succeeded, failed, or was ended by a signal that the
+//   application handles (the save then runs to its end):
+//   S1. The lock file ".<name>.lock" (the profile's file name; when that would pass the folder's
+//       longest name, NAME_MAX, a start of the name plus "~" and a 64-bit hash of the whole name
+//       replaces it, so that every writer derives the same lock name and every name the file
+//       system accepts can be saved). It exists only while a save holds it: it is made without a
+//       name (O_TMPFILE), given its owner, group and mode, locked with flock(), and only then
+//       linked in, so it appears complete and already held; at the end its name is removed while
+//       it is still locked, then it is closed.
+//   S2. The temporary file, made without a name and written, flushed and given its permission
+//       bits (and, for root, the profile's owner and group) while no one can see it; then it is
+//       linked in as ".<name>.XXXXXXXX.tmp" (XXXXXXXX random letters and digits; shortened as in
+//       S1) and renamed over the profile. Before it gets its name, its device, inode number and
+//       random part are written into the lock file. Where the file system cannot make unnamed
+//       files, both are made under their names at once (O_EXCL); the temporary file's name is
+//       then reserved in the lock file before the file is made, and its inode recorded after.
+// - Who may take the lock:
+//   L1. The writers of the profile as it is at this save (ProfileWriters): root, its owner, the
+//       members of its group when the group may write it, everyone when others may. The lock
+//       file gets read and write bits for exactly those classes, so only a writer can open it;
+//       root hands it to the profile's owner and group. Since it is made anew for each save,
+//       its permissions follow every chmod and chgrp of the profile.
+//   L2. A writer that finds the name taken opens that file and waits for its lock, at most
+//       ProfileLock::waitLimit() (5 s), then fails with EWOULDBLOCK. Once it holds the lock it
+//       checks that the name still names the file it locked (a holder removes the name before
+//       it unlocks), otherwise it starts again. A writer's lock file that this process may not
+//       open is waited for the same way and fails with EACCES.
+//   L3. Only a lock file of a writer is waited for: a regular file with no other name, owned by
+//       a writer (or by this process's user), holding nothing, NUL bytes, or the lock's own first
+//       line. Anything else under that name (a file of someone who may not write the profile, a
+//       symbolic link, a directory, a named pipe, a file that is no lock file) is never waited
+//       for, written or removed: the save fails at once with EEXIST and the path of that file.
+//   L5. So someone who may only read the profile can read it, and even flock() it, without
+//       effect on its writers; he cannot open a lock file, so he can make no save wait. Where he
+//       may make files in the folder (a sticky /tmp, a group-writable folder), a file of his
+//       under the lock's name makes saves fail at once, naming that file, until it is gone.
+//   L4. A save whose lock was refused is not waited for again when the profile is closed:
+//       close() tries it once more without waiting, unless something changed since.
+// - After a crash:
+//   C1. A holder that dies (SIGKILL, power loss) leaves at most its lock file, unlocked, and a
+//       named temporary file. The next save takes the lock file over at once (the kernel dropped
+//       the lock) and removes the temporary file recorded in it, and nothing else: only when the
+//       recorded name is a regular file with the recorded device and inode number (any, for a
+//       name only reserved), no other name, owned by a writer. Then it uses the lock file as its
+//       own and removes it at its end.
+//       A lock file is never taken from a live holder, and no name pattern decides what is
+//       removed: every other file of the folder is left as it is.
+//   C2. The record is not flushed to disk on its own: after a power loss it is there as far as
+//       the file system keeps the order of writes (ext4 does by default); a temporary file whose
+//       record was lost stays.
+// - The profile's folder is opened once, at open(), and the file, its lock file and its
+//   temporary files are named relative to it, so a path longer than PATH_MAX works (each of its
+//   parts within NAME_MAX); a symbolic link is followed to its target (at most 40 links in a
+//   row) relative to the link's folder.
 //   Under the lock the file on disk is compared with the one read (device, inode, size,
 //   modification time; the inode read stays open read-only, so its number cannot be reused); if it
 //   changed, it is read again and this profile's own changes since the last open or flush (the
@@ -92,6 +140,7 @@
 #include "runtime/String.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -106,6 +155,7 @@ namespace vos {
 class ProfileChangeLog;
 class ProfileDocument;
 class ProfileFile;
+class ProfileLock;
 
 class OProfile {
 public:
@@ -198,8 +248,11 @@ private:
                                                        const char* entry) const;
     /// Applies a change to the model and records it for the merge; false when refused.
     bool change(const char* section, const char* entry, const char* value);
-    /// Saves the model (when it changed) under the file lock, merging first if the file moved on.
-    bool save();
+    /// flush(), waiting at most wait for the save lock.
+    bool flushWithin(std::chrono::milliseconds wait);
+    /// Saves the model (when it changed) under the save lock, taken within wait, merging first
+    /// if the file moved on.
+    bool save(std::chrono::milliseconds wait);
     /// Takes in the file on disk when it is another than the one read, replaying this profile's
     /// changes on it; create makes a missing file again.
     bool takeIn(bool create);
@@ -207,8 +260,8 @@ private:
     void takeInRewrite();
     /// Makes text the model, with the unsaved changes replayed on it, recording what changed.
     void adopt(std::unique_ptr<char[]> text, std::size_t size);
-    /// Writes the model, when it differs from the file, over target.
-    bool writeOut(const FileLocation& target);
+    /// Writes the model, when it differs from the file, over target, under lock.
+    bool writeOut(const FileLocation& target, ProfileLock& lock);
     /// Records a refused change of the open profile; answers false.
     bool refuse(int error);
     /// Records failure as the cause of the latest failure; answers false.
@@ -218,9 +271,10 @@ private:
     std::unique_ptr<ProfileFile> file_;         // null while closed
     std::unique_ptr<ProfileChangeLog> changes_; // this profile's changes since open or flush
     std::string path_;                          // the open profile's absolute path
-    int refusal_ = EBADF;    // why every change is refused (0: the profile may be changed)
-    bool saves_ = false;     // opened for writing as a file that may be changed: flush() saves
-    bool recording_ = false; // take-ins record their changes in outside_
+    int refusal_ = EBADF;      // why every change is refused (0: the profile may be changed)
+    bool saves_ = false;       // opened for writing as a file that may be changed: flush() saves
+    bool recording_ = false;   // take-ins record their changes in outside_
+    bool lockRefused_ = false; // the latest save did not get the lock, and nothing changed since
     std::vector<ProfileDiff::Change> outside_;
     ProfileFailure failure_; // the latest failure since open
 };

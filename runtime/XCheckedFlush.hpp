@@ -17,7 +17,8 @@
 }
 
 /// The answer of a checked operation: saved, or an errno-style cause (EWOULDBLOCK: locked by
-/// another process, EFBIG: too large, EILSEQ: a UTF-16 or UTF-32 file, EBADF: no file open or
+/// another process, EEXIST: the lock file's name is taken by a file that is no lock file of a
+/// writer of the profile, EFBIG: too large, EILSEQ: a UTF-16 or UTF-32 file, EBADF: no file open or
 /// opened read-only, EINVAL: a name or value that no line can hold, otherwise the error of the
 /// system call) and the file it concerns (the profile, its lock file or its folder).
 struct SaveResult {

@@ -30,7 +30,8 @@ public:
 
     /// The cause: an errno value in the generic category, such as ENOENT (no such file), EACCES
     /// (no permission), EINVAL (not a regular file, or a value no line can hold), EISDIR (a
-    /// directory in the way), EFBIG (too large) or EWOULDBLOCK (locked by another process).
+    /// directory in the way), EFBIG (too large), EWOULDBLOCK (locked by another process) or
+    /// EEXIST (the name of the lock file is taken by a file that is no writer's lock file).
     [[nodiscard]] const std::error_code& code() const noexcept { return code_; }
     /// The file the failure concerns: the profile, its lock file, its folder, or the component
     /// library; empty when it concerns no file.

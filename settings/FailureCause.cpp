@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quellon {
 
@@ -39,6 +41,42 @@ bool statusOf(const std::string& path, struct stat& status) {
 bool mayUse(const std::string& path, int mode) {
     const FileLocation location = FileLocation::of(path);
     return location.valid() && location.accessible(mode);
+}
+
+/// What kind of file status describes, with its article.
+std::string kindOf(const struct stat& status) {
+    if (S_ISREG(status.st_mode)) {
+        return "a file";
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return "a directory";
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return "a symbolic link";
+    }
+    return S_ISFIFO(status.st_mode) ? "a named pipe" : "a special file";
+}
+
+/// "user NAME, uid N", or "uid N" when the user database does not know user.
+std::string userOf(uid_t user) {
+    std::vector<char> buffer(4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found);
+    const std::string number = "uid " + std::to_string(user);
+    return found != nullptr ? "user " + std::string(found->pw_name) + ", " + number : number;
+}
+
+/// Why a save could not take its lock when another file has the lock file's name at path: that
+/// file's kind and owner, as far as it is still there.
+std::string foreignLockCause(const std::string& path) {
+    struct stat status {};
+    const FileLocation location = FileLocation::of(path);
+    if (!location.valid() || !location.status(status, false)) {
+        return "the name of its lock file was taken by another file";
+    }
+    return "the name of its lock file is taken by " + kindOf(status) + " of " +
+           userOf(status.st_uid);
 }
 
 /// recorded's error, or EIO when the manager recorded none.
@@ -104,6 +142,8 @@ std::string FailureCause::describe(int error) {
         return "no permission";
     case EWOULDBLOCK:
         return "locked by another process";
+    case EEXIST:
+        return "the name of its lock file is taken by another file";
     case EFBIG:
         return "too large";
     case EILSEQ:
@@ -119,7 +159,8 @@ std::string FailureCause::describe(int error) {
 
 std::string FailureCause::describe(const SaveResult& result, const std::string& file) {
     const std::string path = OUStringToString(result.path).str();
-    const std::string cause = describe(result.error);
+    const std::string cause =
+        result.error == EEXIST && !path.empty() ? foreignLockCause(path) : describe(result.error);
     return path.empty() || path == file ? cause : cause + " (" + path + ")";
 }
 

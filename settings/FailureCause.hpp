@@ -21,7 +21,9 @@ public:
     /// The cause in words ("disk full", "locked by another process", ...; the system's words for
     /// an error it has no words of its own for).
     [[nodiscard]] static std::string describe(int error);
-    /// The cause of result in words, followed by the file it concerns when that is not file.
+    /// The cause of result in words, followed by the file it concerns when that is not file. For
+    /// a lock file's name taken by another file (EEXIST) the words name that file's kind and
+    /// owner, as it is now.
     [[nodiscard]] static std::string describe(const SaveResult& result, const std::string& file);
 
     /// "cannot open FILE: CAUSE" for the profile at file that would not open with these flags,

@@ -9,6 +9,7 @@ namespace vos {
 
 struct ProfileFailure {
     /// 0 when nothing failed; otherwise an errno value (EWOULDBLOCK: locked by another process,
+    /// EEXIST: the lock file's name is taken by a file that is no lock file of a writer,
     /// EFBIG: too large, EILSEQ: UTF-16 or UTF-32 encoded, EBADF: opened read-only, EINVAL: a
     /// name or value that no line can hold).
     int error = 0;

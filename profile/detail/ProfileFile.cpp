@@ -1,7 +1,8 @@
 #include "profile/detail/ProfileFile.hpp"
 
 #include "profile/detail/HugePages.hpp"
-#include "profile/detail/ProfileTemporaries.hpp"
+#include "profile/detail/ProfileLock.hpp"
+#include "profile/detail/ProfileTemporary.hpp"
 
 #include <atomic>
 #include <cerrno>
@@ -59,17 +60,16 @@ bool writeAll(int descriptor, const char* text, std::size_t size) {
     return true;
 }
 
-/// How often a save tries new random names for its temporary file before it gives up.
-constexpr int temporaryAttempts = 100;
-
 /// Gives descriptor the permission bits of model and, where allowed, its owner and group.
 bool copyAccess(int descriptor, const struct stat& model) {
     if (fchmod(descriptor, model.st_mode & 07777) != 0) {
         return false;
     }
     if (model.st_uid != geteuid() || model.st_gid != getegid()) {
-        // Only a privileged writer may hand the file to another owner; others keep their own.
+        // Only a privileged writer may hand the file to another owner; others keep their own
+        // and give it the profile's group when they are a member of it.
         if (fchown(descriptor, model.st_uid, model.st_gid) != 0) {
+            static_cast<void>(fchown(descriptor, static_cast<uid_t>(-1), model.st_gid));
             return fchmod(descriptor, model.st_mode & 0777) == 0;
         }
     }
@@ -147,12 +147,19 @@ FileLocation ProfileFile::target() {
     return resolved;
 }
 
-bool ProfileFile::replace(const FileLocation& target, const char* text, std::size_t size) {
+bool ProfileFile::currentStatus(const FileLocation& target, struct stat& status) {
+    if (target.status(status) || (errno == ENOENT && fstat(descriptor_, &status) == 0)) {
+        return true;
+    }
+    return fail(target.path());
+}
+
+bool ProfileFile::replace(const FileLocation& target, const char* text, std::size_t size,
+                          ProfileLock& lock) {
     if (size > sizeLimit()) {
         return fail(EFBIG, path_);
     }
-    ProfileTemporaries::removeStale(target);
-    if (!writeAndRename(target, text, size)) {
+    if (!writeAndRename(target, text, size, lock)) {
         return false;
     }
     return target.directory().sync() || fail(target.directoryPath());
@@ -194,28 +201,23 @@ bool ProfileFile::adopt(int descriptor, std::unique_ptr<char[]>& text, std::size
     return true;
 }
 
-bool ProfileFile::writeAndRename(const FileLocation& target, const char* text, std::size_t size) {
+bool ProfileFile::writeAndRename(const FileLocation& target, const char* text, std::size_t size,
+                                 ProfileLock& lock) {
     struct stat model {};
     if (fstat(descriptor_, &model) != 0) {
         return fail(path_);
     }
-    std::string temporary;
-    const int writer = createTemporary(target, temporary);
-    if (writer < 0) {
-        return false;
+    ProfileTemporary temporary(target, lock);
+    if (!temporary.create() || !fill(temporary.descriptor(), model, text, size) ||
+        !temporary.name()) {
+        return fail(target.path());
     }
-    const int folder = target.directory().descriptor();
     // The file is held through a read-only descriptor of its own, never the writer's.
-    const int reader = fill(writer, model, text, size)
-                           ? openat(folder, temporary.c_str(), O_RDONLY | O_CLOEXEC)
-                           : -1;
+    const int reader =
+        openat(target.directory().descriptor(), temporary.fileName().c_str(), O_RDONLY | O_CLOEXEC);
     Identity identity{};
-    const bool renamed = reader >= 0 && identify(reader, identity) &&
-                         renameat(folder, temporary.c_str(), folder, target.name().c_str()) == 0;
-    const int error = errno;
-    ::close(writer);
-    if (!renamed) {
-        unlinkat(folder, temporary.c_str(), 0);
+    if (reader < 0 || !identify(reader, identity) || !temporary.renameOverTarget()) {
+        const int error = errno;
         if (reader >= 0) {
             ::close(reader);
         }
@@ -223,22 +225,6 @@ bool ProfileFile::writeAndRename(const FileLocation& target, const char* text, s
     }
     hold(reader, identity);
     return true;
-}
-
-int ProfileFile::createTemporary(const FileLocation& target, std::string& name) {
-    constexpr int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    for (int attempt = 0; attempt < temporaryAttempts; ++attempt) {
-        name = ProfileTemporaries::newName(target.name(), getpid());
-        const int writer = openat(target.directory().descriptor(), name.c_str(), flags, 0600);
-        if (writer >= 0 || errno != EEXIST) {
-            if (writer < 0) {
-                fail(target.path());
-            }
-            return writer;
-        }
-    }
-    fail(target.path());
-    return -1;
 }
 
 bool ProfileFile::identify(int descriptor, Identity& identity) {

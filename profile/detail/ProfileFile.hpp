@@ -15,8 +15,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace vos {
+
+class ProfileLock;
 
 class ProfileFile {
 public:
@@ -48,13 +51,18 @@ public:
     /// when it is missing, the missing name in the folder reached. Not valid, with failure() set,
     /// when a link cannot be followed.
     [[nodiscard]] FileLocation target();
-    /// Replaces the file at target (see target()) by the size bytes at text: removes temporary
-    /// files of killed saves (see ProfileTemporaries), writes a temporary file in the target's
-    /// folder with the permission bits of the file held, flushes it, renames it over the target,
-    /// then flushes the folder. The new file is held from now on. False, with failure() set,
-    /// when a step fails or size passes sizeLimit() (EFBIG); the old file then stays unless the
-    /// rename was done already.
-    [[nodiscard]] bool replace(const FileLocation& target, const char* text, std::size_t size);
+    /// The status (owner, group, permission bits) that the profile at target has now: the
+    /// target's, or the file held's when the target is missing. False, with failure() set, when
+    /// it cannot be examined.
+    [[nodiscard]] bool currentStatus(const FileLocation& target, struct stat& status);
+    /// Replaces the file at target (see target()) by the size bytes at text, under lock: writes a
+    /// ProfileTemporary in the target's folder with the permission bits (and, where allowed, the
+    /// owner and group) of the file held, flushes it, names it (recorded in lock), renames it over
+    /// the target, then flushes the folder. The new file is held from now on. False, with
+    /// failure() set, when a step fails or size passes sizeLimit() (EFBIG); the old file then
+    /// stays unless the rename was done already, and no temporary file is left.
+    [[nodiscard]] bool replace(const FileLocation& target, const char* text, std::size_t size,
+                               ProfileLock& lock);
     [[nodiscard]] const std::string& path() const { return path_; }
     /// The cause of the last failure.
     [[nodiscard]] const ProfileFailure& failure() const { return failure_; }
@@ -79,9 +87,8 @@ private:
     /// descriptor over); false with failure_ set, and the descriptor is the caller's again.
     bool adopt(int descriptor, std::unique_ptr<char[]>& text, std::size_t& size);
     /// Writes text into a new temporary file next to target and renames it over target.
-    bool writeAndRename(const FileLocation& target, const char* text, std::size_t size);
-    /// Creates a new temporary file for target, named into name; -1 with failure_ set.
-    int createTemporary(const FileLocation& target, std::string& name);
+    bool writeAndRename(const FileLocation& target, const char* text, std::size_t size,
+                        ProfileLock& lock);
     /// The identity of the file open as descriptor; false when it cannot be examined.
     [[nodiscard]] static bool identify(int descriptor, Identity& identity);
     /// Makes descriptor, whose identity is given, the file held.

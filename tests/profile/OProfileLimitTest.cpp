@@ -1,11 +1,9 @@
-// What a profile refuses to become and what its saves leave behind: changes that would pass the
-// size limit, files in UTF-16 or UTF-32, and the temporary files of killed saves.
+// What a profile refuses to become: changes that would pass the size limit, and files in UTF-16
+// or UTF-32.
 #include "profile/detail/ProfileFile.hpp"
-#include "tests/support/ChildProcess.hpp"
 #include "tests/profile/ProfileTest.hpp"
 
 #include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -130,47 +128,5 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodingCase{"UTF8", std::string("\xEF\xBB\xBF", 3), true},
                       EncodingCase{"none", std::string(), true}),
     [](const auto& info) { return std::string(info.param.name); });
-
-/// A process number that no process has: a child's that has ended and been reaped.
-pid_t endedProcess() {
-    ChildProcess child([] { return 0; });
-    const pid_t pid = child.pid();
-    static_cast<void>(child.wait());
-    return pid;
-}
-
-TEST_F(ProfileTest, SaveRemovesExactlyTheTemporaryFilesOfEndedSaves) {
-    const std::string path = pathOf("p.ini");
-    writeFile(path, "[s]\nk=1\n");
-    const std::string dead = std::to_string(endedProcess());
-    const std::string alive = std::to_string(getpid());
-    const std::vector<std::string> kept = {
-        ".p.ini." + alive + ".Ab3dEf",    // its process still runs
-        ".p.ini." + dead + ".Ab3dE",      // not six characters at the end
-        ".p.ini." + dead + ".Ab3dEf.bak", // something after them
-        ".p.ini.0" + dead + ".Ab3dEf",    // no process number
-        ".p.ini.x" + dead + ".Ab3dEf",    // no process number
-        ".q.ini." + dead + ".Ab3dEf",     // another profile's
-        "p.ini." + dead + ".Ab3dEf",      // not hidden
-        ".p.ini.Ab3dEf",                  // an older save's name, without a process
-        ".p.ini." + dead + ".Ab-dEf",     // not a character of a temporary name
-    };
-    for (const std::string& name : kept) {
-        writeFile(pathOf(name), "kept");
-    }
-    writeFile(pathOf(".p.ini." + dead + ".Ab3dEf"), "stale");
-    writeFile(pathOf(".p.ini." + dead + ".zzzzzz"), "stale");
-
-    vos::OProfile profile;
-    ASSERT_TRUE(profile.open(path.c_str(), vos::OProfile::TOption_ReadWrite));
-    ASSERT_TRUE(profile.writeString("s", "k", "2"));
-    ASSERT_TRUE(profile.flush());
-    for (const std::string& name : kept) {
-        EXPECT_TRUE(std::filesystem::exists(pathOf(name))) << name;
-    }
-    EXPECT_FALSE(std::filesystem::exists(pathOf(".p.ini." + dead + ".Ab3dEf")));
-    EXPECT_FALSE(std::filesystem::exists(pathOf(".p.ini." + dead + ".zzzzzz")));
-    EXPECT_EQ(readFile(path), "[s]\nk=2\n");
-}
 
 } // namespace

@@ -1,7 +1,7 @@
 // Changes that other profiles and other processes save between this profile's open and flush are
 // merged, not thrown away; the flush leaves the merged content readable.
-#include "tests/support/ChildProcess.hpp"
 #include "tests/profile/ProfileTest.hpp"
+#include "tests/support/ChildProcess.hpp"
 
 #include <fstream>
 
@@ -149,7 +149,7 @@ TEST_F(ProfileTest, TwoProcessesFlushingAtOnceLoseNoEntry) {
         }
     }
     EXPECT_EQ(readFile(path).rfind("; two processes\n", 0), 0u);
-    EXPECT_EQ(listDirectory(), ".rivals.ini.lock|rivals.ini");
+    EXPECT_EQ(listDirectory(), "rivals.ini");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // How saves treat the file on disk: permission bits, symbolic links, read-only profiles, missing
 // permissions, and atomicity when the saving process is killed at any moment.
-#include "tests/support/ChildProcess.hpp"
 #include "tests/profile/ProfileTest.hpp"
+#include "tests/support/ChildProcess.hpp"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -28,7 +28,7 @@ TEST_P(OProfilePermissions, SaveKeepsThePermissionBits) {
     ASSERT_TRUE(profile.flush());
     EXPECT_EQ(statusOf(path).st_mode & 07777, GetParam());
     EXPECT_EQ(readFile(path), "[s]\nk=2\n");
-    EXPECT_EQ(listDirectory(), ".p.ini.lock|p.ini") << "the temporary file stayed behind";
+    EXPECT_EQ(listDirectory(), "p.ini") << "a lock file or a temporary file stayed behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OProfilePermissions,
@@ -50,9 +50,8 @@ TEST_F(ProfileTest, SaveThroughASymbolicLinkWritesTheTargetAndKeepsTheLink) {
     EXPECT_EQ(listDirectory(), "elsewhere|link.ini");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_ / "elsewhere"),
                             std::filesystem::directory_iterator()),
-              2)
-        << "the target and its lock file";
-    EXPECT_TRUE(std::filesystem::exists(directory_ / "elsewhere/.real.ini.lock"));
+              1)
+        << "the target alone: the lock file was beside it only for the save";
     // A second save, now that the file behind the link is a new one, goes there as well.
     ASSERT_TRUE(profile.writeString("s", "k", "3"));
     profile.close();
@@ -217,16 +216,18 @@ TEST_F(ProfileTest, KilledSaveLeavesTheOldOrTheNewFileAndNoLock) {
         const int g = std::atoi(valueOf(reader, "s", "k0").c_str() + 1);
         ASSERT_EQ(saved, generation(g, entries)) << "torn file in round " << round;
 
-        // The killed writer's lock died with it.
+        // The killed writer's lock died with it; its lock file, if it left one, is free.
         const int descriptor = ::open(pathOf(".p.ini.lock").c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(descriptor, 0);
-        EXPECT_EQ(flock(descriptor, LOCK_EX | LOCK_NB), 0) << "lock outlived its process";
-        ::close(descriptor);
+        if (descriptor >= 0) {
+            EXPECT_EQ(flock(descriptor, LOCK_EX | LOCK_NB), 0) << "lock outlived its process";
+            ::close(descriptor);
+        }
     }
     vos::OProfile profile;
     ASSERT_TRUE(profile.open(path.c_str(), vos::OProfile::TOption_ReadWrite));
     ASSERT_TRUE(profile.writeString("s", "after", "1"));
     EXPECT_TRUE(profile.flush());
+    EXPECT_EQ(listDirectory(), "p.ini") << "the next save recovers what the killed ones left";
 }
 
 } // namespace

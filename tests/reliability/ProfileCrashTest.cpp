@@ -1,9 +1,12 @@
 // A writer killed at any moment leaves the profile in one of the states it flushed: a child
 // process edits and flushes a profile in a loop and is killed with SIGKILL at random moments;
 // after every kill the profile must open and hold exactly a state the child flushed, with the
-// lines nobody changed kept byte for byte. QUELLON_CRASH_KILLS sets the number of kills (1000 by
-// default) and QUELLON_CRASH_SEED the random seed.
+// lines nobody changed kept byte for byte, and whatever the killed save left beside it (its lock
+// file, its temporary file) is recovered by the next save: after the last save the folder holds
+// the profile alone. QUELLON_CRASH_KILLS sets the number of kills (1000 by default) and
+// QUELLON_CRASH_SEED the random seed.
 #include "profile/OProfile.hpp"
+#include "profile/detail/UnnamedFile.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
@@ -148,6 +151,15 @@ Outcome inspect(const std::string& path) {
     return outcome;
 }
 
+/// The number of files in folder other than the profile.
+std::size_t filesBeside(const std::filesystem::path& folder) {
+    std::size_t count = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        count += file.path().filename() != "profile.ini" ? 1 : 0;
+    }
+    return count;
+}
+
 /// Reads the steps the child reported until it has reported count more of them or ended.
 void readReports(int from, std::uint64_t count, std::uint64_t& reported) {
     std::uint64_t step = 0;
@@ -157,13 +169,18 @@ void readReports(int from, std::uint64_t count, std::uint64_t& reported) {
     }
 }
 
-class ProfileCrash : public ::testing::Test {
+/// Run with unnamed temporary and lock files, and as on a file system without them, where both
+/// are made under their names at once.
+class ProfileCrash : public ::testing::TestWithParam<bool> {
 protected:
+    void SetUp() override { vos::UnnamedFile::setEnabled(GetParam()); }
+    void TearDown() override { vos::UnnamedFile::setEnabled(true); }
+
     ScratchDirectory scratch{"quellon-crash-"};
     std::string path = (scratch.path() / "profile.ini").string();
 };
 
-TEST_F(ProfileCrash, KilledWriterLeavesAStateItFlushed) {
+TEST_P(ProfileCrash, KilledWriterLeavesAStateItFlushed) {
     const std::uint64_t kills = fromEnvironment("QUELLON_CRASH_KILLS", 1000);
     const std::uint64_t seed = fromEnvironment("QUELLON_CRASH_SEED", std::random_device{}());
     SCOPED_TRACE("QUELLON_CRASH_SEED=" + std::to_string(seed));
@@ -174,6 +191,7 @@ TEST_F(ProfileCrash, KilledWriterLeavesAStateItFlushed) {
     std::uint64_t aheadOfReport = 0;
     std::uint64_t torn = 0;
     std::uint64_t done = 0;
+    std::uint64_t leftBehind = 0; // kills after which a lock file or a temporary file stayed
     for (std::uint64_t kill = 0; kill < kills && torn == 0; ++kill, ++done) {
         int channel[2];
         ASSERT_EQ(pipe(channel), 0);
@@ -200,22 +218,31 @@ TEST_F(ProfileCrash, KilledWriterLeavesAStateItFlushed) {
                           << "): step " << outcome.step << "; " << outcome.problem;
         }
         aheadOfReport += outcome.step > reported ? 1 : 0;
+        leftBehind += filesBeside(scratch.path()) > 0 ? 1 : 0;
         reported = outcome.step;
     }
-    std::size_t leftovers = 0;
-    for (const auto& file : std::filesystem::directory_iterator(scratch.path())) {
-        const auto name = file.path().filename();
-        leftovers += name != "profile.ini" && name != ".profile.ini.lock" ? 1 : 0;
-    }
+    // One more save, by a writer that is not killed, recovers what the last kill left.
+    vos::OProfile last;
+    ASSERT_TRUE(last.open(path.c_str(), vos::OProfile::TOption_ReadWrite));
+    ASSERT_TRUE(writeStep(last, reported + 1));
+    last.close();
+    const std::size_t leftovers = filesBeside(scratch.path());
     RecordProperty("kills", std::to_string(done));
     RecordProperty("steps", std::to_string(reported));
     RecordProperty("torn", std::to_string(torn));
     std::printf("%llu kills, %llu steps flushed, %llu torn profiles, %llu kills between a save "
-                "and its report, %zu temporary files left by killed saves\n",
+                "and its report, %llu kills that left a lock or temporary file for the next "
+                "save, %zu files left after the last save\n",
                 static_cast<unsigned long long>(done), static_cast<unsigned long long>(reported),
                 static_cast<unsigned long long>(torn),
-                static_cast<unsigned long long>(aheadOfReport), leftovers);
+                static_cast<unsigned long long>(aheadOfReport),
+                static_cast<unsigned long long>(leftBehind), leftovers);
     EXPECT_EQ(torn, 0U);
+    EXPECT_EQ(leftovers, 0U) << "a lock file or a temporary file stayed after the last save";
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ProfileCrash, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Unnamed" : "Named");
+});
 
 } // namespace

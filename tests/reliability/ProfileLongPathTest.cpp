@@ -1,6 +1,6 @@
 // Profiles below a working directory whose path is longer than PATH_MAX: every part of the path
 // fits NAME_MAX, but the kernel refuses the whole path in one call. Opening, reading, saving,
-// locking, following a symbolic link, removing stale temporary files, the registry and qconfig
+// locking, following a symbolic link, recovering what a killed save left, the registry and qconfig
 // must all work there as anywhere else.
 #include "profile/OProfile.hpp"
 #include "profile/detail/ProfileLock.hpp"
@@ -13,6 +13,7 @@
 #include "tests/reliability/QconfigProcess.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/DeepDirectory.hpp"
+#include "tests/support/InterruptedSave.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 #include "tests/support/WorkingDirectory.hpp"
 
@@ -75,7 +76,7 @@ TEST_P(ProfileLongPathSpelling, OpensReadsAndSaves) {
     ASSERT_TRUE(profile.writeString("B", "z", "3"));
     ASSERT_TRUE(profile.flush()) << profile.lastFailure().error;
     EXPECT_EQ(deep_.readFile("p.ini"), "; kept\n[A]\nx=1\ny=2\n[B]\nz=3\n");
-    EXPECT_EQ(deep_.list(), ".p.ini.lock|p.ini") << "the temporary file stayed behind";
+    EXPECT_EQ(deep_.list(), "p.ini") << "a lock file or a temporary file stayed behind";
     profile.close();
 
     vos::OProfile reread;
@@ -138,20 +139,19 @@ TEST_F(ProfileLongPath, SaveOfAnotherProcessIsMergedWithOurs) {
     EXPECT_EQ(deep_.readFile("p.ini"), "; kept\n[A]\nx=1\ntheirs=2\nmine=1\n");
 }
 
-TEST_F(ProfileLongPath, SaveRemovesOnlyTemporariesOfEndedProcesses) {
-    ChildProcess ended([] { return 0; });
-    ASSERT_TRUE(ended.started());
-    ASSERT_EQ(ended.wait(), 0);
-    const std::string stale = ".p.ini." + std::to_string(ended.pid()) + ".AbC123";
-    const std::string running = ".p.ini." + std::to_string(getpid()) + ".XyZ789";
-    deep_.writeFile(stale, "old copy");
-    deep_.writeFile(running, "in progress");
+TEST_F(ProfileLongPath, NextSaveRecoversWhatAKilledSaveLeft) {
     deep_.writeFile(".p.ini.other", "unrelated");
+    InterruptedSave killed("p.ini", "; killed\n");
+    ASSERT_FALSE(killed.temporaryName().empty());
+    killed.kill();
+    ASSERT_EQ(deep_.readFile(killed.temporaryName()), "; killed\n");
+    ASSERT_NE(deep_.readFile(".p.ini.lock"), "<missing>");
     vos::OProfile profile;
     ASSERT_TRUE(profile.open("p.ini", vos::OProfile::TOption_ReadWrite));
     ASSERT_TRUE(profile.writeString("A", "x", "2"));
     ASSERT_TRUE(profile.flush());
-    EXPECT_EQ(deep_.list(), running + "|.p.ini.lock|.p.ini.other|p.ini");
+    EXPECT_EQ(deep_.list(), ".p.ini.other|p.ini");
+    EXPECT_EQ(deep_.readFile("p.ini"), "; kept\n[A]\nx=2\n");
 }
 
 TEST_F(ProfileLongPath, SaveThroughASymbolicLinkWritesItsTarget) {
@@ -166,7 +166,8 @@ TEST_F(ProfileLongPath, SaveThroughASymbolicLinkWritesItsTarget) {
     ASSERT_GT(readlinkat(deep_.descriptor(), "link.ini", target, sizeof target - 1), 0);
     EXPECT_STREQ(target, "elsewhere/real.ini") << "the link stays";
     EXPECT_EQ(deep_.readFile("elsewhere/real.ini"), "; kept\n[A]\nx=2\n");
-    EXPECT_EQ(deep_.readFile("elsewhere/.real.ini.lock"), "") << "the lock is beside the target";
+    EXPECT_EQ(deep_.readFile("elsewhere/.real.ini.lock"), "<missing>")
+        << "the lock file was beside the target only for the save";
 }
 
 TEST_F(ProfileLongPath, RegistryOpensTheRelativeProfileAndAnswersItsFullPath) {

@@ -74,8 +74,7 @@ TEST_F(ProfileStorageFault, FullDiskKeepsTheOldFileAndReportsTheFailure) {
     EXPECT_EQ(profile.lastFailure().error, ENOSPC);
     EXPECT_EQ(profile.lastFailure().path, path);
     EXPECT_EQ(readFile(path), original);
-    EXPECT_EQ(filesIn(mountPoint),
-              (std::set<std::string>{".profile.ini.lock", "filler", "profile.ini"}));
+    EXPECT_EQ(filesIn(mountPoint), (std::set<std::string>{"filler", "profile.ini"}));
     EXPECT_EQ(valueIn(path, "Settings", "name"), "old value");
 
     std::filesystem::remove(mountPoint / "filler");

@@ -1,8 +1,9 @@
 // qconfig and the save lock, run as separate processes: a batch that took in another process's
 // change must not keep the lock, a reader of the profile cannot hold up its writers, a held
-// lock makes a save fail with its cause after the documented wait, and many writers of the same
-// entries with a reader all report exactly what happened. Every qconfig run has QconfigProcess's
-// alarm as its watchdog.
+// lock makes a save fail with its cause after one wait, a file of someone else in the lock
+// file's place makes it fail at once naming that file and its owner, and many writers of the
+// same entries with a reader all report exactly what happened. Every qconfig run has
+// QconfigProcess's alarm as its watchdog.
 #include "tests/reliability/QconfigProcess.hpp"
 #include "tests/support/LockHolder.hpp"
 #include "tests/support/ScratchDirectory.hpp"
@@ -84,7 +85,7 @@ TEST_F(QconfigLock, BatchThatTookInAnOutsideChangeKeepsNoLock) {
 }
 
 TEST_F(QconfigLock, ReaderHoldingTheProfileDoesNotHoldUpWriters) {
-    ASSERT_EQ(run({"set", "A/x", "2"}).status, 0) << "the first save makes the lock file";
+    ASSERT_EQ(run({"set", "A/x", "2"}).status, 0);
     // As `flock -x p.ini sleep 600` by someone who may read the profile.
     LockHolder reader(profile.string(), O_RDONLY, unprivilegedUser);
     ASSERT_TRUE(reader.locked());
@@ -95,15 +96,35 @@ TEST_F(QconfigLock, ReaderHoldingTheProfileDoesNotHoldUpWriters) {
     EXPECT_EQ(readFile(profile), "[A]\nx=2\ny=3\n");
 }
 
-TEST_F(QconfigLock, HeldLockFailsTheSaveNamingTheCause) {
+TEST_F(QconfigLock, HeldLockFailsTheSaveAfterOneWaitNamingTheCause) {
     ASSERT_EQ(run({"set", "A/x", "2"}).status, 0);
+    // A writer's lock file, as one that a killed save left, held by a live writer.
+    std::ofstream(lockFile, std::ios::binary).flush();
     LockHolder writer(lockFile.string(), O_RDWR, 0);
     ASSERT_TRUE(writer.locked());
-    const Outcome outcome = run({"set", "A/x", "3"});
+    // One wait of 5 seconds fits; a second one, when the profile is closed, would not.
+    QconfigProcess::Options options;
+    options.runLimit = 9;
+    const Outcome outcome = run({"set", "A/x", "3"}, options);
+    EXPECT_EQ(outcome.status, 3) << "-1: killed, it waited for the lock twice";
+    EXPECT_EQ(outcome.err, "qconfig: cannot write " + profile.string() +
+                               ": locked by another process (" + lockFile.string() + ")\n");
+    EXPECT_EQ(readFile(profile), "[A]\nx=2\n");
+}
+
+TEST_F(QconfigLock, FileOfAReaderInTheLockFilesPlaceFailsTheSaveAtOnceNamingItsOwner) {
+    std::ofstream(lockFile, std::ios::binary) << "not a lock";
+    ASSERT_EQ(chown(lockFile.c_str(), unprivilegedUser, unprivilegedUser), 0);
+    // No wait at all: a run that waited would outlast this limit.
+    QconfigProcess::Options options;
+    options.runLimit = 4;
+    const Outcome outcome = run({"set", "A/x", "3"}, options);
     EXPECT_EQ(outcome.status, 3);
     EXPECT_TRUE(holds(outcome.err, "cannot write " + profile.string() +
-                                       ": locked by another process (" + lockFile.string() + ")"));
-    EXPECT_EQ(readFile(profile), "[A]\nx=2\n");
+                                       ": the name of its lock file is taken by a file of "));
+    EXPECT_TRUE(holds(outcome.err, "uid 65534 (" + lockFile.string() + ")\n"));
+    EXPECT_EQ(readFile(lockFile), "not a lock");
+    EXPECT_EQ(readFile(profile), "[A]\nx=1\n");
 }
 
 TEST_F(QconfigLock, EightWritersOfTheSameEntriesAndAReaderReportWhatHappened) {

@@ -23,6 +23,7 @@ public:
         bool closeOutput = false; ///< start with standard output closed
         uid_t user = 0;           ///< when not 0 (and running as root), run as this user
         std::string inputFile;    ///< when not empty, standard input reads this file instead
+        unsigned runLimit = runLimitSeconds; ///< the seconds after which the run is killed
     };
 
     /// Starts qconfig with args; standard error goes to errorFile.
@@ -53,7 +54,7 @@ private:
     static int runQconfig(const std::vector<std::string>& args, const std::string& errorFile,
                           const Options& options) {
         signal(SIGPIPE, SIG_DFL);
-        alarm(runLimitSeconds); // kept across exec: a qconfig that hangs is ended
+        alarm(options.runLimit); // kept across exec: a qconfig that hangs is ended
         if (!options.inputFile.empty()) {
             dup2(open(options.inputFile.c_str(), O_RDONLY), 0);
         }

@@ -1,8 +1,9 @@
 // qconfig must not report success when its changes never reach the file: with the disk full, a
-// read-only file system, a name too long for a save's files, the profile replaced by a directory
-// while a batch has it open, a file too large or in UTF-16, the save or change fails, and the
-// documented answer is exit status 3 with a message that names the file and the cause. A
-// password that cannot be taken out of the file is warned about, and the read still succeeds.
+// read-only file system, the profile replaced by a directory while a batch has it open, a file
+// too large or in UTF-16, the save or change fails, and the documented answer is exit status 3
+// with a message that names the file and the cause; a name as long as the folder takes is no
+// such cause. A password that cannot be taken out of the file is warned about, and the read
+// still succeeds.
 #include "tests/reliability/QconfigProcess.hpp"
 #include "tests/support/PrivateTmpfs.hpp"
 #include "tests/support/ScratchDirectory.hpp"
@@ -82,16 +83,20 @@ TEST_F(QconfigSaveFailure, ReadOnlyFileSystemIsNamedAsTheCause) {
     EXPECT_EQ(readFile(profile), original);
 }
 
-TEST_F(QconfigSaveFailure, NameTooLongForTheSavesFilesIsNamedAsTheCause) {
-    // The longest name the folder takes leaves no room for the lock file's name.
+TEST_F(QconfigSaveFailure, TheLongestNameTheFolderTakesIsSaved) {
+    // No room for ".<name>.lock" or a temporary name: the save's own names are shortened.
     const auto profile = scratch.path() / (std::string(251, 'p') + ".ini");
     std::ofstream(profile, std::ios::binary) << original;
     QconfigProcess set({QCONFIG_PROGRAM, "--file", profile.string(), "set", "User/Name", "Grace"},
                        errorFile, {});
     const QconfigProcess::Outcome outcome = set.finish();
-    EXPECT_EQ(outcome.status, 3);
-    EXPECT_NE(outcome.err.find("file name too long"), std::string::npos) << outcome.err;
-    EXPECT_EQ(readFile(profile), original);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(readFile(profile).find("Name=Grace\n"), std::string::npos) << readFile(profile);
+    std::size_t besides = 0;
+    for (const auto& file : std::filesystem::directory_iterator(scratch.path())) {
+        besides += file.path() != profile && file.path() != errorFile ? 1 : 0;
+    }
+    EXPECT_EQ(besides, 0U) << "a lock file or a temporary file stayed behind";
 }
 
 TEST_F(QconfigSaveFailure, FileTooLargeToOpenIsNamedAsTheCause) {
