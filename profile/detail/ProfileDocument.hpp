@@ -61,7 +61,7 @@ public:
         }
         forEachRecordOf(id, [&](std::uint32_t line) {
             if (lines_[line].kind == Passive) {
-                forEachCopy(lineText(line), entry, visit);
+                forEachCopy(lineText(line), id, entry, visit);
             }
         });
     }
@@ -194,15 +194,17 @@ private:
             }
         }
     }
-    /// Calls visit(value) for each line of a Passive run that is a copy of the entry, up to a
-    /// line that begins with "[" (the lines after a malformed header belong to no section).
+    /// Calls visit(value) for each line of a Passive run of section that is a copy of the entry,
+    /// up to a malformed header (the lines after it belong to no section); a header that repeats
+    /// the section's own continues it.
     template <typename Visit>
-    static void forEachCopy(std::string_view run, std::string_view entry, Visit visit) {
+    void forEachCopy(std::string_view run, std::uint32_t section, std::string_view entry,
+                     Visit visit) const {
         for (std::size_t at = 0; at <= run.size();) {
             const std::size_t end = std::min(run.find_first_of("\r\n", at), run.size());
             const std::string_view line = run.substr(at, end - at);
             const std::string_view trimmed = ProfileSyntax::trim(line);
-            if (!trimmed.empty() && trimmed.front() == '[') {
+            if (!trimmed.empty() && trimmed.front() == '[' && !isOwnHeader(trimmed, section)) {
                 return;
             }
             const std::size_t valueStart = ProfileSyntax::matchEntry(line, entry);
@@ -212,6 +214,9 @@ private:
             at = end + (run.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         }
     }
+    /// True when the trimmed line is a valid header naming section: inside a run, a header that
+    /// repeats the section the run belongs to.
+    [[nodiscard]] bool isOwnHeader(std::string_view trimmed, std::uint32_t section) const;
     /// True when nothing of the section is left but its headers and blank lines (and copies of
     /// removed entries, which are left out when the file is written).
     [[nodiscard]] bool holdsOnlyBlankLines(std::uint32_t section) const;
