@@ -59,6 +59,7 @@ void ProfileDocument::parse() {
         tail_ = parsed_ - 1;
     }
     current_ = NoSection;
+    sectionsExpected_ = 0;
     lastHeaders_ = {};
     // Made in the order of the later headers; looked up by the earlier ones.
     std::sort(repeatedHeaders_.begin(), repeatedHeaders_.end());
@@ -68,6 +69,7 @@ void ProfileDocument::parse() {
 void ProfileDocument::reserve(const LineScanner::Estimate& estimate) {
     lines_.reserve(estimate.records);
     sections_.reserve(estimate.sections);
+    sectionsExpected_ = estimate.sections;
     entryIndex_.reserve(estimate.entries);
 }
 
@@ -452,6 +454,9 @@ std::uint32_t ProfileDocument::addSection(std::string_view name, std::uint32_t l
                                 static_cast<std::uint32_t>(name.size()), line, line, WholeRecord});
     sectionNames_ += name;
     sectionNames_ += '\0';
+    if (id == SectionsBeforeReserve) {
+        sectionIndex_.reserve(sectionsExpected_);
+    }
     sectionIndex_.insert(hash, id);
     return id;
 }

@@ -119,6 +119,10 @@ private:
     static constexpr std::uint32_t NoSection = UINT32_MAX;
     /// The split of a section's anchor that means "after the whole record".
     static constexpr std::uint32_t WholeRecord = UINT32_MAX;
+    /// The section index is sized for the expected count once this many sections are parsed:
+    /// a file of many sections builds it without growing it, while one of a few sections and
+    /// many "[" (repeated headers, values) takes no table sized for them.
+    static constexpr std::uint32_t SectionsBeforeReserve = 1024;
 
     /// One record: its text (in the original bytes or in added_), what it is, and its section.
     /// A Passive record holds a run of lines: its text spans them with the line endings between
@@ -304,6 +308,7 @@ private:
     std::vector<Section> sections_;
     std::string sectionNames_;
     NameIndex sectionIndex_;
+    std::size_t sectionsExpected_ = 0; // while parsing: the scanner's estimate of the sections
     NameIndex entryIndex_;
     Ending newline_ = LineScanner::Lf;
     std::uint32_t current_ = NoSection;      // the section being parsed
