@@ -80,7 +80,8 @@ private:
     [[nodiscard]] static std::uint32_t tagOf(std::uint64_t hash) {
         return static_cast<std::uint32_t>(hash >> 32);
     }
-    /// The slot where the probe for tag starts: the tag scaled to the table's size.
+    /// The slot where the probe for tag starts: the tag scaled to the table's size (which stays
+    /// far below 2^32 slots: a profile within its size bound holds fewer than 2^31 names).
     [[nodiscard]] std::size_t home(std::uint32_t tag) const {
         return static_cast<std::size_t>((static_cast<std::uint64_t>(tag) * capacity_) >> 32);
     }
