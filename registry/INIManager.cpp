@@ -13,19 +13,6 @@
 
 namespace {
 
-/// The names of list, each followed by a NUL byte.
-String joined(const NameList& list) {
-    std::size_t size = 0;
-    list.forEach([&size](std::string_view name) { size += name.size() + 1; });
-    std::string names;
-    names.reserve(size);
-    list.forEach([&names](std::string_view name) {
-        names += name;
-        names += '\0';
-    });
-    return String(std::move(names));
-}
-
 /// The answer for a profile failure.
 SaveResult resultOf(const vos::ProfileFailure& failure) {
     if (failure.error == 0) {
@@ -182,12 +169,13 @@ bool INIManager::readEntryText(const rtl::OUString& section, const rtl::OUString
 
 String INIManager::readSectionNames() {
     vos::OGuard guard(*mutex_);
-    return open_ ? joined(NameList::sections(cache_, *mutex_)) : String();
+    return open_ ? NameList::sections(cache_, *mutex_).release() : String();
 }
 
 String INIManager::readEntryNames(const rtl::OUString& section) {
     vos::OGuard guard(*mutex_);
-    return open_ ? joined(NameList::entries(cache_, *mutex_, OUStringToString(section))) : String();
+    return open_ ? NameList::entries(cache_, *mutex_, OUStringToString(section)).release()
+                 : String();
 }
 
 void INIManager::impl_flush() {

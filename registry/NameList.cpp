@@ -5,9 +5,8 @@
 
 #include <cstring>
 
-NameList::NameList(std::unique_ptr<char[]> bytes, std::size_t size, std::size_t end)
+NameList::NameList(std::string bytes, std::size_t end)
     : bytes_(std::move(bytes))
-    , size_(size)
     , end_(end) {}
 
 template <class Query>
@@ -15,13 +14,13 @@ NameList NameList::fetch(vos::OMutex& mutex, Query&& query) {
     vos::OGuard guard(mutex);
     const std::uint32_t needed = query(nullptr, 0);
     if (needed < 1) {
-        return NameList(nullptr, 0, 0);
+        return NameList(std::string(), 0);
     }
-    auto bytes = std::make_unique_for_overwrite<char[]>(needed);
-    const std::uint32_t used = query(bytes.get(), needed);
+    std::string bytes(needed, '\0');
+    const std::uint32_t used = query(bytes.data(), needed);
     // The closing NUL starts no name; a length beyond the buffer is cut to it.
     const std::size_t filled = used < needed ? used : needed;
-    return NameList(std::move(bytes), needed, filled > 0 ? filled - 1 : 0);
+    return NameList(std::move(bytes), filled > 0 ? filled - 1 : 0);
 }
 
 NameList NameList::sections(ProfileCache& cache, vos::OMutex& mutex) {
@@ -36,6 +35,11 @@ NameList NameList::entries(ProfileCache& cache, vos::OMutex& mutex, const String
     });
 }
 
+String NameList::release() && {
+    bytes_.resize(end_);
+    return String(std::move(bytes_));
+}
+
 std::size_t NameList::count() const {
     std::size_t names = 0;
     forEach([&names](std::string_view) { ++names; });
@@ -43,9 +47,9 @@ std::size_t NameList::count() const {
 }
 
 std::string_view NameList::nameAt(std::size_t offset) const {
-    const char* start = bytes_.get() + offset;
-    const void* nul = std::memchr(start, '\0', size_ - offset);
-    const std::size_t length =
-        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : size_ - offset;
+    const char* start = bytes_.data() + offset;
+    const void* nul = std::memchr(start, '\0', bytes_.size() - offset);
+    const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start)
+                                   : bytes_.size() - offset;
     return std::string_view(start, length);
 }

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <string_view>
 
 class ProfileCache;
@@ -26,6 +26,9 @@ public:
     NameList(const NameList&) = delete;
     NameList& operator=(const NameList&) = delete;
 
+    /// The names, each followed by a NUL byte, as one text: the list's own bytes, not a copy.
+    [[nodiscard]] String release() &&;
+
     /// The number of names.
     [[nodiscard]] std::size_t count() const;
 
@@ -41,7 +44,7 @@ public:
     }
 
 private:
-    NameList(std::unique_ptr<char[]> bytes, std::size_t size, std::size_t end);
+    NameList(std::string bytes, std::size_t end);
 
     /// Builds a list from a size query and a fill call of the cache, both under the mutex.
     template <class Query>
@@ -50,7 +53,6 @@ private:
     /// The name that starts at offset, cut at the end of the buffer if its NUL is missing.
     [[nodiscard]] std::string_view nameAt(std::size_t offset) const;
 
-    std::unique_ptr<char[]> bytes_;
-    std::size_t size_ = 0; ///< bytes allocated
-    std::size_t end_ = 0;  ///< names start only below this offset (the list's closing NUL)
+    std::string bytes_;   ///< as the cache filled them
+    std::size_t end_ = 0; ///< names start only below this offset (the list's closing NUL)
 };

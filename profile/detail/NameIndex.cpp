@@ -2,6 +2,7 @@
 
 #include "profile/detail/HugePages.hpp"
 
+#include <algorithm>
 #include <new>
 
 namespace vos {
@@ -20,11 +21,7 @@ void NameIndex::reserve(std::size_t count) {
 }
 
 std::size_t NameIndex::capacityFor(std::size_t count) {
-    std::size_t capacity = 16;
-    while (capacity * 3 < count * 4) {
-        capacity *= 2;
-    }
-    return capacity;
+    return std::max<std::size_t>(16, (count * 4 + 2) / 3);
 }
 
 void NameIndex::makeRoom() {
@@ -37,8 +34,7 @@ std::size_t NameIndex::slotOf(std::uint64_t hash, std::uint32_t value) const {
     if (capacity_ == 0) {
         return None;
     }
-    for (std::size_t at = tagOf(hash) & mask(); slots_[at].stored != Empty;
-         at = (at + 1) & mask()) {
+    for (std::size_t at = home(tagOf(hash)); slots_[at].stored != Empty; at = after(at)) {
         if (slots_[at].stored == value + 1) {
             return at;
         }
@@ -53,10 +49,9 @@ void NameIndex::erase(std::uint64_t hash, std::uint32_t value) {
     }
     // Backward-shift deletion: move later members of the probe run into the hole, so that no
     // lookup stops early at it.
-    for (std::size_t next = (hole + 1) & mask(); slots_[next].stored != Empty;
-         next = (next + 1) & mask()) {
-        const std::size_t home = slots_[next].tag & mask();
-        const bool homeAfterHole = ((next - home) & mask()) < ((next - hole) & mask());
+    for (std::size_t next = after(hole); slots_[next].stored != Empty; next = after(next)) {
+        const std::size_t start = home(slots_[next].tag);
+        const bool homeAfterHole = distance(start, next) < distance(hole, next);
         if (!homeAfterHole) {
             slots_[hole] = slots_[next];
             hole = next;
@@ -67,9 +62,9 @@ void NameIndex::erase(std::uint64_t hash, std::uint32_t value) {
 }
 
 void NameIndex::place(Slot slot) {
-    std::size_t at = slot.tag & mask();
+    std::size_t at = home(slot.tag);
     while (slots_[at].stored != Empty) {
-        at = (at + 1) & mask();
+        at = after(at);
     }
     slots_[at] = slot;
 }

@@ -1,8 +1,9 @@
 // NameIndex is an open-addressing hash table from a name's hash to a small number (a line or a
 // section of a ProfileDocument, which owns the index). It stores no names: find() asks the caller
-// to confirm each candidate, so one table serves any kind of key. A slot takes 8 bytes, and the
-// table comes from zero-filled memory, so capacity reserved but never reached costs no resident
-// memory. Not locked; its owner's lock applies.
+// to confirm each candidate, so one table serves any kind of key. A slot takes 8 bytes; the table
+// is sized to what it holds (not to a power of two), and it comes from zero-filled memory, so
+// capacity reserved but never reached costs no resident memory. Not locked; its owner's lock
+// applies.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,7 @@ public:
             return None;
         }
         const std::uint32_t tag = tagOf(hash);
-        for (std::size_t at = tag & mask(); slots_[at].stored != Empty; at = (at + 1) & mask()) {
+        for (std::size_t at = home(tag); slots_[at].stored != Empty; at = after(at)) {
             if (slots_[at].tag == tag && accepts(slots_[at].stored - 1)) {
                 return slots_[at].stored - 1;
             }
@@ -39,8 +40,8 @@ public:
     std::uint32_t findOrInsert(std::uint64_t hash, std::uint32_t value, Accept accepts) {
         makeRoom();
         const std::uint32_t tag = tagOf(hash);
-        std::size_t at = tag & mask();
-        for (; slots_[at].stored != Empty; at = (at + 1) & mask()) {
+        std::size_t at = home(tag);
+        for (; slots_[at].stored != Empty; at = after(at)) {
             if (slots_[at].tag == tag && accepts(slots_[at].stored - 1)) {
                 return slots_[at].stored - 1;
             }
@@ -54,7 +55,7 @@ public:
     /// findOrInsert() or find() of it need not wait for memory.
     void prefetch(std::uint64_t hash) const {
         if (capacity_ != 0) {
-            __builtin_prefetch(&slots_[tagOf(hash) & mask()]);
+            __builtin_prefetch(&slots_[home(tagOf(hash))]);
         }
     }
     /// Grows the table once so that count more values fit without growing it again.
@@ -79,17 +80,29 @@ private:
     [[nodiscard]] static std::uint32_t tagOf(std::uint64_t hash) {
         return static_cast<std::uint32_t>(hash >> 32);
     }
-    [[nodiscard]] std::size_t mask() const { return capacity_ - 1; }
+    /// The slot where the probe for tag starts: the tag scaled to the table's size (which stays
+    /// far below 2^32 slots: a profile within its size bound holds fewer than 2^31 names).
+    [[nodiscard]] std::size_t home(std::uint32_t tag) const {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(tag) * capacity_) >> 32);
+    }
+    /// The slot after at, wrapping at the end of the table.
+    [[nodiscard]] std::size_t after(std::size_t at) const {
+        return at + 1 == capacity_ ? 0 : at + 1;
+    }
+    /// How many slots a probe walks from from to to, wrapping at the end of the table.
+    [[nodiscard]] std::size_t distance(std::size_t from, std::size_t to) const {
+        return to >= from ? to - from : to + capacity_ - from;
+    }
     /// The index of the slot that holds value under hash, or None.
     [[nodiscard]] std::size_t slotOf(std::uint64_t hash, std::uint32_t value) const;
-    /// The smallest table size (a power of two) that holds count values at most three quarters
-    /// full: short probe runs, while the table stays small enough to stay largely in cache.
+    /// The smallest table size that holds count values at most three quarters full: short
+    /// probe runs, while the table stays small enough to stay largely in cache.
     [[nodiscard]] static std::size_t capacityFor(std::size_t count);
     /// Grows the table when one more value would fill more than three quarters of it.
     void makeRoom();
     /// Puts a slot into the table, which has room for it.
     void place(Slot slot);
-    /// Rebuilds the table with capacity slots (a power of two).
+    /// Rebuilds the table with capacity slots.
     void rehash(std::size_t capacity);
 
     std::unique_ptr<Slot[], FreeSlots> slots_;

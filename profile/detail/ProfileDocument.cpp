@@ -20,6 +20,11 @@ bool isBlankOrComment(std::string_view trimmed) {
     return trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#';
 }
 
+/// True for a trimmed header line with nothing after its "]" (no comment).
+bool isBareHeader(std::string_view trimmed) {
+    return ProfileSyntax::trim(trimmed.substr(trimmed.find(']') + 1)).empty();
+}
+
 /// The offset just after the line and its ending.
 std::size_t endOf(const LineScanner::Line& line) {
     return line.start + line.length + endingBytes(line.ending).size();
@@ -54,6 +59,7 @@ void ProfileDocument::parse() {
         tail_ = parsed_ - 1;
     }
     current_ = NoSection;
+    sectionsExpected_ = 0;
     lastHeaders_ = {};
     // Made in the order of the later headers; looked up by the earlier ones.
     std::sort(repeatedHeaders_.begin(), repeatedHeaders_.end());
@@ -63,6 +69,7 @@ void ProfileDocument::parse() {
 void ProfileDocument::reserve(const LineScanner::Estimate& estimate) {
     lines_.reserve(estimate.records);
     sections_.reserve(estimate.sections);
+    sectionsExpected_ = estimate.sections;
     entryIndex_.reserve(estimate.entries);
 }
 
@@ -85,17 +92,26 @@ void ProfileDocument::addLine(const TextLine& line) {
 }
 
 void ProfileDocument::addHeader(std::string_view trimmed, const TextLine& text) {
-    addPendingLines();
     std::string_view name;
     if (ProfileSyntax::parseHeader(trimmed, name) == ProfileSyntax::Header::Malformed) {
+        addPendingLines();
         current_ = NoSection;
         appendPassive(text);
         return;
     }
+    const std::uint64_t hash = CaseFold::hash(name);
+    if (current_ != NoSection && hash == currentHash_ &&
+        CaseFold::equal(sectionName(sections_[current_]), name)) {
+        // A header that repeats the section it is in changes nothing for lookups: it joins the
+        // run of passive lines, so that a file of repeated headers costs no record per header.
+        addPassive(text);
+        return;
+    }
+    addPendingLines();
     const auto line = static_cast<std::uint32_t>(lines_.size());
     lines_.push_back(Line{text.start, Header, text.ending, 0, 0,
                           static_cast<std::uint32_t>(text.length), NoSection});
-    currentHash_ = CaseFold::hash(name);
+    currentHash_ = hash;
     current_ = findSection(name, currentHash_);
     if (current_ == NoSection) {
         current_ = addSection(name, line, currentHash_);
@@ -268,8 +284,7 @@ bool ProfileDocument::removeSection(std::string_view name) {
 bool ProfileDocument::holdsOnlyBlankLines(std::uint32_t section) const {
     for (std::uint32_t header = sections_[section].header; header != NoLine;
          header = nextHeader(header)) {
-        const std::string_view text = ProfileSyntax::trim(lineText(header));
-        if (!ProfileSyntax::trim(text.substr(text.find(']') + 1)).empty()) {
+        if (!isBareHeader(ProfileSyntax::trim(lineText(header)))) {
             return false;
         }
     }
@@ -287,8 +302,9 @@ bool ProfileDocument::holdsOnlyBlankLines(std::uint32_t section) const {
         for (std::size_t at = 0; blank && at <= run.size();) {
             const std::size_t end = std::min(run.find_first_of("\r\n", at), run.size());
             std::uint32_t owner = section;
-            const std::string_view text = run.substr(at, end - at);
-            blank = ProfileSyntax::trim(text).empty() || isRemovedCopy(text, owner);
+            const std::string_view text = ProfileSyntax::trim(run.substr(at, end - at));
+            blank = text.empty() || isRemovedCopy(text, owner) ||
+                    (isOwnHeader(text, section) && isBareHeader(text));
             at = end + 1;
         }
     });
@@ -377,13 +393,23 @@ bool ProfileDocument::isRemovedCopy(std::string_view line, std::uint32_t& sectio
         return false;
     }
     if (trimmed.front() == '[') {
-        section = NoSection; // a valid header never lies inside a run
+        // Inside a run, a valid header repeats the section of the run; any other is malformed.
+        if (!isOwnHeader(trimmed, section)) {
+            section = NoSection;
+        }
         return false;
     }
     std::string_view name;
     return section != NoSection && ProfileSyntax::parseEntryName(trimmed, name) &&
            trimmed.find('\0') == std::string_view::npos &&
            removedDuplicates_.contains(duplicateKey(section, name));
+}
+
+bool ProfileDocument::isOwnHeader(std::string_view trimmed, std::uint32_t section) const {
+    std::string_view name;
+    return section != NoSection && !trimmed.empty() && trimmed.front() == '[' &&
+           ProfileSyntax::parseHeader(trimmed, name) == ProfileSyntax::Header::Valid &&
+           CaseFold::equal(sectionName(sections_[section]), name);
 }
 
 std::size_t ProfileDocument::serializedSizeAfterSet(std::string_view section,
@@ -428,6 +454,9 @@ std::uint32_t ProfileDocument::addSection(std::string_view name, std::uint32_t l
                                 static_cast<std::uint32_t>(name.size()), line, line, WholeRecord});
     sectionNames_ += name;
     sectionNames_ += '\0';
+    if (id == SectionsBeforeReserve) {
+        sectionIndex_.reserve(sectionsExpected_);
+    }
     sectionIndex_.insert(hash, id);
     return id;
 }

@@ -61,7 +61,7 @@ public:
         }
         forEachRecordOf(id, [&](std::uint32_t line) {
             if (lines_[line].kind == Passive) {
-                forEachCopy(lineText(line), entry, visit);
+                forEachCopy(lineText(line), id, entry, visit);
             }
         });
     }
@@ -119,6 +119,10 @@ private:
     static constexpr std::uint32_t NoSection = UINT32_MAX;
     /// The split of a section's anchor that means "after the whole record".
     static constexpr std::uint32_t WholeRecord = UINT32_MAX;
+    /// The section index is sized for the expected count once this many sections are parsed:
+    /// a file of many sections builds it without growing it, while one of a few sections and
+    /// many "[" (repeated headers, values) takes no table sized for them.
+    static constexpr std::uint32_t SectionsBeforeReserve = 1024;
 
     /// One record: its text (in the original bytes or in added_), what it is, and its section.
     /// A Passive record holds a run of lines: its text spans them with the line endings between
@@ -194,15 +198,17 @@ private:
             }
         }
     }
-    /// Calls visit(value) for each line of a Passive run that is a copy of the entry, up to a
-    /// line that begins with "[" (the lines after a malformed header belong to no section).
+    /// Calls visit(value) for each line of a Passive run of section that is a copy of the entry,
+    /// up to a malformed header (the lines after it belong to no section); a header that repeats
+    /// the section's own continues it.
     template <typename Visit>
-    static void forEachCopy(std::string_view run, std::string_view entry, Visit visit) {
+    void forEachCopy(std::string_view run, std::uint32_t section, std::string_view entry,
+                     Visit visit) const {
         for (std::size_t at = 0; at <= run.size();) {
             const std::size_t end = std::min(run.find_first_of("\r\n", at), run.size());
             const std::string_view line = run.substr(at, end - at);
             const std::string_view trimmed = ProfileSyntax::trim(line);
-            if (!trimmed.empty() && trimmed.front() == '[') {
+            if (!trimmed.empty() && trimmed.front() == '[' && !isOwnHeader(trimmed, section)) {
                 return;
             }
             const std::size_t valueStart = ProfileSyntax::matchEntry(line, entry);
@@ -212,6 +218,9 @@ private:
             at = end + (run.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         }
     }
+    /// True when the trimmed line is a valid header naming section: inside a run, a header that
+    /// repeats the section the run belongs to.
+    [[nodiscard]] bool isOwnHeader(std::string_view trimmed, std::uint32_t section) const;
     /// True when nothing of the section is left but its headers and blank lines (and copies of
     /// removed entries, which are left out when the file is written).
     [[nodiscard]] bool holdsOnlyBlankLines(std::uint32_t section) const;
@@ -299,6 +308,7 @@ private:
     std::vector<Section> sections_;
     std::string sectionNames_;
     NameIndex sectionIndex_;
+    std::size_t sectionsExpected_ = 0; // while parsing: the scanner's estimate of the sections
     NameIndex entryIndex_;
     Ending newline_ = LineScanner::Lf;
     std::uint32_t current_ = NoSection;      // the section being parsed

@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"crlf_breaks", "[Section]\r\nentry=value\r\n" + repeated("\r\n", 1000)},
         ShapeCase{"lone_cr_breaks", "[Section]\rentry=value\r" + repeated("\r", 1000)},
         ShapeCase{"comments_only", repeated(";\n", 10000)},
+        ShapeCase{"repeated_headers", repeated("[Section]\n", 10000) + "k=1\n"},
         ShapeCase{"one_byte_entries", "[Section]\n" + repeated("a=\n", 10000)},
         ShapeCase{"one_byte_entries_no_final_break", "[Section]\n" + repeated("a=\n", 100) + "a="},
         ShapeCase{"many_sections", manySections()},
@@ -156,6 +157,56 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto& d) { d.remove("s", "a"); }, "[s]\n[t]\na=1\n[s]\n"},
         ChangeCase{"copies_holding_a_nul_are_kept", std::string("[s]\na=1\na=\0\n", 12),
                    [](auto& d) { d.remove("s", "a"); }, std::string("[s]\na=\0\n", 8)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/// A file whose section s repeats its header in a row: the repeats are kept inside runs.
+struct RepeatCase {
+    const char* name;
+    std::string text;
+    std::string copiesOfA; // every value of s/a in file order, joined by "|"
+    std::string entries;   // the entries of s
+    std::function<void(vos::ProfileDocument&)> change;
+    std::string after;
+};
+
+class ProfileRepeatedHeaderRuns : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(ProfileRepeatedHeaderRuns, ReadChangeAndSave) {
+    const RepeatCase& param = GetParam();
+    const auto document = documentOf(param.text);
+    EXPECT_EQ(bytesOf(*document), param.text);
+    std::string copies;
+    document->forEachValue("S", "A", [&](std::string_view value) {
+        copies += (copies.empty() ? "" : "|") + std::string(value);
+    });
+    EXPECT_EQ(copies, param.copiesOfA);
+    EXPECT_EQ(entriesOf(*document, "s"), param.entries);
+    param.change(*document);
+    EXPECT_EQ(bytesOf(*document), param.after);
+    EXPECT_EQ(bytesOf(*documentOf(param.after)), param.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Repeats, ProfileRepeatedHeaderRuns,
+    ::testing::Values(
+        RepeatCase{"new_entry_after_the_last_entry", "[s]\n[S]\na=1\n[ s ]\n;c\nb=2\n[s]\n[t]\n",
+                   "1", "a|b", [](auto& d) { EXPECT_TRUE(d.set("s", "c", "3")); },
+                   "[s]\n[S]\na=1\n[ s ]\n;c\nb=2\nc=3\n[s]\n[t]\n"},
+        RepeatCase{"new_entry_after_the_first_header", "[s]\n[s]\n[s]\n[t]\n", "", "",
+                   [](auto& d) { EXPECT_TRUE(d.set("s", "a", "1")); }, "[s]\na=1\n[s]\n[s]\n[t]\n"},
+        RepeatCase{"copies_after_a_repeat_are_read_and_removed", "[s]\na=1\n[s]\nA=2\nb=3\n[s]\n",
+                   "1|2", "a|b", [](auto& d) { EXPECT_TRUE(d.remove("s", "a")); },
+                   "[s]\n[s]\nb=3\n[s]\n"},
+        RepeatCase{"section_removal_takes_every_repeat", "[s]\n\n[S]\n[s]\r\n[t]\nx=1\n", "", "",
+                   [](auto& d) { EXPECT_TRUE(d.removeSection("s")); }, "[t]\nx=1\n"},
+        RepeatCase{"a_repeat_with_a_comment_keeps_the_section", "[s]\n[s] ; keep]\n[t]\n", "", "",
+                   [](auto& d) { EXPECT_FALSE(d.removeSection("s")); }, "[s]\n[s] ; keep]\n[t]\n"},
+        RepeatCase{"a_malformed_header_ends_the_copies", "[s]\na=1\n[s]\n[bad\na=2\n[s]\na=3\n",
+                   "1|3", "a", [](auto& d) { EXPECT_TRUE(d.remove("s", "a")); },
+                   "[s]\n[s]\n[bad\na=2\n[s]\n"},
+        RepeatCase{"a_repeat_ends_the_file", "[s]\na=1\n[s]", "1", "a",
+                   [](auto& d) { EXPECT_TRUE(d.set("t", "b", "2")); },
+                   "[s]\na=1\n[s]\n[t]\nb=2\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileRuns, RepeatedHeadersListTheirEntriesInFileOrder) {
