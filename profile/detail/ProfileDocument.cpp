@@ -1,7 +1,8 @@
 #include "profile/detail/ProfileDocument.hpp"
 
-#include "profile/detail/CaseFold.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
+#include "runtime/CaseFold.hpp"
+#include "runtime/ProfileName.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -67,7 +68,7 @@ void ProfileDocument::reserve(const LineScanner::Estimate& estimate) {
 }
 
 void ProfileDocument::addLine(const TextLine& line) {
-    const std::string_view trimmed = ProfileSyntax::trim({text_.get() + line.start, line.length});
+    const std::string_view trimmed = ProfileName::trim({text_.get() + line.start, line.length});
     if (isBlankOrComment(trimmed)) {
         addPassive(line);
         return;
@@ -268,8 +269,8 @@ bool ProfileDocument::removeSection(std::string_view name) {
 bool ProfileDocument::holdsOnlyBlankLines(std::uint32_t section) const {
     for (std::uint32_t header = sections_[section].header; header != NoLine;
          header = nextHeader(header)) {
-        const std::string_view text = ProfileSyntax::trim(lineText(header));
-        if (!ProfileSyntax::trim(text.substr(text.find(']') + 1)).empty()) {
+        const std::string_view text = ProfileName::trim(lineText(header));
+        if (!ProfileName::trim(text.substr(text.find(']') + 1)).empty()) {
             return false;
         }
     }
@@ -288,7 +289,7 @@ bool ProfileDocument::holdsOnlyBlankLines(std::uint32_t section) const {
             const std::size_t end = std::min(run.find_first_of("\r\n", at), run.size());
             std::uint32_t owner = section;
             const std::string_view text = run.substr(at, end - at);
-            blank = ProfileSyntax::trim(text).empty() || isRemovedCopy(text, owner);
+            blank = ProfileName::trim(text).empty() || isRemovedCopy(text, owner);
             at = end + 1;
         }
     });
@@ -372,7 +373,7 @@ char* ProfileDocument::copyRun(const Line& record, std::uint32_t& section, char*
 }
 
 bool ProfileDocument::isRemovedCopy(std::string_view line, std::uint32_t& section) const {
-    const std::string_view trimmed = ProfileSyntax::trim(line);
+    const std::string_view trimmed = ProfileName::trim(line);
     if (isBlankOrComment(trimmed)) {
         return false;
     }
