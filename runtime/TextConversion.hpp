@@ -10,6 +10,8 @@
 #include "runtime/String.hpp"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 /// Character-set codes of the conversions; the system character set is the only one.
 enum class TextEncoding : std::uint16_t { System = 9 };
@@ -25,3 +27,15 @@ inline constexpr TextEncoding CHARSET_SYSTEM = TextEncoding::System;
 /// sequence becomes U+DC80 + (byte - 0x80).
 [[nodiscard]] QUELLON_RUNTIME_API rtl::OUString
 StringToOUString(const String& text, TextEncoding encoding = CHARSET_SYSTEM);
+
+/// The UTF-8 bytes of text as a standard string: OUStringToString for code that works on
+/// std::string.
+[[nodiscard]] inline std::string OUStringToUtf8(const rtl::OUString& text) {
+    return OUStringToString(text).str();
+}
+
+/// The interface string of the UTF-8 bytes of text: StringToOUString for code that works on
+/// std::string.
+[[nodiscard]] inline rtl::OUString Utf8ToOUString(std::string_view text) {
+    return StringToOUString(String(text));
+}
