@@ -28,6 +28,7 @@ public:
     void deactivate() { active_ = false; }
 
 protected:
+    /// A new active listener that calls callback.
     explicit CallbackListener(Callback callback)
         : callback_(std::move(callback)) {}
     ~CallbackListener() override = default;
