@@ -22,7 +22,6 @@
 
 namespace {
 
-using vos::CaseFold;
 using vos::ProfileDocument;
 using vos::ProfileSyntax;
 
