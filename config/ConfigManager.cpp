@@ -10,6 +10,7 @@
 #include "platform/DirEntry.hpp"
 #include "platform/ResMgr.hpp"
 #include "platform/SystemLanguage.hpp"
+#include "runtime/KnownKeys.hpp"
 #include "runtime/OGuard.hpp"
 #include "runtime/StandardClass.hpp"
 #include "runtime/TextConversion.hpp"
@@ -23,18 +24,6 @@ namespace {
 
 using Variable = VariableSubstitution::Variable;
 
-/// Longest rendering of a path.
-constexpr std::size_t LongestPath = 0xFFF7;
-
-/// The file URL of the host path, or none when none can be made (an empty path names nothing).
-std::optional<String> urlOf(const String& path) {
-    String url = DirEntry(path).GetFull(FSYS_STYLE_URL, false, LongestPath);
-    if (url.IsEmpty()) {
-        return std::nullopt;
-    }
-    return url;
-}
-
 /// The file URL of a known directory of the static variables.
 std::optional<String> urlOfDirectory(const std::optional<String>& directory) {
     return directory ? ProgramDirectories::urlOf(*directory) : std::nullopt;
@@ -44,7 +33,7 @@ std::optional<String> urlOfDirectory(const std::optional<String>& directory) {
 String directoryOf(const rtl::OUString& location) {
     return DirEntry(OUStringToString(location))
         .GetPath()
-        .GetFull(FSYS_STYLE_HOST, false, LongestPath);
+        .GetFull(FSYS_STYLE_HOST, false, ProgramDirectories::longestPath);
 }
 
 /// The environment variable "path" (exactly so spelt), or the empty text when it is unset.
@@ -125,10 +114,8 @@ void ConfigManager::open(const rtl::OUString& url, bool readOnly, bool create) {
     // way that calls into the manager can finish.
     stopWatching();
     vos::OGuard guard(configMutex_);
+    // A failed open throws, so what follows runs only with the file open.
     INIManager::open(url, readOnly, create);
-    if (!isValid()) {
-        return;
-    }
     impl_initStaticVariables();
     userPath_ = directoryOf(url);
 }
@@ -318,11 +305,11 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUp(Variable variable, unsig
     case Variable::SysLangId:
         return lookupOf(String::CreateFromNumber(GetSystemLanguage(SystemLanguage::UseDefault)));
     case Variable::BookmarkDirUrl:
-        return impl_lookUpDirectory("Bookmark-Dir", level, memo);
+        return impl_lookUpDirectory(KnownKeys::bookmarkDirectory, level, memo);
     case Variable::WorkDirUrl:
-        return impl_lookUpDirectory("Work-Path", level, memo);
+        return impl_lookUpDirectory(KnownKeys::workDirectory, level, memo);
     case Variable::ExplorerDirUrl:
-        return impl_lookUpDirectory("Explorer", level, memo);
+        return impl_lookUpDirectory(KnownKeys::explorerDirectory, level, memo);
     }
     return {};
 }
@@ -330,7 +317,7 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUp(Variable variable, unsig
 VariableSubstitution::Lookup ConfigManager::impl_lookUpDirectory(const char* entry, unsigned level,
                                                                  DirectoryMemo& memo) {
     String text;
-    if (!impl_readValue("Directories", entry, text)) {
+    if (!impl_readValue(KnownKeys::directorySection, entry, text)) {
         return {};
     }
     VariableSubstitution nested(text, level, memo);
@@ -338,7 +325,7 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUpDirectory(const char* ent
     if (nested.reachedBound()) {
         return {std::nullopt, true};
     }
-    return lookupOf(urlOf(nested.result()));
+    return lookupOf(ProgramDirectories::urlOfPath(nested.result()));
 }
 
 std::optional<String> ConfigManager::impl_readVariable(const std::optional<String>& variable) {

@@ -82,6 +82,7 @@
 
 #include "config/VariableSubstitution.hpp"
 #include "registry/INIManager.hpp"
+#include "runtime/ComponentNames.hpp"
 #include "runtime/EventObject.hpp"
 #include "runtime/ImplementsService.hpp"
 #include "runtime/InterfaceReferences.hpp"
@@ -115,8 +116,8 @@ public:
     /// superclass and adds XConfigManager, XEventListener and XModifyBroadcaster, in this order.
     struct ServiceTraits {
         static constexpr const char* implementationName =
-            "com.dorvik.quellon.comp.extensions.ConfigManager";
-        static constexpr const char* serviceName = "com.dorvik.quellon.config.ConfigManager";
+            ComponentNames::configManagerImplementation;
+        static constexpr const char* serviceName = ComponentNames::configManagerService;
         [[nodiscard]] static XIdlClassRef describe();
     };
 

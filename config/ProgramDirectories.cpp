@@ -10,12 +10,9 @@ namespace {
 
 /// Size of the buffer that receives the executable's path.
 constexpr std::uint32_t ExecutablePathSize = 1024;
-/// Longest rendering of a path.
-constexpr std::size_t LongestPath = 0xFFF7;
-
 /// The host rendering of entry, without trailing delimiter.
 String hostText(const DirEntry& entry) {
-    return entry.GetFull(FSYS_STYLE_HOST, false, LongestPath);
+    return entry.GetFull(FSYS_STYLE_HOST, false, ProgramDirectories::longestPath);
 }
 
 } // namespace
@@ -40,9 +37,12 @@ std::optional<ProgramDirectories> ProgramDirectories::ofRunningExecutable() {
 }
 
 std::optional<String> ProgramDirectories::urlOf(const String& directory) {
-    const String root = DirEntry::GetAccessDelimiter(FSYS_STYLE_HOST);
-    String url = DirEntry(directory.IsEmpty() ? root : directory)
-                     .GetFull(FSYS_STYLE_URL, false, LongestPath);
+    return urlOfPath(directory.IsEmpty() ? DirEntry::GetAccessDelimiter(FSYS_STYLE_HOST)
+                                         : directory);
+}
+
+std::optional<String> ProgramDirectories::urlOfPath(const String& path) {
+    String url = DirEntry(path).GetFull(FSYS_STYLE_URL, false, longestPath);
     if (url.IsEmpty()) {
         return std::nullopt;
     }

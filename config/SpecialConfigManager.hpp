@@ -6,6 +6,7 @@
 #pragma once
 
 #include "config/ConfigManager.hpp"
+#include "runtime/ComponentNames.hpp"
 #include "runtime/ImplementsService.hpp"
 #include "runtime/OUString.hpp"
 #include "runtime/Sequence.hpp"
@@ -18,8 +19,8 @@ public:
     /// ConfigManager's, and lists only its own service name, not ConfigManager's.
     struct ServiceTraits {
         static constexpr const char* implementationName =
-            "com.dorvik.quellon.comp.extensions.SpecialConfigManager";
-        static constexpr const char* serviceName = "com.dorvik.quellon.config.SpecialConfigManager";
+            ComponentNames::specialConfigManagerImplementation;
+        static constexpr const char* serviceName = ComponentNames::specialConfigManagerService;
     };
 
     /// Size of the buffer that receives the profile's path.

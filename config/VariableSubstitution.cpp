@@ -1,6 +1,7 @@
 #include "config/VariableSubstitution.hpp"
 
 #include "config/DirectoryMemo.hpp"
+#include "runtime/CaseFold.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -48,11 +49,6 @@ static_assert(rowsFollowEnumeration(), "one row per variable, in the order of th
 
 constexpr std::size_t LongestMatch = 11;
 constexpr std::string_view Opening = "$(";
-
-/// The ASCII lower-case form of c.
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 } // namespace
 
@@ -131,7 +127,7 @@ std::string VariableSubstitution::nameAfterOpening() const {
     const std::size_t available = pending_.size() - Opening.size();
     std::string name(std::min(available, LongestMatch), '\0');
     for (std::size_t i = 0; i < name.size(); ++i) {
-        name[i] = asciiLower(pending_[available - 1 - i]);
+        name[i] = CaseFold::lower(pending_[available - 1 - i]);
     }
     return name;
 }

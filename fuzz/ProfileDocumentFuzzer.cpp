@@ -5,9 +5,10 @@
 // written back byte for byte and in order, and the heap used stays within a small multiple of
 // the input.
 #include "fuzz/AllocationMeter.hpp"
-#include "profile/detail/CaseFold.hpp"
 #include "profile/detail/ProfileDocument.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
+#include "runtime/CaseFold.hpp"
+#include "runtime/ProfileName.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -21,7 +22,6 @@
 
 namespace {
 
-using vos::CaseFold;
 using vos::ProfileDocument;
 using vos::ProfileSyntax;
 
@@ -238,7 +238,7 @@ bool mayBeTouched(std::string_view line, const std::vector<std::string>& touched
     if (equals == std::string_view::npos) {
         return false;
     }
-    const std::string_view name = ProfileSyntax::trim(line.substr(0, equals));
+    const std::string_view name = ProfileName::trim(line.substr(0, equals));
     for (const std::string& entry : touched) {
         if (CaseFold::equal(name, entry)) {
             return true;

@@ -4,11 +4,11 @@
 // promise: only the two registry exceptions are raised, InvalidRegistryException only by a key
 // that is not valid; getResolvedName finds exactly what openKey finds; an entry created is there
 // and an entry deleted is gone; and what the registry shows survives closing and reopening.
-#include "profile/detail/CaseFold.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
 #include "registry/INIManager.hpp"
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/InvalidValueException.hpp"
+#include "runtime/KnownKeys.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/XMultiServiceFactory.hpp"
 #include "runtime/XRegistryKey.hpp"
@@ -216,13 +216,9 @@ private:
         const std::string_view path(full);
         const std::size_t slash = path.find('/');
         const std::size_t end = path.find('/', slash + 1);
-        return end != std::string_view::npos && isFileName(path.substr(0, slash), "INet") &&
-               isFileName(path.substr(slash + 1, end - slash - 1), "MailPassword");
-    }
-
-    /// Whether name reaches the same file line as wanted.
-    static bool isFileName(std::string_view name, std::string_view wanted) {
-        return vos::CaseFold::equal(vos::ProfileSyntax::trim(name), wanted);
+        return end != std::string_view::npos &&
+               KnownKeys::isPassword(path.substr(0, slash),
+                                     path.substr(slash + 1, end - slash - 1));
     }
 
     void create(const XRegistryKeyRef& key, const rtl::OUString& name) {

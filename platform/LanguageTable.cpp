@@ -1,5 +1,7 @@
 #include "platform/LanguageTable.hpp"
 
+#include "runtime/CaseFold.hpp"
+
 #include <array>
 
 namespace {
@@ -81,23 +83,6 @@ constexpr std::array<Row, 171> rows{{
 }};
 // clang-format on
 
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-/// True when a and b hold the same text without regard to ASCII letter case.
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 /// The row whose identifier is id, or null.
 const Row* rowOf(std::uint16_t id) {
     for (const Row& row : rows) {
@@ -118,9 +103,9 @@ const Row* rowOf(std::string_view language, std::string_view territory) {
     for (const Row& row : rows) {
         const std::string_view tag = row.tag;
         if (tag.size() == language.size() + 1 + territory.size() &&
-            sameIgnoringCase(tag.substr(0, language.size()), language) &&
+            CaseFold::equal(tag.substr(0, language.size()), language) &&
             tag[language.size()] == '-' &&
-            sameIgnoringCase(tag.substr(language.size() + 1), territory)) {
+            CaseFold::equal(tag.substr(language.size() + 1), territory)) {
             return &row;
         }
     }
@@ -132,12 +117,12 @@ const Row* rowOf(std::string_view language, std::string_view territory) {
 std::optional<std::uint16_t> mainIdentifierOf(std::string_view language) {
     for (const Row& row : rows) {
         if (row.id > LanguageTable::primaryOf(row.id) &&
-            sameIgnoringCase(languageOf(row.tag), language)) {
+            CaseFold::equal(languageOf(row.tag), language)) {
             return row.id;
         }
     }
     for (const Row& row : rows) {
-        if (row.id == LanguageTable::primaryOf(row.id) && sameIgnoringCase(row.tag, language)) {
+        if (row.id == LanguageTable::primaryOf(row.id) && CaseFold::equal(row.tag, language)) {
             return static_cast<std::uint16_t>(row.id | 0x0400);
         }
     }

@@ -1,12 +1,13 @@
 #include "profile/OProfile.hpp"
 
-#include "profile/detail/CaseFold.hpp"
 #include "profile/detail/ProfileChangeLog.hpp"
 #include "profile/detail/ProfileDocument.hpp"
 #include "profile/detail/ProfileFile.hpp"
 #include "profile/detail/ProfileLock.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
 #include "profile/detail/ProfileWriters.hpp"
+#include "runtime/CaseFold.hpp"
+#include "runtime/ProfileName.hpp"
 
 #include "platform/FileLocation.hpp"
 #include "platform/UserProfileLocator.hpp"
@@ -38,7 +39,7 @@ std::optional<std::string_view> lookupName(const char* name) {
     if (name == nullptr) {
         return std::nullopt;
     }
-    return ProfileSyntax::trim(name);
+    return ProfileName::trim(name);
 }
 
 /// A section name argument to write, with the blanks around it removed; nothing for a null
@@ -231,28 +232,12 @@ bool OProfile::readString(const char* section, const char* entry, char* buffer, 
 }
 
 bool OProfile::readBool(const char* section, const char* entry, bool defaultValue) {
-    String value;
-    if (!readValue(section, entry, value)) {
-        return defaultValue;
-    }
-    if (isOneOf(value.view(), trueTexts)) {
-        return true;
-    }
-    return isOneOf(value.view(), falseTexts) ? false : defaultValue;
+    return boolOf(find(section, entry), defaultValue);
 }
 
 std::uint32_t OProfile::readIdent(const char* section, const char* entry, std::uint32_t firstId,
                                   const char* const* texts, std::uint32_t defaultId) {
-    String value;
-    if (texts == nullptr || !readValue(section, entry, value)) {
-        return defaultId;
-    }
-    for (std::uint32_t index = 0; texts[index] != nullptr; ++index) {
-        if (CaseFold::equal(value.view(), texts[index])) {
-            return firstId + index;
-        }
-    }
-    return defaultId;
+    return identOf(find(section, entry), firstId, texts, defaultId);
 }
 
 bool OProfile::writeString(const char* section, const char* entry, const char* value) {
@@ -386,6 +371,29 @@ bool OProfile::hasSection(const char* section) {
 bool OProfile::getProfileName(char* buffer, std::uint32_t size, const char* baseName,
                               const char* location) {
     return UserProfileLocator::locate(buffer, size, baseName, location);
+}
+
+bool OProfile::boolOf(std::optional<std::string_view> value, bool defaultValue) {
+    if (!value) {
+        return defaultValue;
+    }
+    if (isOneOf(*value, trueTexts)) {
+        return true;
+    }
+    return isOneOf(*value, falseTexts) ? false : defaultValue;
+}
+
+std::uint32_t OProfile::identOf(std::optional<std::string_view> value, std::uint32_t firstId,
+                                const char* const* texts, std::uint32_t defaultId) {
+    if (!value || texts == nullptr) {
+        return defaultId;
+    }
+    for (std::uint32_t index = 0; texts[index] != nullptr; ++index) {
+        if (CaseFold::equal(*value, texts[index])) {
+            return firstId + index;
+        }
+    }
+    return defaultId;
 }
 
 std::optional<std::string_view> OProfile::find(const char* section, const char* entry) const {

@@ -242,6 +242,16 @@ public:
     static bool getProfileName(char* buffer, std::uint32_t size, const char* baseName,
                                const char* location);
 
+protected:
+    /// The boolean that value stands for (storage forms above, ASCII case ignored), or
+    /// defaultValue when there is no value or it is another text.
+    [[nodiscard]] static bool boolOf(std::optional<std::string_view> value, bool defaultValue);
+    /// firstId + the index of value in texts (a null-terminated array; ASCII case ignored), or
+    /// defaultId when there is no value, no array, or value is none of its texts.
+    [[nodiscard]] static std::uint32_t identOf(std::optional<std::string_view> value,
+                                               std::uint32_t firstId, const char* const* texts,
+                                               std::uint32_t defaultId);
+
 private:
     /// The value of the entry, viewed in the model until its next change; nothing when missing.
     [[nodiscard]] std::optional<std::string_view> find(const char* section,

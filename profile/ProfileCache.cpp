@@ -1,7 +1,6 @@
 #include "profile/ProfileCache.hpp"
 
-#include "profile/detail/CaseFold.hpp"
-#include "profile/detail/ProfileSyntax.hpp"
+#include "runtime/KnownKeys.hpp"
 #include "runtime/OInterfaceIteratorHelper.hpp"
 #include "runtime/ProfileName.hpp"
 #include "runtime/TextConversion.hpp"
@@ -18,30 +17,27 @@
 
 namespace {
 
-constexpr const char* passwordSection = "INet";
-constexpr const char* passwordEntry = "MailPassword";
-constexpr std::string_view watchedKeys[] = {"Directories/Bookmark-Dir", "Directories/Work-Path",
-                                            "Directories/Explorer"};
+constexpr const char* passwordSection = KnownKeys::passwordSection;
+constexpr const char* passwordEntry = KnownKeys::passwordEntry;
 
-/// The name as the file sees it: without the blanks around it.
-String fileName(const String& name) {
-    return String(vos::ProfileSyntax::trim(name.view()));
-}
-
-/// True when the name reaches the same file line as wanted: blanks around it trimmed, ASCII
-/// letter case ignored.
-bool matchesAsFile(const char* name, std::string_view wanted) {
-    return name && vos::CaseFold::equal(vos::ProfileSyntax::trim(name), wanted);
+/// The text of a name argument; a null name is the empty one.
+std::string_view argument(const char* name) {
+    return name ? std::string_view(name) : std::string_view();
 }
 
 /// True when the section is the password's, in any spelling the file matches.
 bool isPasswordSection(const char* section) {
-    return matchesAsFile(section, passwordSection);
+    return KnownKeys::isPasswordSection(argument(section));
 }
 
 /// True when section and entry name the password entry, in any spelling the file matches.
 bool isPasswordEntry(const char* section, const char* entry) {
-    return isPasswordSection(section) && matchesAsFile(entry, passwordEntry);
+    return KnownKeys::isPassword(argument(section), argument(entry));
+}
+
+/// The name as the file sees it: without the blanks around it.
+String fileName(const String& name) {
+    return String(ProfileName::trim(name.view()));
 }
 
 /// The list that fill(buffer, size) answers (the NUL-separated form of getSections) with name
@@ -141,11 +137,17 @@ bool ProfileCache::readString(const char* section, const char* entry, char* buff
 }
 
 bool ProfileCache::readBool(const char* section, const char* entry, bool defaultValue) {
+    if (isPasswordEntry(section, entry)) {
+        return boolOf(heldPassword(), defaultValue);
+    }
     return vos::OProfile::readBool(section, entry, defaultValue);
 }
 
 std::uint32_t ProfileCache::readIdent(const char* section, const char* entry, std::uint32_t firstId,
                                       const char* const* texts, std::uint32_t defaultId) {
+    if (isPasswordEntry(section, entry)) {
+        return identOf(heldPassword(), firstId, texts, defaultId);
+    }
     return vos::OProfile::readIdent(section, entry, firstId, texts, defaultId);
 }
 
@@ -227,8 +229,7 @@ bool ProfileCache::flush() {
 
 bool ProfileCache::readValue(const char* section, const char* entry, String& value) {
     if (isPasswordEntry(section, entry)) {
-        adoptFilePassword();
-        value = mailPassword_;
+        value = String(heldPassword());
         return true;
     }
     return vos::OProfile::readValue(section, entry, value);
@@ -249,9 +250,7 @@ bool ProfileCache::hasSection(const char* section) {
 }
 
 bool ProfileCache::impl_isModified(const String& section, const String& entry) const {
-    const String key = fileName(section) + String("/") + fileName(entry);
-    return std::any_of(std::begin(watchedKeys), std::end(watchedKeys),
-                       [&key](std::string_view watched) { return key.EqualsIgnoreCase(watched); });
+    return KnownKeys::isWatched(section.view(), entry.view());
 }
 
 bool ProfileCache::impl_readPassword(char* buffer, std::uint32_t size, const char*) {
@@ -409,6 +408,11 @@ void ProfileCache::adoptFilePassword() {
         secretInFile_ = true;
         secretRemovalPending_ = vos::OProfile::removeEntry(passwordSection, passwordEntry);
     }
+}
+
+std::string_view ProfileCache::heldPassword() {
+    adoptFilePassword();
+    return mailPassword_.view();
 }
 
 bool ProfileCache::listsHeldPassword() {

@@ -20,6 +20,7 @@
 #include "runtime/Usr_XInterface.hpp"
 
 #include <cstdint>
+#include <string_view>
 
 // The password entry, section "INet" and entry "MailPassword", is held only in memory and never
 // written to the file. It is recognised by the rules of the file's own names
@@ -165,6 +166,9 @@ private:
     };
 
     void adoptFilePassword();
+    /// The mail password held, after taking in a value the file holds (adoptFilePassword);
+    /// valid until the password next changes.
+    [[nodiscard]] std::string_view heldPassword();
     bool forgetPassword();
     /// True when a file is open, a password is held and the file has no copy of its own: the
     /// lists then name the password entry themselves.

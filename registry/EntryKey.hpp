@@ -5,6 +5,7 @@
 #pragma once
 
 #include "registry/RegistryKeyBase.hpp"
+#include "runtime/ComponentNames.hpp"
 #include "runtime/ImplementsService.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/Sequence.hpp"
@@ -15,9 +16,8 @@ class EntryKey : public usr::ImplementsService<EntryKey, RegistryKeyBase> {
 public:
     /// The service information and the key's class description "EntryKey".
     struct ServiceTraits {
-        static constexpr const char* implementationName =
-            "com.dorvik.quellon.comp.extensions.EntryKey";
-        static constexpr const char* serviceName = "com.dorvik.quellon.config.EntryKey";
+        static constexpr const char* implementationName = ComponentNames::entryKeyImplementation;
+        static constexpr const char* serviceName = ComponentNames::entryKeyService;
         [[nodiscard]] static XIdlClassRef describe() { return impl_describeKey("EntryKey"); }
     };
 

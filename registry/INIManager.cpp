@@ -75,8 +75,7 @@ void INIManager::open(const rtl::OUString& url, bool readOnly, bool create) {
 }
 
 bool INIManager::isValid() {
-    vos::OGuard guard(*mutex_);
-    return open_;
+    return impl_isOpen();
 }
 
 void INIManager::close() {

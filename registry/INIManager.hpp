@@ -7,6 +7,7 @@
 #pragma once
 
 #include "profile/ProfileCache.hpp"
+#include "runtime/ComponentNames.hpp"
 #include "runtime/EventObject.hpp"
 #include "runtime/ImplementsService.hpp"
 #include "runtime/InterfaceReferences.hpp"
@@ -33,9 +34,8 @@ public:
     /// The service information; the class description "INIManager" has the weak-object base's
     /// as its superclass and adds XServiceInfo and XSimpleRegistry.
     struct ServiceTraits {
-        static constexpr const char* implementationName =
-            "com.dorvik.quellon.comp.extensions.INIManager";
-        static constexpr const char* serviceName = "com.dorvik.quellon.config.INIManager";
+        static constexpr const char* implementationName = ComponentNames::iniManagerImplementation;
+        static constexpr const char* serviceName = ComponentNames::iniManagerService;
         [[nodiscard]] static XIdlClassRef describe();
     };
 

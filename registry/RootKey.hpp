@@ -7,6 +7,7 @@
 #include "registry/KeyBinding.hpp"
 #include "registry/KeyName.hpp"
 #include "registry/RegistryKeyBase.hpp"
+#include "runtime/ComponentNames.hpp"
 #include "runtime/ImplementsService.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/Sequence.hpp"
@@ -17,9 +18,8 @@ class RootKey : public usr::ImplementsService<RootKey, RegistryKeyBase> {
 public:
     /// The service information and the key's class description "RootKey".
     struct ServiceTraits {
-        static constexpr const char* implementationName =
-            "com.dorvik.quellon.comp.extensions.RootKey";
-        static constexpr const char* serviceName = "com.dorvik.quellon.config.RootKey";
+        static constexpr const char* implementationName = ComponentNames::rootKeyImplementation;
+        static constexpr const char* serviceName = ComponentNames::rootKeyService;
         [[nodiscard]] static XIdlClassRef describe() { return impl_describeKey("RootKey"); }
     };
 

@@ -6,6 +6,7 @@
 
 #include "registry/KeyName.hpp"
 #include "registry/RegistryKeyBase.hpp"
+#include "runtime/ComponentNames.hpp"
 #include "runtime/ImplementsService.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/Sequence.hpp"
@@ -16,9 +17,8 @@ class SectionKey : public usr::ImplementsService<SectionKey, RegistryKeyBase> {
 public:
     /// The service information and the key's class description "SectionKey".
     struct ServiceTraits {
-        static constexpr const char* implementationName =
-            "com.dorvik.quellon.comp.extensions.SectionKey";
-        static constexpr const char* serviceName = "com.dorvik.quellon.config.SectionKey";
+        static constexpr const char* implementationName = ComponentNames::sectionKeyImplementation;
+        static constexpr const char* serviceName = ComponentNames::sectionKeyService;
         [[nodiscard]] static XIdlClassRef describe() { return impl_describeKey("SectionKey"); }
     };
 

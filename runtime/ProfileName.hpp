@@ -1,9 +1,11 @@
 /// \file
-/// ProfileName holds the rule by which profile files match section and entry names, for the code
-/// that reaches profiles only through the component (hosts, the settings library, qconfig): the
-/// blanks (space, tab) around a name are not part of it, and ASCII letter case is ignored. It has
-/// no state; every function may be called from any thread.
+/// ProfileName is the one home of the rule by which profile files match section and entry names,
+/// for the profile itself and for every layer and host above it: the blanks (space, tab) around a
+/// name are not part of it, and ASCII letter case is ignored (CaseFold). It has no state; every
+/// function may be called from any thread.
 #pragma once
+
+#include "runtime/CaseFold.hpp"
 
 #include <string>
 #include <string_view>
@@ -13,31 +15,25 @@ class ProfileName {
 public:
     ProfileName() = delete;
 
-    /// text without the blanks (space, tab) at either end; empty when it holds nothing else.
-    [[nodiscard]] static constexpr std::string_view trim(std::string_view text) {
-        const std::size_t first = text.find_first_not_of(" \t");
-        if (first == std::string_view::npos) {
-            return {};
-        }
-        return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-    }
+    /// True for the blanks that surround names and values: space and tab.
+    [[nodiscard]] static constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-    /// Whether a and b are equal without regard to ASCII letter case (other bytes exactly).
-    [[nodiscard]] static constexpr bool equalIgnoringCase(std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) {
-            return false;
+    /// text without the blanks at either end; empty when it holds nothing else.
+    [[nodiscard]] static constexpr std::string_view trim(std::string_view text) {
+        std::size_t begin = 0;
+        std::size_t end = text.size();
+        while (begin < end && isBlank(text[begin])) {
+            ++begin;
         }
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (lower(a[i]) != lower(b[i])) {
-                return false;
-            }
+        while (end > begin && isBlank(text[end - 1])) {
+            --end;
         }
-        return true;
+        return text.substr(begin, end - begin);
     }
 
     /// Whether a and b reach the same line of a profile: equal once trimmed, ASCII case ignored.
-    [[nodiscard]] static constexpr bool same(std::string_view a, std::string_view b) {
-        return equalIgnoringCase(trim(a), trim(b));
+    [[nodiscard]] static bool same(std::string_view a, std::string_view b) {
+        return CaseFold::equal(trim(a), trim(b));
     }
 
     /// The name under which a change listener registered as name is matched: "Section" or
@@ -51,15 +47,7 @@ public:
             folded += '/';
             folded += trim(name.substr(slash + 1));
         }
-        for (char& c : folded) {
-            c = lower(c);
-        }
+        CaseFold::lowerInPlace(folded);
         return folded;
-    }
-
-private:
-    /// c with an ASCII upper-case letter in lower case.
-    static constexpr char lower(char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
 };

@@ -1,13 +1,11 @@
 #include "runtime/String.hpp"
 
+#include "runtime/CaseFold.hpp"
+
 #include <algorithm>
 #include <limits>
 
 namespace {
-
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 /// Parses the leading decimal digits of text, saturating at limit.
 std::uint64_t leadingNumber(std::string_view text, std::uint64_t limit) {
@@ -63,7 +61,7 @@ String& String::Replace(std::size_t index, std::size_t count, const String& valu
 }
 
 String& String::ToLower() {
-    std::transform(bytes_.begin(), bytes_.end(), bytes_.begin(), asciiLower);
+    CaseFold::lowerInPlace(bytes_);
     return *this;
 }
 
@@ -73,9 +71,7 @@ int String::Compare(std::string_view match) const {
 }
 
 bool String::EqualsIgnoreCase(std::string_view other) const {
-    return bytes_.size() == other.size() &&
-           std::equal(bytes_.begin(), bytes_.end(), other.begin(),
-                      [](char a, char b) { return asciiLower(a) == asciiLower(b); });
+    return CaseFold::equal(bytes_, other);
 }
 
 std::uint16_t String::ToUInt16() const {

@@ -1,5 +1,7 @@
 #include "runtime/TextConversion.hpp"
 
+#include "runtime/CodePoint.hpp"
+
 #include <string>
 #include <type_traits>
 
@@ -57,24 +59,6 @@ void appendUtf16(std::u16string& out, char32_t codePoint) {
     }
 }
 
-void appendUtf8(std::string& out, char32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
 bool isAscii(char16_t unit) {
     return unit < 0x80;
 }
@@ -111,13 +95,6 @@ std::size_t appendAsciiRun(Out& out, Text text, std::size_t at) {
     return end;
 }
 
-bool isHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool isLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 } // namespace
 
 String OUStringToString(const rtl::OUString& text, TextEncoding) {
@@ -127,15 +104,16 @@ String OUStringToString(const rtl::OUString& text, TextEncoding) {
     for (std::size_t i = appendAsciiRun(out, units, 0); i < units.size();
          i = appendAsciiRun(out, units, i + 1)) {
         const char16_t unit = units[i];
-        if (isHighSurrogate(unit) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
-            appendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+        if (CodePoint::isHighSurrogate(unit) && i + 1 < units.size() &&
+            CodePoint::isLowSurrogate(units[i + 1])) {
+            CodePoint::appendUtf8(out, CodePoint::ofPair(unit, units[i + 1]));
             ++i;
         } else if (unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF) {
             out += static_cast<char>(unit - kEscapeBase);
-        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+        } else if (CodePoint::isHighSurrogate(unit) || CodePoint::isLowSurrogate(unit)) {
             out += '?';
         } else {
-            appendUtf8(out, unit);
+            CodePoint::appendUtf8(out, unit);
         }
     }
     return String(std::move(out));

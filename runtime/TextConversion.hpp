@@ -10,6 +10,7 @@
 #include "runtime/String.hpp"
 
 #include <cstdint>
+#include <string>
 
 /// Character-set codes of the conversions; the system character set is the only one.
 enum class TextEncoding : std::uint16_t { System = 9 };
@@ -25,3 +26,9 @@ inline constexpr TextEncoding CHARSET_SYSTEM = TextEncoding::System;
 /// sequence becomes U+DC80 + (byte - 0x80).
 [[nodiscard]] QUELLON_RUNTIME_API rtl::OUString
 StringToOUString(const String& text, TextEncoding encoding = CHARSET_SYSTEM);
+
+/// The UTF-8 bytes of text as a standard string: OUStringToString for code that works on
+/// std::string.
+[[nodiscard]] inline std::string OUStringToUtf8(const rtl::OUString& text) {
+    return OUStringToString(text).str();
+}

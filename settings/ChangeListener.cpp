@@ -15,12 +15,12 @@ std::optional<std::string> valueOf(const UsrAny& value) {
     if (value.isVoid()) {
         return std::nullopt;
     }
-    return OUStringToString(value.getString()).str();
+    return OUStringToUtf8(value.getString());
 }
 
 /// The change an event describes: the property name is "section" or "section/entry".
 Change changeOf(const PropertyChangeEvent& event) {
-    std::string name = OUStringToString(event.PropertyName).str();
+    std::string name = OUStringToUtf8(event.PropertyName);
     Change change;
     const std::size_t slash = name.find('/');
     if (slash != std::string::npos) {
@@ -35,25 +35,16 @@ Change changeOf(const PropertyChangeEvent& event) {
 
 } // namespace
 
-ChangeListener::ChangeListener(Callback callback)
-    : callback_(std::move(callback)) {}
-
 Reference<ChangeListener> ChangeListener::create(Callback callback) {
     return usr::makeReference<ChangeListener>(std::move(callback));
 }
 
 void ChangeListener::propertyChange(const PropertyChangeEvent& event) {
-    if (!active_) {
-        return;
-    }
-    const Reference<ChangeListener> keep(this);
-    callback_(changeOf(event));
+    call(changeOf(event));
 }
 
 void ChangeListener::entryChange(const PropertyChangeEvent& event) {
     propertyChange(event);
 }
-
-void ChangeListener::disposing(const EventObject&) {}
 
 } // namespace quellon

@@ -5,6 +5,7 @@
 #include "settings/DirectoryListener.hpp"
 #include "settings/FailureCause.hpp"
 
+#include "runtime/ComponentNames.hpp"
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/InvalidValueException.hpp"
 #include "runtime/ProfileName.hpp"
@@ -27,10 +28,9 @@ namespace quellon {
 
 namespace {
 
-constexpr const char* configManagerImplementation =
-    "com.dorvik.quellon.comp.extensions.ConfigManager";
+constexpr const char* configManagerImplementation = ComponentNames::configManagerImplementation;
 constexpr const char* userConfigManagerImplementation =
-    "com.dorvik.quellon.comp.extensions.SpecialConfigManager";
+    ComponentNames::specialConfigManagerImplementation;
 
 /// The interface text of 8-bit text.
 rtl::OUString wide(std::string_view text) {

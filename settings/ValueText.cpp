@@ -1,5 +1,6 @@
 #include "settings/ValueText.hpp"
 
+#include "runtime/CaseFold.hpp"
 #include "runtime/ProfileName.hpp"
 
 #include <array>
@@ -36,6 +37,15 @@ LookupFailure readAll(std::string_view digits, T& value) {
     return LookupFailure::none;
 }
 
+/// Reads a number's text, blanks around it ignored, as its sign (negative) and its magnitude;
+/// none, invalid or outOfRange (of the magnitude's type).
+template <class T>
+LookupFailure readSigned(std::string_view text, bool& negative, T& magnitude) {
+    std::string_view digits = ProfileName::trim(text);
+    negative = takeSign(digits);
+    return readAll(digits, magnitude);
+}
+
 /// The text of a number by to_chars.
 template <class T>
 std::string formatted(T value) {
@@ -49,13 +59,13 @@ std::string formatted(T value) {
 LookupFailure ValueText::parse(std::string_view text, bool& value) {
     const std::string_view word = ProfileName::trim(text);
     for (const std::string_view yes : {"true", "1", "yes", "on"}) {
-        if (ProfileName::equalIgnoringCase(word, yes)) {
+        if (CaseFold::equal(word, yes)) {
             value = true;
             return LookupFailure::none;
         }
     }
     for (const std::string_view no : {"false", "0", "no", "off"}) {
-        if (ProfileName::equalIgnoringCase(word, no)) {
+        if (CaseFold::equal(word, no)) {
             value = false;
             return LookupFailure::none;
         }
@@ -64,10 +74,9 @@ LookupFailure ValueText::parse(std::string_view text, bool& value) {
 }
 
 LookupFailure ValueText::parse(std::string_view text, long long& value) {
-    std::string_view digits = ProfileName::trim(text);
-    const bool negative = takeSign(digits);
+    bool negative = false;
     unsigned long long magnitude = 0;
-    const LookupFailure failure = readAll(digits, magnitude);
+    const LookupFailure failure = readSigned(text, negative, magnitude);
     if (failure != LookupFailure::none) {
         return failure;
     }
@@ -81,10 +90,9 @@ LookupFailure ValueText::parse(std::string_view text, long long& value) {
 }
 
 LookupFailure ValueText::parse(std::string_view text, unsigned long long& value) {
-    std::string_view digits = ProfileName::trim(text);
-    const bool negative = takeSign(digits);
+    bool negative = false;
     unsigned long long magnitude = 0;
-    const LookupFailure failure = readAll(digits, magnitude);
+    const LookupFailure failure = readSigned(text, negative, magnitude);
     if (failure != LookupFailure::none) {
         return failure;
     }
@@ -96,10 +104,9 @@ LookupFailure ValueText::parse(std::string_view text, unsigned long long& value)
 }
 
 LookupFailure ValueText::parse(std::string_view text, double& value) {
-    std::string_view digits = ProfileName::trim(text);
-    const bool negative = takeSign(digits);
+    bool negative = false;
     double magnitude = 0;
-    const LookupFailure failure = readAll(digits, magnitude);
+    const LookupFailure failure = readSigned(text, negative, magnitude);
     if (failure != LookupFailure::none) {
         return failure;
     }

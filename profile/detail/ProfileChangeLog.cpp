@@ -1,7 +1,7 @@
 #include "profile/detail/ProfileChangeLog.hpp"
 
-#include "profile/detail/CaseFold.hpp"
 #include "profile/detail/ProfileDocument.hpp"
+#include "runtime/CaseFold.hpp"
 
 namespace vos {
 

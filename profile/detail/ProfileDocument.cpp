@@ -1,7 +1,8 @@
 #include "profile/detail/ProfileDocument.hpp"
 
-#include "profile/detail/CaseFold.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
+#include "runtime/CaseFold.hpp"
+#include "runtime/ProfileName.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +23,7 @@ bool isBlankOrComment(std::string_view trimmed) {
 
 /// True for a trimmed header line with nothing after its "]" (no comment).
 bool isBareHeader(std::string_view trimmed) {
-    return ProfileSyntax::trim(trimmed.substr(trimmed.find(']') + 1)).empty();
+    return ProfileName::trim(trimmed.substr(trimmed.find(']') + 1)).empty();
 }
 
 /// The offset just after the line and its ending.
@@ -74,7 +75,7 @@ void ProfileDocument::reserve(const LineScanner::Estimate& estimate) {
 }
 
 void ProfileDocument::addLine(const TextLine& line) {
-    const std::string_view trimmed = ProfileSyntax::trim({text_.get() + line.start, line.length});
+    const std::string_view trimmed = ProfileName::trim({text_.get() + line.start, line.length});
     if (isBlankOrComment(trimmed)) {
         addPassive(line);
         return;
@@ -284,7 +285,7 @@ bool ProfileDocument::removeSection(std::string_view name) {
 bool ProfileDocument::holdsOnlyBlankLines(std::uint32_t section) const {
     for (std::uint32_t header = sections_[section].header; header != NoLine;
          header = nextHeader(header)) {
-        if (!isBareHeader(ProfileSyntax::trim(lineText(header)))) {
+        if (!isBareHeader(ProfileName::trim(lineText(header)))) {
             return false;
         }
     }
@@ -302,7 +303,7 @@ bool ProfileDocument::holdsOnlyBlankLines(std::uint32_t section) const {
         for (std::size_t at = 0; blank && at <= run.size();) {
             const std::size_t end = std::min(run.find_first_of("\r\n", at), run.size());
             std::uint32_t owner = section;
-            const std::string_view text = ProfileSyntax::trim(run.substr(at, end - at));
+            const std::string_view text = ProfileName::trim(run.substr(at, end - at));
             blank = text.empty() || isRemovedCopy(text, owner) ||
                     (isOwnHeader(text, section) && isBareHeader(text));
             at = end + 1;
@@ -388,7 +389,7 @@ char* ProfileDocument::copyRun(const Line& record, std::uint32_t& section, char*
 }
 
 bool ProfileDocument::isRemovedCopy(std::string_view line, std::uint32_t& section) const {
-    const std::string_view trimmed = ProfileSyntax::trim(line);
+    const std::string_view trimmed = ProfileName::trim(line);
     if (isBlankOrComment(trimmed)) {
         return false;
     }

@@ -8,11 +8,12 @@
 // passed in must already be trimmed and storable (see ProfileSyntax).
 #pragma once
 
-#include "profile/detail/CaseFold.hpp"
 #include "profile/detail/LineScanner.hpp"
 #include "profile/detail/NameIndex.hpp"
 #include "profile/detail/PrefetchQueue.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
+#include "runtime/CaseFold.hpp"
+#include "runtime/ProfileName.hpp"
 
 #include <algorithm>
 #include <compare>
@@ -207,7 +208,7 @@ private:
         for (std::size_t at = 0; at <= run.size();) {
             const std::size_t end = std::min(run.find_first_of("\r\n", at), run.size());
             const std::string_view line = run.substr(at, end - at);
-            const std::string_view trimmed = ProfileSyntax::trim(line);
+            const std::string_view trimmed = ProfileName::trim(line);
             if (!trimmed.empty() && trimmed.front() == '[' && !isOwnHeader(trimmed, section)) {
                 return;
             }

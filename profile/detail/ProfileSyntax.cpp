@@ -1,6 +1,7 @@
 #include "profile/detail/ProfileSyntax.hpp"
 
-#include "profile/detail/CaseFold.hpp"
+#include "runtime/CaseFold.hpp"
+#include "runtime/ProfileName.hpp"
 
 #include <array>
 
@@ -45,30 +46,18 @@ bool isMadeOf(std::string_view name, const std::array<bool, 256>& fits) {
 
 /// True when nothing but blanks and possibly a comment follows a header's "]".
 bool isHeaderTail(std::string_view tail) {
-    const std::string_view rest = ProfileSyntax::trim(tail);
+    const std::string_view rest = ProfileName::trim(tail);
     return rest.empty() || rest.front() == ';' || rest.front() == '#';
 }
 
 } // namespace
-
-std::string_view ProfileSyntax::trim(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlank(text[end - 1])) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
-}
 
 ProfileSyntax::Header ProfileSyntax::parseHeader(std::string_view trimmed, std::string_view& name) {
     const std::size_t close = trimmed.find(']');
     if (close == std::string_view::npos || !isHeaderTail(trimmed.substr(close + 1))) {
         return Header::Malformed;
     }
-    name = trim(trimmed.substr(1, close - 1));
+    name = ProfileName::trim(trimmed.substr(1, close - 1));
     return isStorableSection(name) ? Header::Valid : Header::Malformed;
 }
 
@@ -77,12 +66,12 @@ bool ProfileSyntax::parseEntryName(std::string_view trimmed, std::string_view& n
     if (equals == std::string_view::npos) {
         return false;
     }
-    name = trim(trimmed.substr(0, equals));
+    name = ProfileName::trim(trimmed.substr(0, equals));
     return isStorableEntry(name);
 }
 
 std::string_view ProfileSyntax::entryName(std::string_view line) {
-    return trim(line.substr(0, line.find('=')));
+    return ProfileName::trim(line.substr(0, line.find('=')));
 }
 
 std::string_view ProfileSyntax::entryValue(std::string_view line) {
@@ -91,27 +80,27 @@ std::string_view ProfileSyntax::entryValue(std::string_view line) {
 
 std::size_t ProfileSyntax::matchEntry(std::string_view line, std::string_view name) {
     std::size_t at = 0;
-    while (at < line.size() && isBlank(line[at])) {
+    while (at < line.size() && ProfileName::isBlank(line[at])) {
         ++at;
     }
     if (line.size() - at < name.size() || !CaseFold::equal(line.substr(at, name.size()), name)) {
         return std::string_view::npos;
     }
     at += name.size();
-    while (at < line.size() && isBlank(line[at])) {
+    while (at < line.size() && ProfileName::isBlank(line[at])) {
         ++at;
     }
     return at < line.size() && line[at] == '=' ? at + 1 : std::string_view::npos;
 }
 
 std::string_view ProfileSyntax::decodeValue(std::string_view rest) {
-    const std::string_view value = trim(rest);
+    const std::string_view value = ProfileName::trim(rest);
     return isQuoted(value) ? value.substr(1, value.size() - 2) : value;
 }
 
 std::size_t ProfileSyntax::valueStart(std::string_view line) {
     std::size_t at = line.find('=') + 1;
-    while (at < line.size() && isBlank(line[at])) {
+    while (at < line.size() && ProfileName::isBlank(line[at])) {
         ++at;
     }
     return at;
@@ -136,8 +125,8 @@ bool ProfileSyntax::isStorableValue(std::string_view value) {
 }
 
 void ProfileSyntax::appendValue(std::string& out, std::string_view value) {
-    const bool quote =
-        !value.empty() && (isBlank(value.front()) || isBlank(value.back()) || isQuoted(value));
+    const bool quote = !value.empty() && (ProfileName::isBlank(value.front()) ||
+                                          ProfileName::isBlank(value.back()) || isQuoted(value));
     if (quote) {
         out += '"';
     }

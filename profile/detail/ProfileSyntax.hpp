@@ -16,10 +16,6 @@ public:
     /// What a line that begins with "[" turned out to be.
     enum class Header { Valid, Malformed };
 
-    /// True for the blanks that surround names and values: space and tab.
-    [[nodiscard]] static bool isBlank(char c) { return c == ' ' || c == '\t'; }
-    /// text without the blanks at either end.
-    [[nodiscard]] static std::string_view trim(std::string_view text);
     /// Reads a header from a trimmed line that begins with "[": Valid with name set to the
     /// section name, or Malformed.
     [[nodiscard]] static Header parseHeader(std::string_view trimmed, std::string_view& name);

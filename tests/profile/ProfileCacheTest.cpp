@@ -603,6 +603,21 @@ TEST_F(ProfileCacheTest, PasswordReadIsCutToTheBuffer) {
     }
 }
 
+// readBool and readIdent read the profile directly, and the password's held value for it.
+TEST_F(ProfileCacheTest, TypedReadsOfThePasswordReadTheHeldValue) {
+    openProfile("[INet]\nMailPassword=yes\n[s]\nflag=on\ncolor=Green\n");
+    const char* const colors[] = {"red", "green", nullptr};
+    EXPECT_TRUE(cache->readBool("INet", "MailPassword", false));
+    EXPECT_TRUE(cache->readBool("s", "flag", false));
+    EXPECT_EQ(cache->readIdent("s", "color", 1, colors, 9), 2u);
+    ASSERT_TRUE(cache->writeString("INet", "MailPassword", "GREEN"));
+    EXPECT_EQ(cache->readIdent(" inet ", "mailpassword", 1, colors, 9), 2u);
+    EXPECT_FALSE(cache->readBool("INet", "MailPassword", false));
+    EXPECT_TRUE(cache->readBool("INet", "MailPassword", true));
+    cache->close();
+    EXPECT_EQ(fileBytes().find("MailPassword"), std::string::npos);
+}
+
 TEST_F(ProfileCacheTest, FileCopyOfThePasswordIsTakenIntoMemorySilently) {
     const HeldChange listener;
     listen("INet", listener);

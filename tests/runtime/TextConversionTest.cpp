@@ -1,5 +1,7 @@
 #include "runtime/TextConversion.hpp"
 
+#include "runtime/CodePoint.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +59,24 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{u"\xDC7F", "?", "just below the byte range"},
                     EncodeCase{u"\xDC80\xDCFF", "\x80\xFF", "the byte range's ends"},
                     EncodeCase{u"\xFFFF", "\xEF\xBF\xBF", "largest BMP unit"}));
+
+// The encoder that the conversion and qconfig's JSON share, at each boundary of the sequence
+// lengths: the bytes are as long as the form needs and decode to the same code point.
+TEST(CodePoint, Utf8FormsAtTheLengthBoundariesDecodeBack) {
+    const std::pair<char32_t, std::size_t> cases[] = {{0x0, 1},     {0x7F, 1},    {0x80, 2},
+                                                      {0x7FF, 2},   {0x800, 3},   {0xFFFF, 3},
+                                                      {0x10000, 4}, {0x10FFFF, 4}};
+    for (const auto& [point, length] : cases) {
+        std::string bytes;
+        CodePoint::appendUtf8(bytes, point);
+        const auto shown = static_cast<std::uint32_t>(point);
+        EXPECT_EQ(bytes.size(), length) << std::hex << shown;
+        const std::u16string units = StringToOUString(String(bytes)).str();
+        const char32_t decoded = units.size() == 2 ? CodePoint::ofPair(units[0], units[1])
+                                                   : (units.empty() ? 0xFFFFFFFF : units[0]);
+        EXPECT_EQ(static_cast<std::uint32_t>(decoded), shown) << std::hex << shown;
+    }
+}
 
 TEST(TextConversion, EveryByteStringSurvivesARoundTrip) {
     std::string all;

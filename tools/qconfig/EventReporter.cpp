@@ -9,20 +9,15 @@ namespace qconfig {
 
 namespace {
 
-/// The 8-bit form of text.
-std::string bytes(const rtl::OUString& text) {
-    return OUStringToString(text).str();
-}
-
 /// The value in double quotes, masked when it is a password.
 std::string quoted(const UsrAny& value, bool password) {
-    const std::string text = bytes(value.getString());
+    const std::string text = OUStringToUtf8(value.getString());
     return '"' + (password ? PasswordEntry::masked(text) : text) + '"';
 }
 
 /// What happened to the entry, told by which of the two values the event carries.
 std::string describeChange(const PropertyChangeEvent& event) {
-    const std::string name = bytes(event.PropertyName);
+    const std::string name = OUStringToUtf8(event.PropertyName);
     const bool password = PasswordEntry::namesPath(name);
     if (event.OldValue.isVoid()) {
         return "created " + name + " = " + quoted(event.NewValue, password);
@@ -37,7 +32,7 @@ std::string describeChange(const PropertyChangeEvent& event) {
 /// The implementation name of the event's source, or "none".
 std::string sourceName(const EventObject& event) {
     const XServiceInfoRef info(event.Source, USR_QUERY);
-    return info.is() ? bytes(info->getImplementationName()) : std::string("none");
+    return info.is() ? OUStringToUtf8(info->getImplementationName()) : std::string("none");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tools/qconfig/JsonText.hpp"
 
+#include "runtime/CodePoint.hpp"
+
 #include <cstdint>
 
 namespace qconfig {
@@ -12,25 +14,6 @@ void appendEscape(std::string& out, std::uint32_t unit) {
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4) {
         out += hex[(unit >> shift) & 0xF];
-    }
-}
-
-/// Appends the UTF-8 form of the code point.
-void appendUtf8(std::string& out, std::uint32_t point) {
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-    } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        out += static_cast<char>(0xE0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (point >> 18));
-        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
     }
 }
 
@@ -68,14 +51,6 @@ void appendAscii(std::string& out, char16_t unit) {
     }
 }
 
-bool isHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 } // namespace
 
 void JsonText::appendString(std::string& out, const rtl::OUString& text) {
@@ -86,13 +61,14 @@ void JsonText::appendString(std::string& out, const rtl::OUString& text) {
         const char16_t unit = units[at];
         if (unit < 0x80) {
             appendAscii(out, unit);
-        } else if (isHighSurrogate(unit) && at + 1 < length && isLowSurrogate(units[at + 1])) {
-            appendUtf8(out, 0x10000 + ((unit - 0xD800u) << 10) + (units[at + 1] - 0xDC00u));
+        } else if (CodePoint::isHighSurrogate(unit) && at + 1 < length &&
+                   CodePoint::isLowSurrogate(units[at + 1])) {
+            CodePoint::appendUtf8(out, CodePoint::ofPair(unit, units[at + 1]));
             ++at;
-        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+        } else if (CodePoint::isHighSurrogate(unit) || CodePoint::isLowSurrogate(unit)) {
             appendEscape(out, unit);
         } else {
-            appendUtf8(out, unit);
+            CodePoint::appendUtf8(out, unit);
         }
     }
     out += '"';

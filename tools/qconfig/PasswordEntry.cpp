@@ -1,11 +1,11 @@
 #include "tools/qconfig/PasswordEntry.hpp"
 
-#include "runtime/ProfileName.hpp"
+#include "runtime/KnownKeys.hpp"
 
 namespace qconfig {
 
 bool PasswordEntry::names(std::string_view section, std::string_view entry) {
-    return ProfileName::same(section, "INet") && ProfileName::same(entry, "MailPassword");
+    return KnownKeys::isPassword(section, entry);
 }
 
 bool PasswordEntry::namesPath(std::string_view path) {

@@ -1,5 +1,7 @@
 #include "tools/qconfig/TypedValue.hpp"
 
+#include "runtime/CaseFold.hpp"
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -15,31 +17,14 @@ namespace {
 constexpr std::array<std::string_view, 4> trueTexts{"true", "yes", "on", "1"};
 constexpr std::array<std::string_view, 4> falseTexts{"false", "no", "off", "0"};
 
-/// Whether text equals word without regard to ASCII letter case.
-bool equalsFolded(const std::string& text, std::string_view word) {
-    if (text.size() != word.size()) {
-        return false;
-    }
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        char c = text[at];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != word[at]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::optional<std::string> canonicalBool(const std::string& text) {
     for (const std::string_view word : trueTexts) {
-        if (equalsFolded(text, word)) {
+        if (CaseFold::equal(text, word)) {
             return "true";
         }
     }
     for (const std::string_view word : falseTexts) {
-        if (equalsFolded(text, word)) {
+        if (CaseFold::equal(text, word)) {
             return "false";
         }
     }
