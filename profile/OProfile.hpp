@@ -315,7 +315,7 @@ private:
     std::unique_ptr<ProfileFile> file_;         // null exactly in Closed
     std::unique_ptr<ProfileChangeLog> changes_; // changes since open or the last save (M1)
     std::string path_;                          // the open profile's absolute path
-    int refusal_ = EBADF;      // the cause of every refused change; 0 exactly in Writable
+    int refusal_ = EBADF;      // why every change is refused (EBADF, EILSEQ); 0 exactly in Writable
     bool saves_ = false;       // flush() saves or takes in: Writable, or Refusing entered from it
     bool recording_ = false;   // take-ins record their changes in outside_ (M3)
     bool lockRefused_ = false; // the latest save did not get the lock, and nothing changed since
