@@ -1,5 +1,6 @@
-# Checks that the folders of the system include only folders below them, in the layer order
-# runtime, platform, profile, registry, config, component, settings, tools. Run as
+# Checks that each folder of the system includes only its own folder and the folders below it, in
+# the layer order from the bottom up: runtime, platform, profile, registry, config, component,
+# settings, tools (the order of the README's Architecture table). Run as
 #   cmake -DSOURCE_DIR=<repository> -P cmake/CheckLayers.cmake
 # It prints every include that points up and fails when there is one. The hosts (settings, tools)
 # use the component as any host does: they include neither profile/, registry/ nor config/.

@@ -11,8 +11,9 @@
 // and the language identifier of the profile's entry User/Language (decimal), unknown when the
 // entry is missing. Construction, close, destroy and the close before a reopen reset them: all
 // unknown.
-// open, close and destroy hold configMutex for their whole run, so no other thread sees a profile
-// open whose variables are not yet worked out.
+// open, close and destroy first stop the watch, without the lock, then hold configMutex for the
+// rest of their run, so no other thread sees a profile open whose variables are not yet worked
+// out.
 //
 // substituteVariables. With no profile open the text comes back unchanged. Otherwise it is
 // converted to the system character set and its variables are replaced as VariableSubstitution
@@ -42,8 +43,9 @@
 //                                        no URL can be made of it
 //   $(vlang)                             LanguageNames::nameOf the language ("german" for 1031)
 // The language variables need a known language, the directory variables a known directory.
-// Each value is read under configMutex; the directory entries are read through keys. Exceptions
-// of the keys pass to the caller.
+// What the manager keeps and what the profile holds is read under configMutex, one value at a
+// time: the static variables as kept, the directory entries straight from the profile cache
+// (INIManager::impl_readValue), without a key, so a call makes no key object.
 //
 // Lifetime. The manager registers at its service manager's XComponent (when it has one) not
 // itself but a DisposalListener that holds it weakly, and removes it again in disposing or when

@@ -206,7 +206,8 @@ bool OProfile::open(const char* path, TProfileOption option) {
 void OProfile::close() {
     if (document_) {
         // Not dispatched: a derived flush may stand on members that are already gone. Changes
-        // that already waited for the lock in vain are tried once more, without a second wait.
+        // that already waited for the lock in vain are tried once more, without a second wait
+        // (L4).
         static_cast<void>(
             flushWithin(lockRefused_ ? std::chrono::milliseconds(0) : ProfileLock::waitLimit()));
     }
@@ -437,7 +438,8 @@ bool OProfile::flushWithin(std::chrono::milliseconds wait) {
 
 bool OProfile::save(std::chrono::milliseconds wait) {
     if (changes_->empty()) {
-        // Nothing to write: saves replace the file atomically, so it is read without the lock.
+        // Nothing to write: saves replace the file atomically, so it is read without the lock
+        // (M2).
         return takeIn(false);
     }
     const FileLocation target = file_->target();
@@ -445,6 +447,8 @@ bool OProfile::save(std::chrono::milliseconds wait) {
     if (!target.valid() || !file_->currentStatus(target, status)) {
         return fail(file_->failure());
     }
+    // The lock of the profile's writers as they are now (S1, L1-L3); under it the file is taken
+    // in (M1) and written (S3).
     ProfileLock lock;
     lockRefused_ = !lock.acquire(target, ProfileWriters(status), wait);
     if (lockRefused_) {
@@ -464,7 +468,8 @@ bool OProfile::takeIn(bool create) {
         return true;
     }
     if (isWideEncoded({text.get(), size})) {
-        // Another process made it UTF-16 or UTF-32: it is read as it is, and no longer changed.
+        // Another process made it UTF-16 or UTF-32: it is read as it is, and no longer changed
+        // (O3; a Writable profile becomes Refusing changes).
         if (!changes_->empty()) {
             return fail(ProfileFailure{EILSEQ, path_});
         }

@@ -1,59 +1,63 @@
 // OProfile is the profile component: it holds one profile file (named [sections] of entry=value
 // lines) as an in-memory model, answers reads from it and saves changes back to the file. Its
 // owner (a ProfileCache, which derives from it) serialises every call, as it has no lock of its
-// own; processes sharing the file are kept apart by an exclusive advisory lock on the file.
+// own; processes that save the same file are kept apart by an exclusive lock on a lock file
+// beside it, held for each save (S1, L1-L5); reading takes no lock.
 //
-// File model and format (the one description of the profile file format; other headers and the
-// README point here)
-// - open() reads the whole file into a model that keeps every line; lookups go through hash
-//   indexes and take constant time on average. Section and entry names match without regard to
-//   ASCII letter case and have the blanks (spaces, tabs) around them removed, in the file and in
-//   the arguments alike.
-// - Lines end with LF, CRLF or a lone CR. A UTF-8 byte-order mark is recognised at the start of
-//   the file only; elsewhere its bytes are ordinary text.
-// - "[name]" opens a section; blanks and a comment (";" or "#") may follow the "]". A repeated
-//   header continues the first section of that name. A line that begins with "[" but is no valid
-//   header is kept as it stands, and the entries after it up to the next valid header belong to
-//   no section (they are kept but never read), so that they cannot leak into the section above.
-// - "name=value" is an entry. The value is the text after the first "=" with the blanks around it
-//   removed; if it then begins and ends with '"', that one pair is removed. Of a repeated entry
-//   the first is read and written; the others stay in the file untouched.
-// - Blank lines, comment lines (first non-blank ";" or "#"), entries before the first header,
-//   entry lines holding a NUL byte or a name that could not be written (see below) and every
-//   other line are kept as they stand and take no part in lookups.
+// This comment is the one description of the profile file format, of saving and of the save
+// lock; other headers, the tests and the README name its rules by number: F the format, W the
+// changes, S saving, L the save lock, C crashes, M outside changes and the merge, O options and
+// failures. The states of an OProfile follow the rules.
 //
-// Writing
-// - An entry name is refused when it is empty, holds "=", CR or LF, or begins with "[", ";" or
-//   "#" (the line would read as a header or a comment); "[" and "]" after its first character are
-//   kept ("Name[de]", "Key[$e]"). A section name is refused when it is empty or holds "]", CR or
-//   LF. A value is refused when it holds CR or LF. A refused write answers false and changes
-//   nothing.
-// - The writer quotes a value that has blanks at either end or begins and ends with '"', so every
-//   value written reads back identical. Writing the value an entry already holds changes nothing
-//   and is no change of this profile's.
-// - A changed entry keeps its line's name spelling and the text up to the value; a new entry goes
-//   after the last entry of its section, a new section ("[name]") at the end of the file. New
-//   lines use the file's first line ending (LF when it has none); a last line without a line
-//   ending gets one when a line is added after it. removeEntry() removes every line of the entry,
-//   duplicates included, so the entry is gone for good. A section stays listed after its last
-//   entry was removed, and its header stays in the file, until removeSection() takes away a
-//   section that holds nothing but blank lines.
-// - Booleans are stored as "true" and "false"; readBool() also accepts "1", "yes", "on" and "0",
-//   "no", "off" (any letter case) and answers the default for anything else. An identifier is
-//   stored as its text: id = firstId + index into the null-terminated texts array; readIdent()
-//   matches the stored text ignoring ASCII case and answers the default when nothing matches.
+// The format
+//   F1. open() reads the whole file into a model that keeps every line; lookups go through hash
+//       indexes and take constant time on average.
+//   F2. Section and entry names match without regard to ASCII letter case and have the blanks
+//       (spaces, tabs) around them removed, in the file and in the arguments alike.
+//   F3. Lines end with LF, CRLF or a lone CR. A UTF-8 byte-order mark is recognised at the start
+//       of the file only; elsewhere its bytes are ordinary text.
+//   F4. "[name]" opens a section; blanks and a comment (";" or "#") may follow the "]". A
+//       repeated header continues the first section of that name. A line that begins with "["
+//       but is no valid header is kept as it stands, and the entries after it up to the next
+//       valid header belong to no section (they are kept but never read), so that they cannot
+//       leak into the section above.
+//   F5. "name=value" is an entry. The value is the text after the first "=" with the blanks
+//       around it removed; if it then begins and ends with '"', that one pair is removed.
+//   F6. Of a repeated entry the first is read and written; the others stay in the file untouched
+//       (readAllValues() answers their values after the first's) until the entry is removed (W4).
+//   F7. Blank lines, comment lines (first non-blank ";" or "#"), entries before the first header,
+//       entry lines holding a NUL byte or a name that could not be written (W1) and every other
+//       line are kept as they stand and take no part in lookups.
 //
-// Saving and other processes
-// - flush() and close() write the file only when this profile changed something. Every line
-//   nobody changed is written back byte for byte. A save is atomic: a temporary file in the
-//   target's directory is written, flushed to disk and renamed over the profile, then the
-//   directory is flushed. Permission bits are kept, and the owner and group where the saver may
-//   give them (root always; another writer keeps the group when he is a member of it, and becomes
-//   the file's owner); a profile reached through a symbolic link is saved at the link's target
-//   and the link stays. Each save that writes holds the profile's ProfileLock (rules below).
-// - Files beside the profile. A save creates exactly two files, both in the target's folder and
-//   both gone when it ends, whether it succeeded, failed, or was ended by a signal that the
-//   application handles (the save then runs to its end):
+// Changes
+//   W1. An entry name is refused when it is empty, holds "=", CR or LF, or begins with "[", ";"
+//       or "#" (the line would read as a header or a comment); "[" and "]" after its first
+//       character are kept ("Name[de]", "Key[$e]"). A section name is refused when it is empty or
+//       holds "]", CR or LF. A value is refused when it holds CR or LF. Such a write answers false,
+//       records EINVAL and changes nothing. A write that would make the file too large (O2) and
+//       every change of a profile that is not Writable (see the states) are refused the same way,
+//       each with its own cause.
+//   W2. The writer quotes a value that has blanks at either end or begins and ends with '"', so
+//       every value written reads back identical. Writing the value an entry already holds
+//       changes nothing and is no change of this profile's.
+//   W3. A changed entry keeps its line's name spelling and the text up to the value; a new entry
+//       goes after the last entry of its section (after its first header when it has none), a
+//       new section ("[name]") at the end of the file. New lines use the file's first line ending
+//       (LF when it has none); a last line without a line ending gets one when a line is added
+//       after it.
+//   W4. removeEntry() removes every line of the entry, duplicates included, so the entry is gone
+//       for good. A section stays listed after its last entry was removed, and its header stays
+//       in the file, until removeSection() takes away a section that holds nothing but blank
+//       lines.
+//   W5. Booleans are stored as "true" and "false"; readBool() also accepts "1", "yes", "on" and
+//       "0", "no", "off" (any letter case) and answers the default for anything else. An
+//       identifier is stored as its text: id = firstId + index into the null-terminated texts
+//       array; readIdent() matches the stored text ignoring ASCII case and answers the default
+//       when nothing matches.
+//
+// Saving. A save that writes creates exactly two files, both in the target's folder and both gone
+// when it ends, whether it succeeded, failed, or was ended by a signal that the application
+// handles (the save then runs to its end):
 //   S1. The lock file ".<name>.lock" (the profile's file name; when that would pass the folder's
 //       longest name, NAME_MAX, a start of the name plus "~" and a 64-bit hash of the whole name
 //       replaces it, so that every writer derives the same lock name and every name the file
@@ -68,7 +72,19 @@
 //       random part are written into the lock file. Where the file system cannot make unnamed
 //       files, both are made under their names at once (O_EXCL); the temporary file's name is
 //       then reserved in the lock file before the file is made, and its inode recorded after.
-// - Who may take the lock:
+//   S3. flush() and close() write the file only when this profile changed something. Every line
+//       nobody changed is written back byte for byte. A save is atomic: the temporary file (S2)
+//       is written, flushed to disk and renamed over the profile, then the directory is flushed.
+//       The read, write and execute bits are kept, and the owner and group where the saver may
+//       give them (root always; another writer keeps the group when he is a member of it, and
+//       becomes the file's owner); a profile reached through a symbolic link is saved at the
+//       link's target and the link stays. Each save that writes holds the profile's ProfileLock.
+//   S4. The profile's folder is opened once, at open(), and the file, its lock file and its
+//       temporary files are named relative to it, so a path longer than PATH_MAX works (each of
+//       its parts within NAME_MAX); a symbolic link is followed to its target (at most 40 links
+//       in a row) relative to the link's folder.
+//
+// Who may take the lock
 //   L1. The writers of the profile as it is at this save (ProfileWriters): root, its owner, the
 //       members of its group when the group may write it, everyone when others may. The lock
 //       file gets read and write bits for exactly those classes, so only a writer can open it;
@@ -84,13 +100,14 @@
 //       line. Anything else under that name (a file of someone who may not write the profile, a
 //       symbolic link, a directory, a named pipe, a file that is no lock file) is never waited
 //       for, written or removed: the save fails at once with EEXIST and the path of that file.
-//   L5. So someone who may only read the profile can read it, and even flock() it, without
-//       effect on its writers; he cannot open a lock file, so he can make no save wait. Where he
-//       may make files in the folder (a sticky /tmp, a group-writable folder), a file of his
-//       under the lock's name makes saves fail at once, naming that file, until it is gone.
 //   L4. A save whose lock was refused is not waited for again when the profile is closed:
 //       close() tries it once more without waiting, unless something changed since.
-// - After a crash:
+//   L5. By L1 to L3, someone who may only read the profile can read it, and even flock() it,
+//       without effect on its writers; he cannot open a lock file, so he can make no save wait.
+//       Where he may make files in the folder (a sticky /tmp, a group-writable folder), a file of
+//       his under the lock's name makes saves fail at once, naming that file, until it is gone.
+//
+// After a crash
 //   C1. A holder that dies (SIGKILL, power loss) leaves at most its lock file, unlocked, and a
 //       named temporary file. The next save takes the lock file over at once (the kernel dropped
 //       the lock) and removes the temporary file recorded in it, and nothing else: only when the
@@ -102,37 +119,62 @@
 //   C2. The record is not flushed to disk on its own: after a power loss it is there as far as
 //       the file system keeps the order of writes (ext4 does by default); a temporary file whose
 //       record was lost stays.
-// - The profile's folder is opened once, at open(), and the file, its lock file and its
-//   temporary files are named relative to it, so a path longer than PATH_MAX works (each of its
-//   parts within NAME_MAX); a symbolic link is followed to its target (at most 40 links in a
-//   row) relative to the link's folder.
-//   Under the lock the file on disk is compared with the one read (device, inode, size,
-//   modification time; the inode read stays open read-only, so its number cannot be reused); if it
-//   changed, it is read again and this profile's own changes since the last open or flush (the
-//   final write or removal of each entry it changed) are applied to the fresh content, which is
-//   then saved, so an entry that both changed ends with the value of the later flush. After
-//   flush() the model holds that merged content. flush() with nothing to save still takes in a
-//   file that another process has changed, without the lock (saves replace files atomically); a
-//   file deleted meanwhile stays deleted, unless this profile has changes to save, which then
-//   make it again.
-// - takeInOutsideChanges() takes in such a file without saving anything, by the same rules; it
-//   works on read-only profiles too (which hold their file open read-only as well, and whose
-//   flush() takes in nothing). While recordOutsideChanges(true) is on, every take-in, whichever
-//   operation made it, records the entries whose values it changed in the model (ProfileDiff),
-//   for takeOutsideChanges(); own saves take in nothing, so they record nothing.
+//
+// Outside changes and the merge
+//   M1. Under the lock the file on disk is compared with the one read (device, inode, size,
+//       modification time; the inode read stays open read-only, so its number cannot be reused);
+//       if it changed, it is read again and this profile's own changes since the last open or
+//       successful save (the final write or removal of each entry it changed, then the sections
+//       it removed, which go only when nothing but blank lines is left of them) are applied to
+//       the fresh content, which is then saved, so an entry that both changed ends with the value
+//       of the later flush. After flush() the model holds that merged content.
+//   M2. flush() with nothing to save still takes in a file that another process has changed,
+//       without the lock (saves replace files atomically); a file deleted meanwhile stays
+//       deleted, unless this profile has changes to save, which then make it again.
+//   M3. takeInOutsideChanges() takes in such a file without saving anything, by the same rules;
+//       it works in every open state, Read-only included (whose flush() takes in nothing). While
+//       recordOutsideChanges(true) is on, every take-in, whichever operation made it, records the
+//       entries whose values it changed in the model (ProfileDiff), for takeOutsideChanges();
+//       what this profile saves itself is taken in by no one, so it records nothing.
 //
 // Options and failures
-// - Option 16 (TOption_ReadWrite) opens for reading and writing and creates a missing file at
-//   once, empty; open() fails when that is impossible. Any other option opens read-only: the file
-//   must exist, every change is refused and the file is never written. A file larger than
-//   ProfileFile::sizeLimit() (4 GiB - 1 bytes) is not opened (EFBIG), and a change after which
-//   the saved file would be larger is refused. A file that begins with a UTF-16 or UTF-32
-//   byte-order mark (either byte order) opens read-only whatever the option: it reads as far as
-//   its bytes allow, and every change is refused (EILSEQ).
-// - Every failure records its cause, which lastFailure() answers (see ProfileFailure).
-// - While no file is open every operation fails without effect: readString() answers false with
-//   an empty buffer, readValue() false with an empty value, writes and removals false, the list
-//   operations 0 and flush() false.
+//   O1. An option with TOption_ReadWrite (16) and without TOption_ReadOnly (2) opens for reading
+//       and writing and creates a missing file at once, empty; open() fails when that is
+//       impossible. Any other option opens read-only: the file must exist, every change is
+//       refused (EBADF) and the file is never written.
+//   O2. A file larger than ProfileFile::sizeLimit() (4 GiB - 1 bytes) is not opened (EFBIG), and
+//       a change after which the saved file would be larger is refused (EFBIG).
+//   O3. A file that begins with a UTF-16 or UTF-32 byte-order mark (either byte order) opens
+//       whatever the option, refusing every change (EILSEQ): it reads as far as its bytes allow.
+//       A take-in of a file that another process made so is the same, unless this profile has
+//       changes to save: then the model stays as it is and the save fails with EILSEQ.
+//   O4. Every failure of open(), of a change and of flush() or close() records its cause, which
+//       lastFailure() answers (see ProfileFailure).
+//   O5. While no file is open every operation fails and touches no file: readString() answers
+//       false with an empty buffer, readValue() false with an empty value, writes and removals
+//       false (EBADF), the list operations 0 and flush() false (EBADF).
+//
+// States. An OProfile is in one of four states, told apart by document_, refusal_ and saves_:
+//   Closed            document_, file_ and changes_ null, refusal_ EBADF, saves_ false. After
+//                     construction, close() and an open() that failed (open() closes first).
+//                     Every operation fails (O5). Left by an open() that succeeds.
+//   Read-only         open, refusal_ EBADF, saves_ false. Entered by open() with a read-only
+//                     option (O1) of a file without a UTF-16 or UTF-32 mark. Reads answer from
+//                     the model, every change is refused (EBADF), flush() answers true and does
+//                     nothing; takeInOutsideChanges() takes in (M3). A take-in of a file that
+//                     another process made UTF-16 or UTF-32 leaves it Read-only.
+//   Writable          open, refusal_ 0, saves_ true. Entered by open() for writing (O1) of a file
+//                     without such a mark. Changes go into the model and the change log
+//                     (changes_), which flush() and close() save (S3, M1); lockRefused_ marks a
+//                     save that did not get the lock, until the next change (L4).
+//   Refusing changes  open, refusal_ EILSEQ (O3), every change refused with it. Entered by open()
+//                     of a UTF-16 or UTF-32 file with either option (saves_ false: flush() does
+//                     nothing, as in Read-only), or from Writable when a take-in finds that
+//                     another process made the file so while no change waits (saves_ stays
+//                     true: flush() still takes in outside changes, M2).
+//   An open state is left only by close() (which open() and the destructor call), into Closed;
+//   a file that another process makes UTF-8 again is taken in, but changes stay refused until
+//   the profile is opened again. recording_ (M3) is off in Closed and apart from the states.
 #pragma once
 
 #include "profile/detail/ProfileDiff.hpp"
@@ -181,7 +223,7 @@ public:
     /// likewise), or an empty text when defaultText is null.
     virtual bool readString(const char* section, const char* entry, char* buffer,
                             std::uint32_t size, const char* defaultText);
-    /// The stored boolean (storage forms above), or defaultValue.
+    /// The stored boolean (storage forms: W5), or defaultValue.
     virtual bool readBool(const char* section, const char* entry, bool defaultValue);
     /// firstId + the index of the stored text in texts (a null-terminated array), or defaultId.
     virtual std::uint32_t readIdent(const char* section, const char* entry, std::uint32_t firstId,
@@ -206,12 +248,13 @@ public:
     virtual std::uint32_t getSectionEntries(const char* section, char* buffer, std::uint32_t size);
     /// The same for the section names, in file order; first is ignored (callers pass null).
     virtual std::uint32_t getSections(const char* first, char* buffer, std::uint32_t size);
-    /// Saves this profile's changes, merged with the file's current content (see above); true on
+    /// Saves this profile's changes, merged with the file's current content (S3, M1, M2); true on
     /// success, and true with nothing to do. A read-only profile answers true and writes nothing.
     virtual bool flush();
 
-    /// Why the latest failed open, refused change or failed save since open() failed: an errno
-    /// value (see ProfileFailure) and the file it concerns; error 0 when none failed.
+    /// The cause of the latest failure since the last open() (a failed open, a refused change, a
+    /// failed save; O4): an errno value (see ProfileFailure) and the file it concerns; error 0
+    /// when there was none.
     [[nodiscard]] const ProfileFailure& lastFailure() const { return failure_; }
 
     /// Takes in the file when the path now names another file than the one last read or saved,
@@ -277,13 +320,14 @@ private:
     /// Records failure as the cause of the latest failure; answers false.
     bool fail(const ProfileFailure& failure);
 
-    std::unique_ptr<ProfileDocument> document_; // null while no file is open
-    std::unique_ptr<ProfileFile> file_;         // null while closed
-    std::unique_ptr<ProfileChangeLog> changes_; // this profile's changes since open or flush
+    // The members that make the states (see the head of this file).
+    std::unique_ptr<ProfileDocument> document_; // null exactly in Closed
+    std::unique_ptr<ProfileFile> file_;         // null exactly in Closed
+    std::unique_ptr<ProfileChangeLog> changes_; // changes since open or the last save (M1)
     std::string path_;                          // the open profile's absolute path
-    int refusal_ = EBADF;      // why every change is refused (0: the profile may be changed)
-    bool saves_ = false;       // opened for writing as a file that may be changed: flush() saves
-    bool recording_ = false;   // take-ins record their changes in outside_
+    int refusal_ = EBADF;      // why every change is refused (EBADF, EILSEQ); 0 exactly in Writable
+    bool saves_ = false;       // flush() saves or takes in: Writable, or Refusing entered from it
+    bool recording_ = false;   // take-ins record their changes in outside_ (M3)
     bool lockRefused_ = false; // the latest save did not get the lock, and nothing changed since
     std::vector<ProfileDiff::Change> outside_;
     ProfileFailure failure_; // the latest failure since open

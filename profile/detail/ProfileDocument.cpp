@@ -117,7 +117,7 @@ void ProfileDocument::addHeader(std::string_view trimmed, const TextLine& text) 
     if (current_ == NoSection) {
         current_ = addSection(name, line, currentHash_);
     } else {
-        // A repeated header continues the section; the listing visits its headers in order.
+        // A repeated header continues the section (F4); the listing visits its headers in order.
         if (lastHeaders_.size() <= current_) {
             lastHeaders_.resize(sections_.capacity(), NoLine);
         }
@@ -192,7 +192,8 @@ void ProfileDocument::addPendingEntry(const PendingLine& entry) {
         sections_[current_].anchorSplit = WholeRecord;
         return;
     }
-    // A later copy of an entry is kept, unread, inside a run; new entries still go after it.
+    // A later copy of an entry is kept, unread, inside a run (F6); new entries still go after it
+    // (W3), and the entry's removal takes this copy away too (W4).
     lines_[first].duplicated = 1;
     appendPassive(entry.text);
     Section& section = sections_[current_];

@@ -140,7 +140,7 @@ private:
     };
     /// A section: its name (in sectionNames_, each name followed by a NUL; a copy, so that a
     /// lookup finds the names of many sections close together instead of one cache miss per
-    /// header line), its first header (None once removeSection() took the section away), and
+    /// header line), its first header (NoLine once removeSection() took the section away), and
     /// where a new entry goes: after the record anchor, or inside it after anchorSplit bytes
     /// when the last entry of the section is a duplicate within a Passive run. No hash is kept:
     /// it is recomputed for changes. 20 bytes: a file of a million tiny sections. The names

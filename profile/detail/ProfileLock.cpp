@@ -76,8 +76,8 @@ bool parseRecord(std::string_view line, ProfileTemporary::Record& record) {
 }
 
 /// Gives the lock file open as descriptor the owner, group and permission bits of writers'
-/// rule: a privileged process hands it to the profile's owner and group, so that it never stays
-/// root's; another takes the profile's group where it is a member of it.
+/// rule (L1): a privileged process hands it to the profile's owner and group, so that it never
+/// stays root's; another takes the profile's group where it is a member of it.
 void setUp(int descriptor, const ProfileWriters& writers) {
     struct stat status {};
     if (fstat(descriptor, &status) != 0) {
@@ -117,7 +117,8 @@ bool ProfileLock::acquire(const FileLocation& target, const ProfileWriters& writ
     const auto deadline = std::chrono::steady_clock::now() + wait;
     int cause = EWOULDBLOCK; // why a wait that ends in vain fails
     bool taken = false;      // the name was taken when this writer last looked
-    // A lock file removed or replaced while this writer waited is no lock any more: start again.
+    // A lock file removed or replaced while this writer waited is no lock any more: start again
+    // (L2).
     for (int round = 0;; ++round) {
         if (round > 0 && std::chrono::steady_clock::now() >= deadline) {
             return fail(cause);
@@ -132,7 +133,7 @@ bool ProfileLock::acquire(const FileLocation& target, const ProfileWriters& writ
         switch (found) {
         case Found::Gone:
             continue;
-        case Found::Foreign:
+        case Found::Foreign: // never waited for, written or removed (L3)
             return fail(EEXIST);
         case Found::Failed:
             return false;

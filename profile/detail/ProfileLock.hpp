@@ -1,16 +1,17 @@
 // ProfileLock is the exclusive lock that every writer of a profile holds while it saves: an
 // flock() on a lock file that exists only for the save, ".<name>.lock" beside the profile's target
 // (after symbolic links; shortened by SiblingName where it would be too long). The lock file is
-// made unnamed, set up and locked, then linked in, so it appears whole and already held; it is
-// opened for reading and writing, and only those who may change the profile may do that (see
-// ProfileWriters). A lock file that a killed save left is taken over by the next save, which then
-// removes the temporary file recorded in it. Lock files are recognised by their owner (a writer),
-// their single name and their content (the lock's own first line, nothing, or NUL bytes); any
-// other file that has the name is never waited for nor removed, and the save fails at once
-// (EEXIST). Owned by the
-// save that takes it; the object releases the lock when it ends (the name is removed while the
-// lock is still held, then the file closed), and the kernel drops it when the holder dies. The
-// wait limit is an atomic setting shared by every thread.
+// made unnamed, set up and locked, then linked in, so it appears whole and already held (S1); it
+// is opened for reading and writing, and only those who may change the profile may do that (L1,
+// ProfileWriters). A writer waits for a holder within the wait limit (L2). A lock file that a
+// killed save left is taken over by the next save, which then removes the temporary file recorded
+// in it (C1). Lock files are recognised by their owner (a writer, or this process's user), their
+// single name, their size (at most 4 KiB) and their content (the lock's own first line, nothing,
+// or NUL bytes); any other file that has the name is never waited for nor removed, and the save
+// fails at once (EEXIST, L3). The rules are those of profile/OProfile.hpp. Owned by the save that
+// takes it; the object releases the lock when it ends (the name is removed while the lock is
+// still held, then the file closed), and the kernel drops it when the holder dies. The wait limit
+// is an atomic setting shared by every thread.
 #pragma once
 
 #include "platform/DirectoryHandle.hpp"
@@ -90,7 +91,7 @@ private:
     /// True when the lock's name still names the file open as descriptor.
     [[nodiscard]] bool stillNames(int descriptor) const;
     /// Takes over the lock file of a killed save, held now: removes the temporary file it
-    /// records and makes the file this save's.
+    /// records and makes the file this save's (C1).
     void takeOver(const FileLocation& target, const ProfileWriters& writers);
     /// Records cause as the failure of acquire(); answers false.
     bool fail(int cause);

@@ -1,11 +1,12 @@
-// ProfileTemporary is the temporary file of one save: made in the folder of the profile's target
-// without a name (O_TMPFILE) where the file system allows it, so that a save killed while it
-// writes leaves nothing, and otherwise under a fresh name of its own. Before the file gets a name
-// its device and inode number and the random part of its name are recorded in the save's lock
-// file, so that the next save can tell, without doubt, a temporary file of a killed save from
-// every other file and remove exactly that one. A temporary that was not renamed over the profile
-// is removed when the object ends. Owned by one save, which holds the profile's ProfileLock for
-// its whole life; not locked.
+// ProfileTemporary is the temporary file of one save (S2 of profile/OProfile.hpp): made in the
+// folder of the profile's target without a name (O_TMPFILE) where the file system allows it, so
+// that a save killed while it writes leaves nothing, and otherwise under a fresh name of its own.
+// Before the file gets a name its device and inode number and the random part of its name are
+// recorded in the save's lock file; a file made under its name at once has the name reserved
+// there before it is made and its inode recorded right after. So the next save can tell, without
+// doubt, a temporary file of a killed save from every other file and remove exactly that one
+// (C1). A temporary that was not renamed over the profile is removed when the object ends. Owned
+// by one save, which holds the profile's ProfileLock for its whole life; not locked.
 #pragma once
 
 #include "platform/FileLocation.hpp"

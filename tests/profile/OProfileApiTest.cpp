@@ -31,6 +31,7 @@ void expectNoFileOpen(vos::OProfile& profile) {
     EXPECT_FALSE(profile.flush());
 }
 
+// O5: the state Closed.
 TEST_F(ProfileTest, EveryOperationFailsWithoutEffectWhileNoFileIsOpen) {
     vos::OProfile never;
     expectNoFileOpen(never);
@@ -161,6 +162,7 @@ TEST_F(ProfileTest, RemovedEntriesLeaveTheListsButTheSectionStays) {
     EXPECT_EQ(readFile(path), "[s]\nb=2\n[t]\nc=again\n");
 }
 
+// O1.
 TEST_F(ProfileTest, OpenForWritingCreatesAMissingFileAtOnce) {
     const std::string path = pathOf("new.ini");
     vos::OProfile profile;

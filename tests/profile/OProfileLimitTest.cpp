@@ -38,6 +38,7 @@ protected:
     }
 };
 
+// O2.
 TEST_P(OProfileSizeLimit, ChangeThatPassesTheLimitIsRefusedAndOneThatReachesItIsTaken) {
     const SizeCase& c = GetParam();
     const std::size_t after = sizeAfterWrite();
@@ -76,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// O2.
 TEST_F(ProfileTest, FileOverTheSizeLimitDoesNotOpen) {
     const std::string path = pathOf("p.ini");
     writeFile(path, "[s]\nk=1\n");
@@ -100,6 +102,7 @@ void PrintTo(const EncodingCase& c, std::ostream* os) {
 
 class OProfileEncoding : public ProfileTest, public ::testing::WithParamInterface<EncodingCase> {};
 
+// O3: the state Refusing changes, entered at open().
 TEST_P(OProfileEncoding, WideFilesAreReadButNeverChanged) {
     const std::string path = pathOf("p.ini");
     // The lines in ASCII after the mark: reads work as far as the bytes allow.

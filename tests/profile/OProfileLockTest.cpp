@@ -3,6 +3,7 @@
 // permissions follow the profile's at every save, someone who may only read the profile can make
 // no save wait, the wait is bounded and spent once per change, and a dead holder never blocks.
 // Each case that could hang runs in a child process with an alarm; children act as other users.
+// The rules tested are S1, L1-L5 and C1 of profile/OProfile.hpp.
 #include "profile/detail/ProfileLock.hpp"
 #include "profile/detail/ProfileWriters.hpp"
 #include "tests/profile/ProfileTest.hpp"
@@ -97,6 +98,7 @@ protected:
     std::string lockPath;
 };
 
+// M1 under the lock, and S1: the lock file is gone after each save.
 TEST_F(ProfileLockTest, SaveAfterTakingInAnOutsideChangeLeavesNoLockBehind) {
     const int status = runWatched([&] {
         vos::OProfile profile;
@@ -120,6 +122,7 @@ TEST_F(ProfileLockTest, SaveAfterTakingInAnOutsideChangeLeavesNoLockBehind) {
     EXPECT_EQ(listDirectory(), "p.ini");
 }
 
+// L5.
 TEST_F(ProfileLockTest, ReaderOfTheProfileCannotHoldUpItsWriters) {
     ASSERT_TRUE(writeAndFlush(path, "x", "2"));
     // The reader locks whatever it can open: the profile itself, and the lock file's name.
@@ -131,6 +134,7 @@ TEST_F(ProfileLockTest, ReaderOfTheProfileCannotHoldUpItsWriters) {
     EXPECT_EQ(readFile(path), "[A]\nx=2\ny=3\n");
 }
 
+// L2, then L4.
 TEST_F(ProfileLockTest, HeldLockFailsTheSaveAfterOneWaitAndCloseDoesNotWaitAgain) {
     leaveLockFile();
     LockHolder holder(lockPath, O_RDWR, 0);
@@ -158,6 +162,7 @@ TEST_F(ProfileLockTest, HeldLockFailsTheSaveAfterOneWaitAndCloseDoesNotWaitAgain
     EXPECT_EQ(readFile(path), "[A]\nx=1\n");
 }
 
+// C1.
 TEST_F(ProfileLockTest, LockFileOfADeadHolderIsTakenOverAndRemoved) {
     leaveLockFile();
     vos::ProfileLock::setWaitLimit(std::chrono::milliseconds(100));
@@ -176,6 +181,7 @@ TEST_F(ProfileLockTest, LockFileOfADeadHolderIsTakenOverAndRemoved) {
     EXPECT_EQ(listDirectory(), "p.ini");
 }
 
+// L1 and S3: root hands the files to the profile's owner and group.
 TEST_F(ProfileLockTest, SaveByRootLeavesNothingOfRootsAndTheOwnerSavesAfterIt) {
     handOver(owner, owner.group);
     ASSERT_TRUE(writeAndFlush(path, "x", "2")) << "root's save, as with sudo";
@@ -189,6 +195,7 @@ TEST_F(ProfileLockTest, SaveByRootLeavesNothingOfRootsAndTheOwnerSavesAfterIt) {
     EXPECT_EQ(listDirectory(), "p.ini");
 }
 
+// L2 (EACCES for a writer's lock file this user may not open), then C1.
 TEST_F(ProfileLockTest, RootsLockFileThatTheOwnerMayNotOpenStaysUntilRootsNextSave) {
     // What a save by root of an earlier version left: a lock file of root's with mode 0600.
     handOver(owner, owner.group);
@@ -203,6 +210,7 @@ TEST_F(ProfileLockTest, RootsLockFileThatTheOwnerMayNotOpenStaysUntilRootsNextSa
     EXPECT_EQ(readFile(path), "[A]\nx=3\ny=4\n");
 }
 
+// L1 and S3: the group's member is a writer and keeps the group.
 TEST_F(ProfileLockTest, GroupMayWriteAfterChmod664) {
     // The folder lets the group make files; the profile is the owner's, of the group.
     handOver(owner, team);
@@ -218,6 +226,7 @@ TEST_F(ProfileLockTest, GroupMayWriteAfterChmod664) {
     EXPECT_EQ(status.st_gid, team) << "the member keeps the profile's group";
 }
 
+// L1: the lock's permissions follow the profile's, then L5.
 TEST_F(ProfileLockTest, GroupMemberWhoMayOnlyReadAfterChmod644CannotHoldUpTheOwner) {
     handOver(owner, team);
     ASSERT_EQ(chmod(directory_.c_str(), 0775), 0);
@@ -265,6 +274,7 @@ protected:
     std::string shared;
 };
 
+// L3 and L5.
 TEST_P(LockNameTaken, TheOwnersSaveFailsAtOnceAndTheFileStays) {
     const SquatterCase& squatter = GetParam();
     ASSERT_EQ(runWatched([&] { return squatter.make(lockPath) ? 0 : 1; }, squatter.maker), 0);
@@ -326,6 +336,7 @@ struct LockModeCase {
 
 class LockFileMode : public ProfileTest, public ::testing::WithParamInterface<LockModeCase> {};
 
+// L1.
 TEST_P(LockFileMode, OpensToThoseWhoMayWriteTheProfileAndIsTheOwners) {
     const std::string path = pathOf("p.ini");
     writeFile(path, "[A]\nx=1\n");

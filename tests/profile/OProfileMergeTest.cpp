@@ -1,5 +1,6 @@
 // Changes that other profiles and other processes save between this profile's open and flush are
-// merged, not thrown away; the flush leaves the merged content readable.
+// merged, not thrown away; the flush leaves the merged content readable. The rules tested are M1
+// and M2 of profile/OProfile.hpp.
 #include "tests/profile/ProfileTest.hpp"
 #include "tests/support/ChildProcess.hpp"
 
@@ -74,6 +75,7 @@ TEST_F(OProfileMerge, AnEditMadeInPlaceByAnotherProgramIsTakenIn) {
               "; shared by two writers\n[s]\nold=1\nkeep=mine\n; added by an editor\nedited=yes\n");
 }
 
+// M2, as the next test.
 TEST_F(OProfileMerge, AFileDeletedMeanwhileIsMadeAgainWithOwnChanges) {
     ASSERT_TRUE(first_.writeString("s", "keep", "mine"));
     ASSERT_EQ(std::remove(path_.c_str()), 0);

@@ -1,5 +1,6 @@
 // How hostile and hand-written input is read: each case is one small file with the sections it
-// lists and the lookups it answers, and every case comes back byte for byte from a save.
+// lists and the lookups it answers, and every case comes back byte for byte from a save. The
+// rules tested are F2-F7 of profile/OProfile.hpp, and S3 for the save.
 #include "tests/profile/ProfileTest.hpp"
 
 #include <utility>
@@ -141,6 +142,7 @@ TEST_P(OProfileParse, ReadsAsDefinedAndSavesBackUnchanged) {
 INSTANTIATE_TEST_SUITE_P(HostileInput, OProfileParse, ::testing::ValuesIn(parseCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// F4, F6 and W3.
 TEST_F(ProfileTest, DuplicateSectionAndEntryAreWrittenWhereTheFirstStands) {
     const std::string path = pathOf("p.ini");
     writeFile(path, "[s]\nk=1\n[t]\n[S]\nK=2\nx=0\n");
@@ -154,6 +156,7 @@ TEST_F(ProfileTest, DuplicateSectionAndEntryAreWrittenWhereTheFirstStands) {
     EXPECT_EQ(readFile(path), "[s]\nk=9\n[t]\n[S]\nK=2\nx=0\nnew=n\n");
 }
 
+// W4.
 TEST_F(ProfileTest, RemovingAnEntryRemovesItsDuplicatesToo) {
     const std::string path = pathOf("p.ini");
     writeFile(path, "[s]\nk=1\nother=2\nK=3\n");

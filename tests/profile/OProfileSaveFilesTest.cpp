@@ -1,7 +1,7 @@
 // What a save leaves in the profile's folder and what it removes: nothing of its own stays after
 // it, the next save recovers exactly what a killed save left (and nothing that merely looks like
 // it), no other file is touched, and profiles with names of any length the file system accepts
-// are saved.
+// are saved. The rules tested are S1, S2 and C1 of profile/OProfile.hpp.
 #include "profile/detail/SiblingName.hpp"
 #include "profile/detail/UnnamedFile.hpp"
 #include "tests/profile/ProfileTest.hpp"
@@ -38,6 +38,7 @@ struct Bystander {
     Kind kind;
 };
 
+// C1: no name pattern decides what is removed.
 TEST_F(ProfileTest, SaveTouchesNoOtherFileOfTheFolder) {
     const std::string path = pathOf("app.ini");
     writeFile(path, "[s]\nk=1\n");
@@ -110,6 +111,7 @@ protected:
     [[nodiscard]] static const LeftoverCase& leftover() { return std::get<0>(GetParam()); }
 };
 
+// S2 (the record), then C1.
 TEST_P(KilledSave, NextSaveRemovesExactlyTheRecordedTemporaryFile) {
     const std::string path = pathOf("p.ini");
     writeFile(path, "[s]\nk=1\n");
@@ -168,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class LongName : public ProfileTest, public ::testing::WithParamInterface<std::string> {};
 
+// S1 and S2: the names of the files beside the profile, shortened where they would be too long.
 TEST_P(LongName, IsSavedAndLeavesNothingBehind) {
     const std::string path = pathOf(GetParam());
     vos::OProfile profile;

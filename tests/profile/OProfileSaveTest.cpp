@@ -1,5 +1,6 @@
 // How saves treat the file on disk: permission bits, symbolic links, read-only profiles, missing
-// permissions, and atomicity when the saving process is killed at any moment.
+// permissions, and atomicity when the saving process is killed at any moment. The rules tested are
+// S3, S4 and O1 of profile/OProfile.hpp.
 #include "tests/profile/ProfileTest.hpp"
 #include "tests/support/ChildProcess.hpp"
 
@@ -70,6 +71,7 @@ TEST_F(ProfileTest, OpenForWritingThroughADanglingLinkCreatesItsTarget) {
     EXPECT_EQ(readFile(pathOf("target.ini")), "[s]\nk=v\n");
 }
 
+// O1: the state Read-only.
 TEST_F(ProfileTest, ReadOnlyProfileIsNeverWritten) {
     const std::string path = pathOf("p.ini");
     const std::string original = "[s]\nk=1\n[INet]\nMailPassword=secret\n";
@@ -185,6 +187,7 @@ int saveForever(const std::string& path, int entries, int report) {
     }
 }
 
+// S3: a save is atomic; C1: the killed holder's lock is free and the next save recovers.
 TEST_F(ProfileTest, KilledSaveLeavesTheOldOrTheNewFileAndNoLock) {
     const std::string path = pathOf("p.ini");
     constexpr int entries = 300;
