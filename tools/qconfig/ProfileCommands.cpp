@@ -7,10 +7,9 @@
 #include "tools/qconfig/TypedValue.hpp"
 
 #include "platform/FileLocation.hpp"
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/InvalidValueException.hpp"
 #include "runtime/ProfileName.hpp"
 #include "runtime/TextConversion.hpp"
+#include "runtime/XEntryText.hpp"
 #include "runtime/XEntryValues.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
 #include "settings/FailureCause.hpp"
@@ -47,50 +46,12 @@ bool isMailPassword(const KeyArgument& key) {
     return PasswordEntry::names(key.sectionName(), key.entryName());
 }
 
-/// Why the profile would not take the entry: the first rule of the file format it breaks, or
-/// else the cause the profile recorded.
-std::string refusalCause(const KeyArgument& key, const std::string& value,
-                         const SaveResult& recorded) {
-    if (value.find_first_of("\r\n") != std::string::npos) {
-        return "a value cannot hold a line break";
-    }
-    for (const std::string* name : {&key.sectionName(), &key.entryName()}) {
-        if (name->find_first_of("\r\n") != std::string::npos) {
-            return "a name cannot hold a line break";
-        }
-    }
-    if (key.sectionName().find(']') != std::string::npos) {
-        return "the section name '" + key.sectionName() + "' holds ']'";
-    }
-    const std::string& entry = key.entryName();
-    if (entry.find('=') != std::string::npos) {
-        return "the entry name '" + entry + "' holds '='";
-    }
-    const std::size_t first = entry.find_first_not_of(" \t");
-    if (first != std::string::npos &&
-        (entry[first] == '[' || entry[first] == ';' || entry[first] == '#')) {
-        return "the entry name '" + entry + "' begins with '[', ';' or '#'";
-    }
-    return recorded.error != 0 && recorded.error != EINVAL ? FailureCause::describe(recorded.error)
-                                                           : "the profile refused it";
-}
-
 /// The file that file finally names, symbolic links followed; the file itself when a link
 /// cannot be followed.
 FileLocation targetOf(const std::string& file) {
     FileLocation location = FileLocation::of(file);
     FileLocation target = location.resolved();
     return target.valid() ? std::move(target) : std::move(location);
-}
-
-/// The text with ASCII letters in lower case, as the listener names are compared.
-std::string foldCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
 }
 
 /// Calls visit(name) for every name of names, each of which ends with a NUL byte.
@@ -119,13 +80,14 @@ ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, st
     , config_(manager, USR_QUERY)
     , checked_(manager, USR_QUERY)
     , entryValues_(manager, USR_QUERY)
+    , text_(manager, USR_QUERY)
     , root_(registry_.is() ? registry_->getRootKey() : XRegistryKeyRef())
     , readOnly_(readOnly || !registry_.is() || registry_->isReadOnly())
     , file_(registry_.is() ? narrow(registry_->getURL()) : std::string())
     , out_(out)
     , reporter_(std::move(reporter))
     , input_(input) {
-    if (!root_.is() || !config_.is() || !checked_.is() || !entryValues_.is()) {
+    if (!root_.is() || !config_.is() || !checked_.is() || !entryValues_.is() || !text_.is()) {
         throw CommandFailure(ExitStatus::Failure,
                              "the component library gave no open configuration manager");
     }
@@ -191,9 +153,10 @@ void ProfileCommands::flush() {
 bool ProfileCommands::isGone(const KeyArgument& key) {
     const XRegistryKeyRef section = findSection(key.sectionName());
     if (key.isSection()) {
-        return !section.is() || section->getKeyNames().getLen() == 0;
+        return !section.is() || text_->readEntryNames(key.sectionName()).IsEmpty();
     }
-    return !section.is() || !findEntry(section, key.entryName()).is();
+    String ignored;
+    return !text_->readText(key.sectionName(), key.entryName(), ignored);
 }
 
 KeyArgument ProfileCommands::keyOf(const Command& command, bool sectionAllowed) {
@@ -262,77 +225,40 @@ std::string ProfileCommands::typed(const KeyArgument& key, std::string value,
 }
 
 void ProfileCommands::resolve(const KeyArgument& key) {
-    print(config_->substituteVariables(readEntry(key)));
+    print(config_->substituteVariables(wide(readText(key))));
 }
 
 void ProfileCommands::set(const KeyArgument& key, const std::string& value) {
     checkWritable();
     watch(key.sectionName(), key.entryName());
     if (!key.reachable()) {
-        setThroughSection(key, value);
-        changed_ = true;
-        return;
+        checkCreatable(key);
     }
-    try {
-        // The value goes down once, inside the key path; what was stored is compared as 8-bit
-        // text, so that a long value has no second UTF-16 copy held beside it.
-        const XRegistryKeyRef entry = root_->createKey(keyPath(key, value));
-        if (entry.is() && !holds(key, value)) {
-            entry->setStringValue(wide(value));
-        }
-        if (!entry.is() || !holds(key, value)) {
-            throw InvalidValueException();
-        }
-    } catch (const InvalidValueException&) {
-        throw CommandFailure(ExitStatus::Failure,
-                             "cannot set " + key.path() + " in " + file_ + ": " +
-                                 refusalCause(key, value, checked_->lastFailure()));
+    const EntryOutcome outcome = text_->writeText(key.sectionName(), key.entryName(), value);
+    if (!outcome.accepted()) {
+        throw CommandFailure(
+            ExitStatus::Failure,
+            "cannot set " + key.path() + " in " + file_ + ": " +
+                FailureCause::refusal(outcome, key.sectionName(), key.entryName()));
     }
     if (isMailPassword(key)) {
-        std::cerr << "qconfig: note: INet/MailPassword is kept in memory only and never stored "
-                     "in the profile\n";
+        reportNote("INet/MailPassword is kept in memory only and never stored in the profile");
         return;
     }
     changed_ = true;
 }
 
-rtl::OUString ProfileCommands::keyPath(const KeyArgument& key, const std::string& value) {
-    const String path(value.empty() ? key.path() : key.path() + "/" + value);
-    return StringToOUString(path);
-}
-
-bool ProfileCommands::holds(const KeyArgument& key, std::string_view value) {
-    String text;
-    return entryValues_->readEntryText(wide(key.sectionName()), wide(key.entryName()), text) &&
-           text.view() == value;
-}
-
-void ProfileCommands::setThroughSection(const KeyArgument& key, const std::string& value) {
+void ProfileCommands::checkCreatable(const KeyArgument& key) {
     const std::string failure = "cannot set " + key.path() + " in " + file_ + ": ";
-    const XRegistryKeyRef section = findSection(key.sectionName());
-    if (!section.is()) {
+    if (!text_->hasSection(key.sectionName())) {
         throw CommandFailure(ExitStatus::Failure,
                              failure + "a new section whose name holds '/' cannot be made");
     }
-    const rtl::OUString wanted = wide(value);
-    XRegistryKeyRef entry = findEntry(section, key.entryName());
-    try {
-        if (!entry.is() && key.entryName().find('/') == std::string::npos) {
-            entry = section->createKey(
-                wide(value.empty() ? key.entryName() : key.entryName() + "/" + value));
-        } else if (!entry.is()) {
-            throw CommandFailure(ExitStatus::Failure,
-                                 failure + "a new entry whose name holds '/' cannot be made");
-        }
-        if (entry.is() && entry->getStringValue() != wanted) {
-            entry->setStringValue(wanted);
-        }
-        if (!entry.is() || entry->getStringValue() != wanted) {
-            throw InvalidValueException();
-        }
-    } catch (const InvalidValueException&) {
+    String ignored;
+    if (key.entryName().find('/') != std::string::npos &&
+        !text_->readText(key.sectionName(), key.entryName(), ignored)) {
         throw CommandFailure(ExitStatus::Failure,
-                             failure + refusalCause(key, value, checked_->lastFailure()));
+                             failure + "a new entry whose name holds '/' cannot be made");
     }
 }
 
@@ -345,23 +271,26 @@ void ProfileCommands::remove(const KeyArgument& key) {
                                  "cannot delete section '" + key.sectionName() + "' in " + file_ +
                                      ": a section whose name holds '/' has no key path");
         }
-        for (const rtl::OUString& entry : section->getKeyNames()) {
-            watch(key.sectionName(), narrow(entry));
-        }
+        forEachName(text_->readEntryNames(key.sectionName()),
+                    [&](std::string_view entry) { watch(key.sectionName(), entry); });
         root_->deleteKey(wide(key.path()));
     } else {
-        static_cast<void>(readEntry(key));
+        static_cast<void>(readText(key));
         watch(key.sectionName(), key.entryName());
         if (key.entryName().find('/') != std::string::npos) {
             throw CommandFailure(ExitStatus::Failure,
                                  "cannot delete " + key.path() + " in " + file_ +
                                      ": an entry whose name holds '/' has no key path");
         }
-        section->deleteKey(wide(key.entryName()));
+        const EntryOutcome outcome = text_->removeText(key.sectionName(), key.entryName());
+        if (!outcome.accepted()) {
+            throw CommandFailure(ExitStatus::Failure, "cannot delete " + key.path() + " in " +
+                                                          file_ + ": " +
+                                                          FailureCause::describe(outcome.error));
+        }
     }
     if (isMailPassword(key)) {
-        std::cerr << "qconfig: note: INet/MailPassword is kept in memory only; it is not in the "
-                     "profile\n";
+        reportNote("INet/MailPassword is kept in memory only; it is not in the profile");
         return;
     }
     if (!isGone(key)) {
@@ -375,7 +304,7 @@ void ProfileCommands::remove(const KeyArgument& key) {
 }
 
 void ProfileCommands::list(const CommandOptions& options) {
-    const String names = entryValues_->readSectionNames();
+    const String names = text_->readSectionNames();
     if (!options.json()) {
         forEachName(names, [this](std::string_view name) { out_ << name << itemEnd_; });
         return;
@@ -390,13 +319,13 @@ void ProfileCommands::list(const CommandOptions& options) {
 }
 
 void ProfileCommands::listSection(const KeyArgument& key, const CommandOptions& options) {
-    const rtl::OUString section = openSection(key)->getKeyName();
+    const std::string section = narrow(openSection(key)->getKeyName());
     if (!options.json()) {
         listEntries(section, {}, false);
         return;
     }
     out_ << "{";
-    printJson(section);
+    printJson(wide(section));
     out_ << ":{";
     listEntries(section, {}, true);
     out_ << "}}" << itemEnd_;
@@ -407,11 +336,11 @@ void ProfileCommands::listAll(const CommandOptions& options) {
     if (options.json()) {
         out_ << "{";
     }
-    forEachName(entryValues_->readSectionNames(), [&](std::string_view name) {
-        const rtl::OUString section = wide(std::string(name));
+    forEachName(text_->readSectionNames(), [&](std::string_view name) {
+        const std::string section(name);
         if (options.json()) {
             out_ << separator;
-            printJson(section);
+            printJson(wide(section));
             out_ << ":{";
             separator = ",";
         }
@@ -425,15 +354,14 @@ void ProfileCommands::listAll(const CommandOptions& options) {
     }
 }
 
-void ProfileCommands::listEntries(const rtl::OUString& section, const std::string& prefix,
+void ProfileCommands::listEntries(const std::string& section, const std::string& prefix,
                                   bool json) {
     const char* separator = "";
     // Names and values are read as the file's own text, one value at a time: neither a key
     // object nor a UTF-16 copy for every entry.
-    forEachName(entryValues_->readEntryNames(section), [&](std::string_view name) {
-        const rtl::OUString entry = wide(std::string(name));
+    forEachName(text_->readEntryNames(section), [&](std::string_view name) {
         String value;
-        if (!entryValues_->readEntryText(section, entry, value)) {
+        if (!text_->readText(section, name, value)) {
             return; // the entry went away after it was listed: there is nothing to show for it
         }
         if (!json) {
@@ -441,7 +369,7 @@ void ProfileCommands::listEntries(const rtl::OUString& section, const std::strin
             return;
         }
         out_ << separator;
-        printJson(entry);
+        printJson(wide(std::string(name)));
         out_ << ':';
         printJson(StringToOUString(value));
         separator = ",";
@@ -454,44 +382,18 @@ void ProfileCommands::subst(const std::string& text) {
 
 std::string ProfileCommands::readText(const KeyArgument& key) {
     String text;
-    if (!entryValues_->readEntryText(wide(key.sectionName()), wide(key.entryName()), text)) {
+    if (!text_->readText(key.sectionName(), key.entryName(), text)) {
         static_cast<void>(openSection(key));
         throw CommandFailure(ExitStatus::NotFound, missing(key, file_));
     }
     return std::move(text).str();
 }
 
-rtl::OUString ProfileCommands::readEntry(const KeyArgument& key) {
-    const XRegistryKeyRef entry = key.reachable() ? root_->openKey(wide(key.path()))
-                                                  : findEntry(openSection(key), key.entryName());
-    if (!entry.is()) {
-        static_cast<void>(openSection(key));
-        throw CommandFailure(ExitStatus::NotFound, missing(key, file_));
-    }
-    try {
-        return entry->getStringValue();
-    } catch (const InvalidValueException&) {
-        throw CommandFailure(ExitStatus::NotFound, missing(key, file_));
-    }
-}
-
-XRegistryKeyRef ProfileCommands::findEntry(const XRegistryKeyRef& section,
-                                           const std::string& entry) {
-    if (entry.find('/') == std::string::npos) {
-        return section->openKey(wide(entry));
-    }
-    for (const XRegistryKeyRef& listed : section->openKeys()) {
-        if (listed.is() && ProfileName::same(narrow(listed->getKeyName()), entry)) {
-            return listed;
-        }
-    }
-    return XRegistryKeyRef();
-}
-
 XRegistryKeyRef ProfileCommands::findSection(const std::string& section) {
     if (section.find('/') == std::string::npos) {
         return root_->openKey(wide(section));
     }
+    // A section whose name holds "/" has no key path: its key is found by listing.
     for (const XRegistryKeyRef& listed : root_->openKeys()) {
         if (listed.is() && ProfileName::same(narrow(listed->getKeyName()), section)) {
             return listed;
@@ -529,9 +431,13 @@ void ProfileCommands::watch(std::string_view section, std::string_view entry) {
     // given: without the blanks around each part, the key reaches them in any spelling.
     const std::string entryPath =
         std::string(ProfileName::trim(section)) + "/" + std::string(ProfileName::trim(entry));
-    if (reporter_.is() && watched_.insert(foldCase(entryPath)).second) {
+    if (reporter_.is() && watched_.insert(ProfileName::listenerName(entryPath)).second) {
         config_->addPropertyChangeListener(wide(entryPath), reporter_->asPropertyChangeListener());
     }
+}
+
+void ProfileCommands::reportNote(const std::string& note) {
+    std::cerr << "qconfig: note: " << note << '\n';
 }
 
 void ProfileCommands::print(const rtl::OUString& value) {

@@ -3,7 +3,9 @@
 // one thread; the manager does its own locking. A section or entry whose name holds "/", which
 // the registry's key paths cannot spell, is found through the listing of its parent key (named
 // with --section and --entry); such an entry can be read, changed and deleted, but no new one is
-// made and no such section is deleted, as the registry has no path for them.
+// made and no such section is deleted, as the registry has no path for them. Every value is read,
+// written and removed through the manager's XEntryText, whose answer carries the cause of a
+// refusal.
 #pragma once
 
 #include "tools/qconfig/Command.hpp"
@@ -12,6 +14,7 @@
 
 #include "runtime/XCheckedFlush.hpp"
 #include "runtime/XConfigManager.hpp"
+#include "runtime/XEntryText.hpp"
 #include "runtime/XEntryValues.hpp"
 #include "runtime/XRegistryKey.hpp"
 #include "runtime/XSimpleRegistry.hpp"
@@ -61,7 +64,7 @@ private:
     void listAll(const CommandOptions& options);
     /// Prints the section's entries as PREFIX + ENTRY=VALUE lines, or, for json, as the members
     /// of a JSON object ("ENTRY":"VALUE",...), one entry at a time: no listing is built whole.
-    void listEntries(const rtl::OUString& section, const std::string& prefix, bool json);
+    void listEntries(const std::string& section, const std::string& prefix, bool json);
     void subst(const std::string& text);
 
     /// The key the command names: its KEY argument, or --section and --entry.
@@ -77,28 +80,22 @@ private:
     /// the value masked when the key is the mail password.
     [[nodiscard]] static std::string typed(const KeyArgument& key, std::string value,
                                            const std::optional<CommandOptions::Type>& type);
-    /// The value of the entry; throws status 1 when the entry or its section does not exist.
-    [[nodiscard]] rtl::OUString readEntry(const KeyArgument& key);
-    /// readEntry() as the file's 8-bit text, read without a UTF-16 copy.
+    /// The value of the entry as the file's 8-bit text; throws status 1 when the entry or its
+    /// section does not exist.
     [[nodiscard]] std::string readText(const KeyArgument& key);
-    /// The key of the entry, or empty when it does not exist (its section must).
-    [[nodiscard]] XRegistryKeyRef findEntry(const XRegistryKeyRef& section,
-                                            const std::string& entry);
     /// The key of the section, or empty when it does not exist.
     [[nodiscard]] XRegistryKeyRef findSection(const std::string& section);
     /// The key of the section; throws status 1 when it does not exist.
     [[nodiscard]] XRegistryKeyRef openSection(const KeyArgument& key);
-    /// The key path "SECTION/ENTRY/VALUE" that createKey() takes to make the entry with its
-    /// value ("SECTION/ENTRY" for the empty value).
-    [[nodiscard]] static rtl::OUString keyPath(const KeyArgument& key, const std::string& value);
-    /// Whether the entry holds value now.
-    [[nodiscard]] bool holds(const KeyArgument& key, std::string_view value);
-    /// set of an entry whose name or whose section's name holds "/".
-    void setThroughSection(const KeyArgument& key, const std::string& value);
+    /// Throws status 3 when the set would make a section or an entry whose name holds "/",
+    /// which no key path of the registry could reach.
+    void checkCreatable(const KeyArgument& key);
     /// Throws status 3 unless the profile may be changed.
     void checkWritable();
     /// Lets the reporter, if any, watch the entry of the section (once per entry).
     void watch(std::string_view section, std::string_view entry);
+    /// Writes "qconfig: note: NOTE" to standard error.
+    static void reportNote(const std::string& note);
     /// Writes the value to stdout followed by the item end (a newline, or NUL for -z).
     void print(const rtl::OUString& value);
     void print(const std::string& value);
@@ -111,6 +108,7 @@ private:
     const XConfigManagerRef config_;
     const XCheckedFlushRef checked_;
     const XEntryValuesRef entryValues_;
+    const XEntryTextRef text_;
     const XRegistryKeyRef root_;
     const bool readOnly_;
     const std::string file_;
