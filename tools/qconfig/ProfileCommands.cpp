@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -75,7 +74,7 @@ std::string missing(const KeyArgument& key, const std::string& file) {
 } // namespace
 
 ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, std::ostream& out,
-                                 Reference<EventReporter> reporter, Input input)
+                                 Reporter& messages, Reference<EventReporter> reporter, Input input)
     : registry_(manager, USR_QUERY)
     , config_(manager, USR_QUERY)
     , checked_(manager, USR_QUERY)
@@ -85,6 +84,7 @@ ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, st
     , readOnly_(readOnly || !registry_.is() || registry_->isReadOnly())
     , file_(registry_.is() ? narrow(registry_->getURL()) : std::string())
     , out_(out)
+    , messages_(messages)
     , reporter_(std::move(reporter))
     , input_(input) {
     if (!root_.is() || !config_.is() || !checked_.is() || !entryValues_.is() || !text_.is()) {
@@ -138,9 +138,8 @@ void ProfileCommands::flush() {
     const bool changed = std::exchange(changed_, false);
     if (checked_->fileHoldsSecret() && !secretReported_) {
         secretReported_ = true;
-        std::cerr << "qconfig: warning: " << file_
-                  << " still holds INet/MailPassword in plain text; it could not be taken out of "
-                     "the file\n";
+        messages_.warning(file_ + " still holds INet/MailPassword in plain text; it could not be "
+                                  "taken out of the file");
     }
     // A failed save of nothing this run changed (the password taken out, another writer's
     // change taken in) loses nothing the commands reported.
@@ -242,7 +241,7 @@ void ProfileCommands::set(const KeyArgument& key, const std::string& value) {
                 FailureCause::refusal(outcome, key.sectionName(), key.entryName()));
     }
     if (isMailPassword(key)) {
-        reportNote("INet/MailPassword is kept in memory only and never stored in the profile");
+        messages_.note("INet/MailPassword is kept in memory only and never stored in the profile");
         return;
     }
     changed_ = true;
@@ -290,7 +289,7 @@ void ProfileCommands::remove(const KeyArgument& key) {
         }
     }
     if (isMailPassword(key)) {
-        reportNote("INet/MailPassword is kept in memory only; it is not in the profile");
+        messages_.note("INet/MailPassword is kept in memory only; it is not in the profile");
         return;
     }
     if (!isGone(key)) {
@@ -434,10 +433,6 @@ void ProfileCommands::watch(std::string_view section, std::string_view entry) {
     if (reporter_.is() && watched_.insert(ProfileName::listenerName(entryPath)).second) {
         config_->addPropertyChangeListener(wide(entryPath), reporter_->asPropertyChangeListener());
     }
-}
-
-void ProfileCommands::reportNote(const std::string& note) {
-    std::cerr << "qconfig: note: " << note << '\n';
 }
 
 void ProfileCommands::print(const rtl::OUString& value) {

@@ -11,6 +11,7 @@
 #include "tools/qconfig/Command.hpp"
 #include "tools/qconfig/EventReporter.hpp"
 #include "tools/qconfig/KeyArgument.hpp"
+#include "tools/qconfig/Reporter.hpp"
 
 #include "runtime/XCheckedFlush.hpp"
 #include "runtime/XConfigManager.hpp"
@@ -37,10 +38,10 @@ public:
     };
 
     /// Commands on manager, an open configuration manager; readOnly refuses every change even
-    /// when the profile could be written. With a reporter, each entry a command changes is
-    /// watched by it first.
+    /// when the profile could be written. Warnings and notes go to messages. With a reporter,
+    /// each entry a command changes is watched by it first.
     ProfileCommands(const XInterfaceRef& manager, bool readOnly, std::ostream& out,
-                    Reference<EventReporter> reporter, Input input);
+                    Reporter& messages, Reference<EventReporter> reporter, Input input);
     ProfileCommands(const ProfileCommands&) = delete;
     ProfileCommands& operator=(const ProfileCommands&) = delete;
 
@@ -48,8 +49,8 @@ public:
     /// section and status 3 for a change the profile refuses.
     void run(Command command);
     /// Writes the profile's pending changes; throws status 3, naming the cause, when a save of
-    /// changes made by the commands fails. Warns once on standard error when the file still
-    /// holds the mail password.
+    /// changes made by the commands fails. Warns once when the file still holds the mail
+    /// password.
     void flush();
     /// The profile's full path, for messages.
     [[nodiscard]] const std::string& file() const { return file_; }
@@ -94,8 +95,6 @@ private:
     void checkWritable();
     /// Lets the reporter, if any, watch the entry of the section (once per entry).
     void watch(std::string_view section, std::string_view entry);
-    /// Writes "qconfig: note: NOTE" to standard error.
-    static void reportNote(const std::string& note);
     /// Writes the value to stdout followed by the item end (a newline, or NUL for -z).
     void print(const rtl::OUString& value);
     void print(const std::string& value);
@@ -113,6 +112,7 @@ private:
     const bool readOnly_;
     const std::string file_;
     std::ostream& out_;
+    Reporter& messages_;
     const Reference<EventReporter> reporter_;
     const Input input_;
     char itemEnd_ = '\n';
