@@ -1,12 +1,10 @@
 #include "tools/qconfig/ProfileCommands.hpp"
 
 #include "tools/qconfig/CommandFailure.hpp"
-#include "tools/qconfig/JsonText.hpp"
 #include "tools/qconfig/PasswordEntry.hpp"
 #include "tools/qconfig/StandardInputValue.hpp"
 #include "tools/qconfig/TypedValue.hpp"
 
-#include "platform/FileLocation.hpp"
 #include "runtime/ProfileName.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/XEntryText.hpp"
@@ -17,10 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 #include <utility>
 
 namespace qconfig {
@@ -45,24 +41,6 @@ bool isMailPassword(const KeyArgument& key) {
     return PasswordEntry::names(key.sectionName(), key.entryName());
 }
 
-/// The file that file finally names, symbolic links followed; the file itself when a link
-/// cannot be followed.
-FileLocation targetOf(const std::string& file) {
-    FileLocation location = FileLocation::of(file);
-    FileLocation target = location.resolved();
-    return target.valid() ? std::move(target) : std::move(location);
-}
-
-/// Calls visit(name) for every name of names, each of which ends with a NUL byte.
-template <class Visit>
-void forEachName(const String& names, Visit visit) {
-    for (std::string_view rest = names.view(); !rest.empty();) {
-        const std::size_t end = std::min(rest.find('\0'), rest.size());
-        visit(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
-}
-
 /// The message for a missing entry or section.
 std::string missing(const KeyArgument& key, const std::string& file) {
     if (key.isSection()) {
@@ -81,9 +59,10 @@ ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, st
     , entryValues_(manager, USR_QUERY)
     , text_(manager, USR_QUERY)
     , root_(registry_.is() ? registry_->getRootKey() : XRegistryKeyRef())
-    , readOnly_(readOnly || !registry_.is() || registry_->isReadOnly())
     , file_(registry_.is() ? narrow(registry_->getURL()) : std::string())
     , out_(out)
+    , listings_(text_, out)
+    , permission_(file_, readOnly || !registry_.is() || registry_->isReadOnly())
     , messages_(messages)
     , reporter_(std::move(reporter))
     , input_(input) {
@@ -113,14 +92,15 @@ void ProfileCommands::run(Command command) {
         return remove(keyOf(command, true));
     case Command::Kind::List:
         if (options.all()) {
-            return listAll(options);
+            return listings_.all(options.json(), itemEnd_);
         }
         if (options.section()) {
             return listSection(keyOf(command, true), options);
         }
-        return command.arguments().empty()
-                   ? list(options)
-                   : listSection(KeyArgument::section(command.argument(0)), options);
+        if (command.arguments().empty()) {
+            return listings_.sections(options.json(), itemEnd_);
+        }
+        return listSection(KeyArgument::section(command.argument(0)), options);
     case Command::Kind::Subst:
         return subst(command.argument(0));
     case Command::Kind::Flush:
@@ -228,7 +208,7 @@ void ProfileCommands::resolve(const KeyArgument& key) {
 }
 
 void ProfileCommands::set(const KeyArgument& key, const std::string& value) {
-    checkWritable();
+    permission_.check();
     watch(key.sectionName(), key.entryName());
     if (!key.reachable()) {
         checkCreatable(key);
@@ -262,7 +242,7 @@ void ProfileCommands::checkCreatable(const KeyArgument& key) {
 }
 
 void ProfileCommands::remove(const KeyArgument& key) {
-    checkWritable();
+    permission_.check();
     const XRegistryKeyRef section = openSection(key);
     if (key.isSection()) {
         if (!key.reachable()) {
@@ -270,8 +250,9 @@ void ProfileCommands::remove(const KeyArgument& key) {
                                  "cannot delete section '" + key.sectionName() + "' in " + file_ +
                                      ": a section whose name holds '/' has no key path");
         }
-        forEachName(text_->readEntryNames(key.sectionName()),
-                    [&](std::string_view entry) { watch(key.sectionName(), entry); });
+        ProfileListings::forEachName(
+            text_->readEntryNames(key.sectionName()),
+            [&](std::string_view entry) { watch(key.sectionName(), entry); });
         root_->deleteKey(wide(key.path()));
     } else {
         static_cast<void>(readText(key));
@@ -302,77 +283,8 @@ void ProfileCommands::remove(const KeyArgument& key) {
     changed_ = true;
 }
 
-void ProfileCommands::list(const CommandOptions& options) {
-    const String names = text_->readSectionNames();
-    if (!options.json()) {
-        forEachName(names, [this](std::string_view name) { out_ << name << itemEnd_; });
-        return;
-    }
-    const char* separator = "[";
-    forEachName(names, [&](std::string_view name) {
-        out_ << separator;
-        printJson(wide(std::string(name)));
-        separator = ",";
-    });
-    out_ << (names.IsEmpty() ? "[]" : "]") << itemEnd_;
-}
-
 void ProfileCommands::listSection(const KeyArgument& key, const CommandOptions& options) {
-    const std::string section = narrow(openSection(key)->getKeyName());
-    if (!options.json()) {
-        listEntries(section, {}, false);
-        return;
-    }
-    out_ << "{";
-    printJson(wide(section));
-    out_ << ":{";
-    listEntries(section, {}, true);
-    out_ << "}}" << itemEnd_;
-}
-
-void ProfileCommands::listAll(const CommandOptions& options) {
-    const char* separator = "";
-    if (options.json()) {
-        out_ << "{";
-    }
-    forEachName(text_->readSectionNames(), [&](std::string_view name) {
-        const std::string section(name);
-        if (options.json()) {
-            out_ << separator;
-            printJson(wide(section));
-            out_ << ":{";
-            separator = ",";
-        }
-        listEntries(section, std::string(name) + "/", options.json());
-        if (options.json()) {
-            out_ << "}";
-        }
-    });
-    if (options.json()) {
-        out_ << "}" << itemEnd_;
-    }
-}
-
-void ProfileCommands::listEntries(const std::string& section, const std::string& prefix,
-                                  bool json) {
-    const char* separator = "";
-    // Names and values are read as the file's own text, one value at a time: neither a key
-    // object nor a UTF-16 copy for every entry.
-    forEachName(text_->readEntryNames(section), [&](std::string_view name) {
-        String value;
-        if (!text_->readText(section, name, value)) {
-            return; // the entry went away after it was listed: there is nothing to show for it
-        }
-        if (!json) {
-            out_ << prefix << name << '=' << value.view() << itemEnd_;
-            return;
-        }
-        out_ << separator;
-        printJson(wide(std::string(name)));
-        out_ << ':';
-        printJson(StringToOUString(value));
-        separator = ",";
-    });
+    listings_.section(narrow(openSection(key)->getKeyName()), options.json(), itemEnd_);
 }
 
 void ProfileCommands::subst(const std::string& text) {
@@ -409,22 +321,6 @@ XRegistryKeyRef ProfileCommands::openSection(const KeyArgument& key) {
     }
     return found;
 }
-void ProfileCommands::checkWritable() {
-    if (readOnly_) {
-        throw CommandFailure(ExitStatus::Failure, "cannot write " + file_ + ": opened read-only");
-    }
-    if (writableChecked_) {
-        return;
-    }
-    const FileLocation target = targetOf(file_);
-    if (!target.valid() || !target.directory().accessible(W_OK | X_OK)) {
-        throw CommandFailure(ExitStatus::Failure, "cannot write " + file_ + ": its directory " +
-                                                      target.directoryPath() + ": " +
-                                                      std::strerror(errno));
-    }
-    writableChecked_ = true;
-}
-
 void ProfileCommands::watch(std::string_view section, std::string_view entry) {
     // The listeners match the names of the events as the file does, but their own names as
     // given: without the blanks around each part, the key reaches them in any spelling.
@@ -441,12 +337,6 @@ void ProfileCommands::print(const rtl::OUString& value) {
 
 void ProfileCommands::print(const std::string& value) {
     out_ << value << itemEnd_;
-}
-
-void ProfileCommands::printJson(const rtl::OUString& text) {
-    std::string json;
-    JsonText::appendString(json, text);
-    out_ << json;
 }
 
 } // namespace qconfig

@@ -11,7 +11,9 @@
 #include "tools/qconfig/Command.hpp"
 #include "tools/qconfig/EventReporter.hpp"
 #include "tools/qconfig/KeyArgument.hpp"
+#include "tools/qconfig/ProfileListings.hpp"
 #include "tools/qconfig/Reporter.hpp"
+#include "tools/qconfig/WritePermission.hpp"
 
 #include "runtime/XCheckedFlush.hpp"
 #include "runtime/XConfigManager.hpp"
@@ -60,12 +62,7 @@ private:
     void resolve(const KeyArgument& key);
     void set(const KeyArgument& key, const std::string& value);
     void remove(const KeyArgument& key);
-    void list(const CommandOptions& options);
     void listSection(const KeyArgument& section, const CommandOptions& options);
-    void listAll(const CommandOptions& options);
-    /// Prints the section's entries as PREFIX + ENTRY=VALUE lines, or, for json, as the members
-    /// of a JSON object ("ENTRY":"VALUE",...), one entry at a time: no listing is built whole.
-    void listEntries(const std::string& section, const std::string& prefix, bool json);
     void subst(const std::string& text);
 
     /// The key the command names: its KEY argument, or --section and --entry.
@@ -91,15 +88,11 @@ private:
     /// Throws status 3 when the set would make a section or an entry whose name holds "/",
     /// which no key path of the registry could reach.
     void checkCreatable(const KeyArgument& key);
-    /// Throws status 3 unless the profile may be changed.
-    void checkWritable();
     /// Lets the reporter, if any, watch the entry of the section (once per entry).
     void watch(std::string_view section, std::string_view entry);
     /// Writes the value to stdout followed by the item end (a newline, or NUL for -z).
     void print(const rtl::OUString& value);
     void print(const std::string& value);
-    /// Writes text to stdout as a JSON string.
-    void printJson(const rtl::OUString& text);
     /// Whether the entry, or every entry of the section, is gone from the open profile.
     [[nodiscard]] bool isGone(const KeyArgument& key);
 
@@ -109,9 +102,10 @@ private:
     const XEntryValuesRef entryValues_;
     const XEntryTextRef text_;
     const XRegistryKeyRef root_;
-    const bool readOnly_;
     const std::string file_;
     std::ostream& out_;
+    ProfileListings listings_;
+    WritePermission permission_;
     Reporter& messages_;
     const Reference<EventReporter> reporter_;
     const Input input_;
@@ -119,7 +113,6 @@ private:
     std::set<std::string> watched_;
     bool changed_ = false; // a command changed the profile since the last flush
     bool secretReported_ = false;
-    bool writableChecked_ = false;
 };
 
 } // namespace qconfig
