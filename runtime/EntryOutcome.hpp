@@ -26,7 +26,7 @@ struct EntryOutcome {
     /// entry to remove. Refused: nothing changed, for the cause in error and rule.
     enum class Kind : std::uint8_t { done, unchanged, refused };
 
-    Kind kind = Kind::unchanged;
+    Kind kind = Kind::unchanged;      ///< what the change did
     std::int32_t error = 0;           ///< 0 unless refused; then an errno value
     EntryRule rule = EntryRule::none; ///< none unless refused
 
