@@ -33,33 +33,15 @@ static_assert(ProfileFile::defaultSizeLimit == ProfileSize::largest,
 constexpr std::string_view trueTexts[] = {"true", "1", "yes", "on"};
 constexpr std::string_view falseTexts[] = {"false", "0", "no", "off"};
 
-/// A name argument to look up, with the blanks around it removed; nothing for null. A name that
-/// no line can hold needs no test here: it is simply never found.
-std::optional<std::string_view> lookupName(const char* name) {
-    if (name == nullptr) {
-        return std::nullopt;
-    }
+/// The text of a name or value argument; a null one is the empty text.
+std::string_view argument(const char* text) {
+    return text == nullptr ? std::string_view() : std::string_view(text);
+}
+
+/// A name to look up or write: without the blanks around it. A name that no line can hold needs
+/// no test for a lookup: it is simply never found.
+std::string_view fileName(std::string_view name) {
     return ProfileName::trim(name);
-}
-
-/// A section name argument to write, with the blanks around it removed; nothing for a null
-/// name or one that no header can hold.
-std::optional<std::string_view> storableSection(const char* name) {
-    const auto trimmed = lookupName(name);
-    if (!trimmed || !ProfileSyntax::isStorableSection(*trimmed)) {
-        return std::nullopt;
-    }
-    return trimmed;
-}
-
-/// An entry name argument to write, with the blanks around it removed; nothing for a null name
-/// or one that no entry line can hold.
-std::optional<std::string_view> storableEntry(const char* name) {
-    const auto trimmed = lookupName(name);
-    if (!trimmed || !ProfileSyntax::isStorableEntry(*trimmed)) {
-        return std::nullopt;
-    }
-    return trimmed;
 }
 
 /// Copies text, cut to size - 1 bytes, with a terminating NUL into buffer (nothing when size 0).
@@ -223,7 +205,7 @@ void OProfile::close() {
 
 bool OProfile::readString(const char* section, const char* entry, char* buffer, std::uint32_t size,
                           const char* defaultText) {
-    const auto value = find(section, entry);
+    const auto value = find(argument(section), argument(entry));
     if (value) {
         copyOut(*value, buffer, size);
     } else {
@@ -233,20 +215,20 @@ bool OProfile::readString(const char* section, const char* entry, char* buffer, 
 }
 
 bool OProfile::readBool(const char* section, const char* entry, bool defaultValue) {
-    return boolOf(find(section, entry), defaultValue);
+    return boolOf(find(argument(section), argument(entry)), defaultValue);
 }
 
 std::uint32_t OProfile::readIdent(const char* section, const char* entry, std::uint32_t firstId,
                                   const char* const* texts, std::uint32_t defaultId) {
-    return identOf(find(section, entry), firstId, texts, defaultId);
+    return identOf(find(argument(section), argument(entry)), firstId, texts, defaultId);
 }
 
 bool OProfile::writeString(const char* section, const char* entry, const char* value) {
-    return value != nullptr && change(section, entry, value);
+    return value != nullptr && change(argument(section), argument(entry), value).accepted();
 }
 
 bool OProfile::writeBool(const char* section, const char* entry, bool value) {
-    return change(section, entry, value ? "true" : "false");
+    return change(argument(section), argument(entry), value ? "true" : "false").accepted();
 }
 
 bool OProfile::writeIdent(const char* section, const char* entry, std::uint32_t firstId,
@@ -256,35 +238,45 @@ bool OProfile::writeIdent(const char* section, const char* entry, std::uint32_t 
     }
     for (std::uint32_t index = 0; texts[index] != nullptr; ++index) {
         if (index == id - firstId) {
-            return change(section, entry, texts[index]);
+            return change(argument(section), argument(entry), texts[index]).accepted();
         }
     }
     return false;
 }
 
 bool OProfile::removeEntry(const char* section, const char* entry) {
-    const auto sectionName = storableSection(section);
-    const auto entryName = storableEntry(entry);
+    return erase(argument(section), argument(entry)).kind == EntryOutcome::Kind::done;
+}
+
+EntryOutcome OProfile::removeText(std::string_view section, std::string_view entry) {
+    return erase(section, entry);
+}
+
+EntryOutcome OProfile::erase(std::string_view section, std::string_view entry) {
     if (refusal_ != 0) {
-        return refuse(refusal_);
+        return refuseAll();
     }
-    if (!sectionName || !entryName || !document_->remove(*sectionName, *entryName)) {
-        return false;
+    const std::string_view sectionName = fileName(section);
+    const std::string_view entryName = fileName(entry);
+    // A name that no line can hold names no entry: there is nothing to remove.
+    if (!ProfileSyntax::isStorableSection(sectionName) ||
+        !ProfileSyntax::isStorableEntry(entryName) || !document_->remove(sectionName, entryName)) {
+        return EntryOutcome::unchanged();
     }
-    changes_->recordRemoval(*sectionName, *entryName);
+    changes_->recordRemoval(sectionName, entryName);
     lockRefused_ = false;
-    return true;
+    return EntryOutcome::done();
 }
 
 bool OProfile::removeSection(const char* section) {
-    const auto name = storableSection(section);
     if (refusal_ != 0) {
-        return refuse(refusal_);
+        return refuseAll().accepted();
     }
-    if (!name || !document_->removeSection(*name)) {
+    const std::string_view name = fileName(argument(section));
+    if (!ProfileSyntax::isStorableSection(name) || !document_->removeSection(name)) {
         return false;
     }
-    changes_->recordSectionRemoval(*name);
+    changes_->recordSectionRemoval(name);
     lockRefused_ = false;
     return true;
 }
@@ -293,7 +285,7 @@ std::uint32_t OProfile::getSectionEntries(const char* section, char* buffer, std
     if (!document_) {
         return emptyList(buffer, size);
     }
-    const std::string_view name = lookupName(section).value_or(std::string_view());
+    const std::string_view name = fileName(argument(section));
     const auto forEach = [&](auto visit) { document_->forEachEntry(name, visit); };
     return listNames(forEach, buffer, size);
 }
@@ -348,6 +340,14 @@ std::vector<ProfileDiff::Change> OProfile::takeOutsideChanges() {
 }
 
 bool OProfile::readValue(const char* section, const char* entry, String& value) {
+    if (section == nullptr || entry == nullptr) {
+        value = String();
+        return false;
+    }
+    return OProfile::readText(section, entry, value);
+}
+
+bool OProfile::readText(std::string_view section, std::string_view entry, String& value) {
     const auto found = find(section, entry);
     value = found ? String(*found) : String();
     return found.has_value();
@@ -355,18 +355,15 @@ bool OProfile::readValue(const char* section, const char* entry, String& value) 
 
 bool OProfile::readAllValues(const char* section, const char* entry, std::vector<String>& values) {
     values.clear();
-    const auto sectionName = lookupName(section);
-    const auto entryName = lookupName(entry);
-    if (document_ && sectionName && entryName) {
-        document_->forEachValue(*sectionName, *entryName,
+    if (document_ && section != nullptr && entry != nullptr) {
+        document_->forEachValue(fileName(section), fileName(entry),
                                 [&](std::string_view value) { values.emplace_back(value); });
     }
     return !values.empty();
 }
 
 bool OProfile::hasSection(const char* section) {
-    const auto name = lookupName(section);
-    return document_ && name && document_->hasSection(*name);
+    return document_ && section != nullptr && document_->hasSection(fileName(section));
 }
 
 bool OProfile::getProfileName(char* buffer, std::uint32_t size, const char* baseName,
@@ -397,33 +394,45 @@ std::uint32_t OProfile::identOf(std::optional<std::string_view> value, std::uint
     return defaultId;
 }
 
-std::optional<std::string_view> OProfile::find(const char* section, const char* entry) const {
-    const auto sectionName = lookupName(section);
-    const auto entryName = lookupName(entry);
-    if (!document_ || !sectionName || !entryName) {
+std::optional<std::string_view> OProfile::find(std::string_view section,
+                                               std::string_view entry) const {
+    if (!document_) {
         return std::nullopt;
     }
-    return document_->value(*sectionName, *entryName);
+    return document_->value(fileName(section), fileName(entry));
 }
 
-bool OProfile::change(const char* section, const char* entry, const char* value) {
-    const auto sectionName = storableSection(section);
-    const auto entryName = storableEntry(entry);
+EntryOutcome OProfile::writeText(std::string_view section, std::string_view entry,
+                                 std::string_view value) {
+    return change(section, entry, value);
+}
+
+EntryOutcome OProfile::change(std::string_view section, std::string_view entry,
+                              std::string_view value) {
     if (refusal_ != 0) {
-        return refuse(refusal_);
+        return refuseAll();
     }
-    if (!sectionName || !entryName || !ProfileSyntax::isStorableValue(value)) {
-        return refuse(EINVAL);
+    const std::string_view sectionName = fileName(section);
+    const std::string_view entryName = fileName(entry);
+    if (!ProfileSyntax::isStorableSection(sectionName)) {
+        return refuse(EINVAL, EntryRule::sectionName);
     }
-    if (document_->serializedSizeAfterSet(*sectionName, *entryName, value) >
+    if (!ProfileSyntax::isStorableEntry(entryName)) {
+        return refuse(EINVAL, EntryRule::entryName);
+    }
+    if (!ProfileSyntax::isStorableValue(value)) {
+        return refuse(EINVAL, EntryRule::value);
+    }
+    if (document_->serializedSizeAfterSet(sectionName, entryName, value) >
         ProfileFile::sizeLimit()) {
-        return refuse(EFBIG);
+        return refuse(EFBIG, EntryRule::sizeBound);
     }
-    if (document_->set(*sectionName, *entryName, value)) {
-        changes_->recordWrite(*sectionName, *entryName, value);
-        lockRefused_ = false;
+    if (!document_->set(sectionName, entryName, value)) {
+        return EntryOutcome::unchanged();
     }
-    return true;
+    changes_->recordWrite(sectionName, entryName, value);
+    lockRefused_ = false;
+    return EntryOutcome::done();
 }
 
 bool OProfile::flushWithin(std::chrono::milliseconds wait) {
@@ -509,8 +518,16 @@ bool OProfile::writeOut(const FileLocation& target, ProfileLock& lock) {
     return true;
 }
 
-bool OProfile::refuse(int error) {
-    return fail(ProfileFailure{error, path_});
+EntryOutcome OProfile::refuse(int error, EntryRule rule) {
+    static_cast<void>(fail(ProfileFailure{error, path_, rule}));
+    return EntryOutcome::refused(error, rule);
+}
+
+EntryOutcome OProfile::refuseAll() {
+    if (!document_) {
+        return refuse(EBADF, EntryRule::noFile);
+    }
+    return refuse(refusal_, refusal_ == EILSEQ ? EntryRule::wideEncoding : EntryRule::readOnly);
 }
 
 bool OProfile::fail(const ProfileFailure& failure) {

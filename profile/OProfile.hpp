@@ -272,6 +272,16 @@ public:
 
     /// The whole value of the entry; false and an empty value when it does not exist.
     virtual bool readValue(const char* section, const char* entry, String& value);
+    /// readValue() for names given as text (a name holding NUL is never found).
+    virtual bool readText(std::string_view section, std::string_view entry, String& value);
+    /// Sets the entry as writeString() does, for names and a value given as text: done,
+    /// unchanged when it already held value, or refused with the cause and the rule that
+    /// refused it (which lastFailure() then holds too).
+    virtual EntryOutcome writeText(std::string_view section, std::string_view entry,
+                                   std::string_view value);
+    /// Removes the entry as removeEntry() does: done, unchanged when there was none, or refused
+    /// (read-only, a wide encoding, no file open) as writeText() is.
+    virtual EntryOutcome removeText(std::string_view section, std::string_view entry);
     /// Every value of the entry in file order: the one readValue() reads first, then those of
     /// the later copies that a hand-written file repeats (which are never read otherwise);
     /// false and no values when it does not exist.
@@ -297,10 +307,12 @@ protected:
 
 private:
     /// The value of the entry, viewed in the model until its next change; nothing when missing.
-    [[nodiscard]] std::optional<std::string_view> find(const char* section,
-                                                       const char* entry) const;
-    /// Applies a change to the model and records it for the merge; false when refused.
-    bool change(const char* section, const char* entry, const char* value);
+    [[nodiscard]] std::optional<std::string_view> find(std::string_view section,
+                                                       std::string_view entry) const;
+    /// Removes the entry from the model and records it for the merge; answers what it did.
+    EntryOutcome erase(std::string_view section, std::string_view entry);
+    /// Applies a change to the model and records it for the merge; answers what it did.
+    EntryOutcome change(std::string_view section, std::string_view entry, std::string_view value);
     /// flush(), waiting at most wait for the save lock.
     bool flushWithin(std::chrono::milliseconds wait);
     /// Saves the model (when it changed) under the save lock, taken within wait, merging first
@@ -315,8 +327,10 @@ private:
     void adopt(std::unique_ptr<char[]> text, std::size_t size);
     /// Writes the model, when it differs from the file, over target, under lock.
     bool writeOut(const FileLocation& target, ProfileLock& lock);
-    /// Records a refused change of the open profile; answers false.
-    bool refuse(int error);
+    /// Records a change refused by rule with error; answers the refusal.
+    EntryOutcome refuse(int error, EntryRule rule);
+    /// Records the refusal of every change that refusal_ holds; answers it.
+    EntryOutcome refuseAll();
     /// Records failure as the cause of the latest failure; answers false.
     bool fail(const ProfileFailure& failure);
 

@@ -26,13 +26,13 @@ std::string_view argument(const char* name) {
 }
 
 /// True when the section is the password's, in any spelling the file matches.
-bool isPasswordSection(const char* section) {
-    return KnownKeys::isPasswordSection(argument(section));
+bool isPasswordSection(std::string_view section) {
+    return KnownKeys::isPasswordSection(section);
 }
 
 /// True when section and entry name the password entry, in any spelling the file matches.
-bool isPasswordEntry(const char* section, const char* entry) {
-    return KnownKeys::isPassword(argument(section), argument(entry));
+bool isPasswordEntry(std::string_view section, std::string_view entry) {
+    return KnownKeys::isPassword(section, entry);
 }
 
 /// The name as the file sees it: without the blanks around it.
@@ -89,10 +89,10 @@ XEntryChangeListenerRef entrySide(XPropertyChangeListener* listener) {
 }
 
 /// A value of an event: the text as a string, or void when there is none.
-UsrAny eventValue(const String* text) {
+UsrAny eventValue(const std::string_view* text) {
     UsrAny value;
     if (text) {
-        value.setString(StringToOUString(*text, CHARSET_SYSTEM));
+        value.setString(StringToOUString(String(*text), CHARSET_SYSTEM));
     } else {
         value.setVoid();
     }
@@ -100,7 +100,8 @@ UsrAny eventValue(const String* text) {
 }
 
 /// The property change event for the named property, without a source.
-PropertyChangeEvent makeEvent(const String& name, const String* oldValue, const String* newValue) {
+PropertyChangeEvent makeEvent(const String& name, const std::string_view* oldValue,
+                              const std::string_view* newValue) {
     PropertyChangeEvent event;
     event.PropertyName = StringToOUString(name, CHARSET_SYSTEM);
     event.Further = false;
@@ -130,14 +131,14 @@ bool ProfileCache::open(const char* path, TProfileOption option) {
 
 bool ProfileCache::readString(const char* section, const char* entry, char* buffer,
                               std::uint32_t size, const char* defaultText) {
-    if (isPasswordEntry(section, entry)) {
+    if (isPasswordEntry(argument(section), argument(entry))) {
         return impl_readPassword(buffer, size, defaultText);
     }
     return vos::OProfile::readString(section, entry, buffer, size, defaultText);
 }
 
 bool ProfileCache::readBool(const char* section, const char* entry, bool defaultValue) {
-    if (isPasswordEntry(section, entry)) {
+    if (isPasswordEntry(argument(section), argument(entry))) {
         return boolOf(heldPassword(), defaultValue);
     }
     return vos::OProfile::readBool(section, entry, defaultValue);
@@ -145,33 +146,38 @@ bool ProfileCache::readBool(const char* section, const char* entry, bool default
 
 std::uint32_t ProfileCache::readIdent(const char* section, const char* entry, std::uint32_t firstId,
                                       const char* const* texts, std::uint32_t defaultId) {
-    if (isPasswordEntry(section, entry)) {
+    if (isPasswordEntry(argument(section), argument(entry))) {
         return identOf(heldPassword(), firstId, texts, defaultId);
     }
     return vos::OProfile::readIdent(section, entry, firstId, texts, defaultId);
 }
 
 bool ProfileCache::writeString(const char* section, const char* entry, const char* value) {
-    if (!value) {
-        return false;
-    }
+    return value && writeText(argument(section), argument(entry), value).accepted();
+}
+
+EntryOutcome ProfileCache::writeText(std::string_view section, std::string_view entry,
+                                     std::string_view value) {
     String oldValue;
-    const bool existed = readValue(section, entry, oldValue);
-    const String newValue(value);
+    const bool existed = readText(section, entry, oldValue);
+    EntryOutcome outcome = EntryOutcome::done();
     if (isPasswordEntry(section, entry)) {
-        mailPassword_ = newValue;
-    } else if (!vos::OProfile::writeString(section, entry, value)) {
-        return false;
+        mailPassword_ = String(value);
+    } else {
+        outcome = vos::OProfile::writeText(section, entry, value);
+        if (!outcome.accepted()) {
+            return outcome;
+        }
     }
     if (!existed) {
-        impl_sendCreateEvent(section, entry, newValue);
-    } else if (oldValue == newValue) {
-        return true;
+        impl_sendCreateEvent(String(section), String(entry), value);
+    } else if (oldValue.view() == value) {
+        return EntryOutcome::unchanged();
     } else {
-        impl_sendChangeEvent(section, entry, oldValue, newValue);
+        impl_sendChangeEvent(String(section), String(entry), oldValue, value);
     }
     sendModifyEventIfWatched(section, entry);
-    return true;
+    return outcome;
 }
 
 bool ProfileCache::writeBool(const char* section, const char* entry, bool value) {
@@ -184,17 +190,22 @@ bool ProfileCache::writeIdent(const char* section, const char* entry, std::uint3
 }
 
 bool ProfileCache::removeEntry(const char* section, const char* entry) {
+    return removeText(argument(section), argument(entry)).kind == EntryOutcome::Kind::done;
+}
+
+EntryOutcome ProfileCache::removeText(std::string_view section, std::string_view entry) {
     String oldValue;
-    static_cast<void>(readValue(section, entry, oldValue));
-    const bool removed = isPasswordEntry(section, entry)
-                             ? forgetPassword()
-                             : vos::OProfile::removeEntry(section, entry);
-    if (!removed) {
-        return false;
+    static_cast<void>(readText(section, entry, oldValue));
+    const EntryOutcome outcome =
+        isPasswordEntry(section, entry)
+            ? (forgetPassword() ? EntryOutcome::done() : EntryOutcome::unchanged())
+            : vos::OProfile::removeText(section, entry);
+    if (outcome.kind != EntryOutcome::Kind::done) {
+        return outcome;
     }
-    impl_sendRemoveEvent(section, entry, oldValue);
+    impl_sendRemoveEvent(String(section), String(entry), oldValue);
     sendModifyEventIfWatched(section, entry);
-    return true;
+    return outcome;
 }
 
 std::uint32_t ProfileCache::getSectionEntries(const char* section, char* buffer,
@@ -202,7 +213,7 @@ std::uint32_t ProfileCache::getSectionEntries(const char* section, char* buffer,
     const auto fill = [this, section](char* names, std::uint32_t room) {
         return vos::OProfile::getSectionEntries(section, names, room);
     };
-    if (isPasswordSection(section) && listsHeldPassword()) {
+    if (isPasswordSection(argument(section)) && listsHeldPassword()) {
         return listWithName(fill, passwordEntry, buffer, size);
     }
     return fill(buffer, size);
@@ -228,16 +239,24 @@ bool ProfileCache::flush() {
 }
 
 bool ProfileCache::readValue(const char* section, const char* entry, String& value) {
+    if (!section || !entry) {
+        value = String();
+        return false;
+    }
+    return readText(section, entry, value);
+}
+
+bool ProfileCache::readText(std::string_view section, std::string_view entry, String& value) {
     if (isPasswordEntry(section, entry)) {
         value = String(heldPassword());
         return true;
     }
-    return vos::OProfile::readValue(section, entry, value);
+    return vos::OProfile::readText(section, entry, value);
 }
 
 bool ProfileCache::readAllValues(const char* section, const char* entry,
                                  std::vector<String>& values) {
-    if (isPasswordEntry(section, entry)) {
+    if (isPasswordEntry(argument(section), argument(entry))) {
         values.assign(1, String());
         return readValue(section, entry, values.front());
     }
@@ -246,7 +265,7 @@ bool ProfileCache::readAllValues(const char* section, const char* entry,
 
 bool ProfileCache::hasSection(const char* section) {
     return vos::OProfile::hasSection(section) ||
-           (isPasswordSection(section) && listsHeldPassword());
+           (isPasswordSection(argument(section)) && listsHeldPassword());
 }
 
 bool ProfileCache::impl_isModified(const String& section, const String& entry) const {
@@ -294,17 +313,29 @@ void ProfileCache::impl_disposing(const EventObject& event) {
 
 void ProfileCache::impl_sendCreateEvent(const String& section, const String& entry,
                                         const String& newValue) {
-    sendPropertyEvents(section, entry, nullptr, &newValue);
+    impl_sendCreateEvent(section, entry, newValue.view());
 }
 
 void ProfileCache::impl_sendChangeEvent(const String& section, const String& entry,
                                         const String& oldValue, const String& newValue) {
-    sendPropertyEvents(section, entry, &oldValue, &newValue);
+    impl_sendChangeEvent(section, entry, oldValue, newValue.view());
 }
 
 void ProfileCache::impl_sendRemoveEvent(const String& section, const String& entry,
                                         const String& oldValue) {
-    sendPropertyEvents(section, entry, &oldValue, nullptr);
+    const std::string_view before = oldValue.view();
+    sendPropertyEvents(section, entry, &before, nullptr);
+}
+
+void ProfileCache::impl_sendCreateEvent(const String& section, const String& entry,
+                                        std::string_view newValue) {
+    sendPropertyEvents(section, entry, nullptr, &newValue);
+}
+
+void ProfileCache::impl_sendChangeEvent(const String& section, const String& entry,
+                                        const String& oldValue, std::string_view newValue) {
+    const std::string_view before = oldValue.view();
+    sendPropertyEvents(section, entry, &before, &newValue);
 }
 
 void ProfileCache::impl_sendPropertyChangeEvent(usr::OInterfaceContainerHelper* group,
@@ -362,13 +393,13 @@ OutsideEvents ProfileCache::impl_takeOutsideEvents() {
 void ProfileCache::addOutsideEvents(const vos::ProfileDiff::Change& change, OutsideEvents& events) {
     const String section(change.section);
     const String entry(change.entry);
-    if (isPasswordEntry(section.GetBuffer(), entry.GetBuffer())) {
+    if (isPasswordEntry(section.view(), entry.view())) {
         return;
     }
-    const String oldValue(change.oldValue.value_or(std::string()));
-    const String newValue(change.newValue.value_or(std::string()));
-    const String* before = change.oldValue ? &oldValue : nullptr;
-    const String* after = change.newValue ? &newValue : nullptr;
+    const std::string_view oldValue = change.oldValue ? std::string_view(*change.oldValue) : "";
+    const std::string_view newValue = change.newValue ? std::string_view(*change.newValue) : "";
+    const std::string_view* before = change.oldValue ? &oldValue : nullptr;
+    const std::string_view* after = change.newValue ? &newValue : nullptr;
     const PropertyChangeEvent named = makeEvent(section + String("/") + entry, before, after);
     events.beginEntry();
     vos::OGuard guard(cacheMutex_);
@@ -439,7 +470,8 @@ ProfileCache::PropertyGroups ProfileCache::findPropertyGroups(const String& sect
 }
 
 void ProfileCache::sendPropertyEvents(const String& section, const String& entry,
-                                      const String* oldValue, const String* newValue) {
+                                      const std::string_view* oldValue,
+                                      const std::string_view* newValue) {
     const String fullName = section + String("/") + entry;
     const PropertyGroups groups = findPropertyGroups(section, entry);
     if (groups.section) {
@@ -452,8 +484,8 @@ void ProfileCache::sendPropertyEvents(const String& section, const String& entry
     }
 }
 
-void ProfileCache::sendModifyEventIfWatched(const char* section, const char* entry) {
-    if (impl_isModified(section, entry)) {
+void ProfileCache::sendModifyEventIfWatched(std::string_view section, std::string_view entry) {
+    if (impl_isModified(String(section), String(entry))) {
         impl_sendModifyEvent();
     }
 }

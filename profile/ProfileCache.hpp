@@ -116,6 +116,14 @@ public:
     /// Every value of the entry in file order; the password entry has one, the held password.
     bool readAllValues(const char* section, const char* entry,
                        std::vector<String>& values) override;
+    /// readValue() for names given as text; the password rule holds.
+    bool readText(std::string_view section, std::string_view entry, String& value) override;
+    /// writeString() for names and a value given as text, answering what it did; the same
+    /// events follow a write that changed the entry. The password goes into memory only.
+    EntryOutcome writeText(std::string_view section, std::string_view entry,
+                           std::string_view value) override;
+    /// removeEntry() for names given as text, answering what it did; the same events follow.
+    EntryOutcome removeText(std::string_view section, std::string_view entry) override;
     /// True when the file has the section, or it is "INet" and a password is held.
     bool hasSection(const char* section) override;
 
@@ -142,6 +150,12 @@ public:
     void impl_sendChangeEvent(const String& section, const String& entry, const String& oldValue,
                               const String& newValue);
     void impl_sendRemoveEvent(const String& section, const String& entry, const String& oldValue);
+    /// The same events for a new value viewed where the writer holds it, copied only for the
+    /// listeners that receive it.
+    void impl_sendCreateEvent(const String& section, const String& entry,
+                              std::string_view newValue);
+    void impl_sendChangeEvent(const String& section, const String& entry, const String& oldValue,
+                              std::string_view newValue);
     /// Calls the change operation of every listener of the group (none when it is null); with
     /// named, the entry's event of a section group, a listener that offers XEntryChangeListener
     /// receives named through entryChange instead.
@@ -174,9 +188,9 @@ private:
     /// lists then name the password entry themselves.
     [[nodiscard]] bool listsHeldPassword();
     [[nodiscard]] PropertyGroups findPropertyGroups(const String& section, const String& entry);
-    void sendPropertyEvents(const String& section, const String& entry, const String* oldValue,
-                            const String* newValue);
-    void sendModifyEventIfWatched(const char* section, const char* entry);
+    void sendPropertyEvents(const String& section, const String& entry,
+                            const std::string_view* oldValue, const std::string_view* newValue);
+    void sendModifyEventIfWatched(std::string_view section, std::string_view entry);
     /// Adds the calls that report change to events, the listeners found under the cache mutex.
     void addOutsideEvents(const vos::ProfileDiff::Change& change, OutsideEvents& events);
 

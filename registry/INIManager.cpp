@@ -21,6 +21,11 @@ SaveResult resultOf(const vos::ProfileFailure& failure) {
     return SaveResult{false, failure.error, StringToOUString(String(failure.path.c_str()))};
 }
 
+/// The answer of a change while no file is open (the password too is then refused).
+EntryOutcome noFile() {
+    return EntryOutcome::refused(EBADF, EntryRule::noFile);
+}
+
 /// The full, absolute host path of url; empty when url names no path.
 String fullPath(const rtl::OUString& url) {
     return DirEntry(OUStringToString(url)).GetFull(FSYS_STYLE_HOST);
@@ -158,12 +163,30 @@ Sequence<rtl::OUString> INIManager::getEntryValues(const rtl::OUString& section,
     return result;
 }
 
-bool INIManager::readEntryText(const rtl::OUString& section, const rtl::OUString& entry,
-                               String& text) {
+bool INIManager::readText(std::string_view section, std::string_view entry, String& text) {
     text = String();
     vos::OGuard guard(*mutex_);
-    return open_ && cache_.readValue(OUStringToString(section).GetBuffer(),
-                                     OUStringToString(entry).GetBuffer(), text);
+    return open_ && cache_.readText(section, entry, text);
+}
+
+EntryOutcome INIManager::writeText(std::string_view section, std::string_view entry,
+                                   std::string_view value) {
+    vos::OGuard guard(*mutex_);
+    return open_ ? cache_.writeText(section, entry, value) : noFile();
+}
+
+EntryOutcome INIManager::removeText(std::string_view section, std::string_view entry) {
+    vos::OGuard guard(*mutex_);
+    return open_ ? cache_.removeText(section, entry) : noFile();
+}
+
+bool INIManager::hasSection(std::string_view section) {
+    // No section name holds NUL: a name cut at one must not find another section.
+    if (section.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    vos::OGuard guard(*mutex_);
+    return open_ && cache_.hasSection(String(section).GetBuffer());
 }
 
 String INIManager::readSectionNames() {
@@ -171,10 +194,9 @@ String INIManager::readSectionNames() {
     return open_ ? NameList::sections(cache_, *mutex_).release() : String();
 }
 
-String INIManager::readEntryNames(const rtl::OUString& section) {
+String INIManager::readEntryNames(std::string_view section) {
     vos::OGuard guard(*mutex_);
-    return open_ ? NameList::entries(cache_, *mutex_, OUStringToString(section)).release()
-                 : String();
+    return open_ ? NameList::entries(cache_, *mutex_, String(section)).release() : String();
 }
 
 void INIManager::impl_flush() {

@@ -1,9 +1,10 @@
 // INIManager is the simple registry over one profile file: it opens, closes and deletes the file
 // through the ProfileCache it owns and hands out root keys from which sections and entries are
 // reached. Its extension interfaces are XCheckedFlush, which tells whether saves reached the disk
-// and why not, and XEntryValues, which reads every copy of a repeated entry. Clients own it through
-// counted references; ConfigManager derives from it. Its mutex, a counted lock shared with every
-// key made from it, guards its state and every cache call.
+// and why not, XEntryValues, which reads every copy of a repeated entry, and XEntryText, which
+// reads, writes and removes entries by name and answers what each change did. Clients own it
+// through counted references; ConfigManager derives from it. Its mutex, a counted lock shared with
+// every key made from it, guards its state and every cache call.
 #pragma once
 
 #include "profile/ProfileCache.hpp"
@@ -17,6 +18,7 @@
 #include "runtime/Sequence.hpp"
 #include "runtime/String.hpp"
 #include "runtime/XCheckedFlush.hpp"
+#include "runtime/XEntryText.hpp"
 #include "runtime/XEntryValues.hpp"
 #include "runtime/XModifyListener.hpp"
 #include "runtime/XMultiServiceFactory.hpp"
@@ -27,9 +29,10 @@
 #include <memory>
 
 // queryInterface answers XServiceInfo with the primary interface, XSimpleRegistry,
-// XCheckedFlush and XEntryValues with their bases, then asks the weak-object base.
-class INIManager : public usr::ImplementsService<INIManager, usr::OWeakObject, XServiceInfo,
-                                                 XSimpleRegistry, XCheckedFlush, XEntryValues> {
+// XCheckedFlush, XEntryValues and XEntryText with their bases, then asks the weak-object base.
+class INIManager
+    : public usr::ImplementsService<INIManager, usr::OWeakObject, XServiceInfo, XSimpleRegistry,
+                                    XCheckedFlush, XEntryValues, XEntryText> {
 public:
     /// The service information; the class description "INIManager" has the weak-object base's
     /// as its superclass and adds XServiceInfo and XSimpleRegistry.
@@ -80,10 +83,15 @@ public:
     // XEntryValues, under the registry's mutex.
     Sequence<rtl::OUString> getEntryValues(const rtl::OUString& section,
                                            const rtl::OUString& entry) override;
-    bool readEntryText(const rtl::OUString& section, const rtl::OUString& entry,
-                       String& text) override;
+
+    // XEntryText, each one acquisition of the registry's mutex and one call of the cache.
+    bool readText(std::string_view section, std::string_view entry, String& text) override;
+    EntryOutcome writeText(std::string_view section, std::string_view entry,
+                           std::string_view value) override;
+    EntryOutcome removeText(std::string_view section, std::string_view entry) override;
+    bool hasSection(std::string_view section) override;
     String readSectionNames() override;
-    String readEntryNames(const rtl::OUString& section) override;
+    String readEntryNames(std::string_view section) override;
 
 protected:
     /// Closes the open file with this class's own close.

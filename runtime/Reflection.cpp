@@ -4,6 +4,7 @@
 #include "runtime/OWeakObject.hpp"
 #include "runtime/XComponent.hpp"
 #include "runtime/XConfigManager.hpp"
+#include "runtime/XEntryText.hpp"
 #include "runtime/XEntryValues.hpp"
 #include "runtime/XEventListener.hpp"
 #include "runtime/XIdlClass.hpp"
@@ -38,6 +39,7 @@ QUELLON_INTERFACE_RECORD(XRegistryKey)
 QUELLON_INTERFACE_RECORD(XSimpleRegistry)
 QUELLON_INTERFACE_RECORD(XConfigManager)
 QUELLON_INTERFACE_RECORD(XEntryValues)
+QUELLON_INTERFACE_RECORD(XEntryText)
 
 const usr::Reflection* OUString_getReflection() {
     static const usr::Reflection record("string", Uik{0});

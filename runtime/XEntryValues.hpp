@@ -1,16 +1,13 @@
 /// \file
 /// XEntryValues is an extension of the simple registry for tools that show a hand-written file as
 /// it stands: it reads every copy of an entry that the file repeats, where the registry's keys read
-/// only the first, and reads names and values as the file's own 8-bit text, without the UTF-16
-/// copies and the key objects of the registry's listings (a value of 50 MB then costs 50 MB once,
-/// a section of a million entries no million keys). Found with queryInterface on a registry;
-/// implementations do their own locking.
+/// only the first (single values, names and listings as 8-bit text are XEntryText's). Found with
+/// queryInterface on a registry; implementations do their own locking.
 #pragma once
 
 #include "runtime/OUString.hpp"
 #include "runtime/RuntimeApi.hpp"
 #include "runtime/Sequence.hpp"
-#include "runtime/String.hpp"
 #include "runtime/Usr_XInterface.hpp"
 
 /// The identifier of XEntryValues, for queryInterface and `Reference(source, USR_QUERY)`.
@@ -34,15 +31,4 @@ public:
     /// missing. Takes no key path, so a section or entry whose name holds "/" is reached too.
     [[nodiscard]] virtual Sequence<rtl::OUString> getEntryValues(const rtl::OUString& section,
                                                                  const rtl::OUString& entry) = 0;
-    /// The value that the registry's entry key reads (names as getEntryValues() takes them),
-    /// as the profile holds its bytes, in text; false, with text empty, when the entry, its
-    /// section or the open profile is missing. The mail password reads as the key reads it.
-    [[nodiscard]] virtual bool readEntryText(const rtl::OUString& section,
-                                             const rtl::OUString& entry, String& text) = 0;
-    /// The names that the root key's getKeyNames() answers, in its order, as 8-bit text, each
-    /// followed by a NUL byte; empty when the profile has none or is not open.
-    [[nodiscard]] virtual String readSectionNames() = 0;
-    /// The names that the section key's getKeyNames() answers, in the same form; empty when
-    /// the section or the open profile is missing. Takes no key path, as getEntryValues().
-    [[nodiscard]] virtual String readEntryNames(const rtl::OUString& section) = 0;
 };

@@ -124,6 +124,23 @@ Cause openCause(const std::string& file, bool create, bool readOnly, const SaveR
     return {recordedError(recorded), "the profile could not be read"};
 }
 
+/// Why a name that the name rule of its kind refused breaks it: a line break, the byte that no
+/// name of the kind may hold, a first byte that would make the line another kind, or nothing.
+std::string nameRefusal(const char* kind, std::string_view name, const char* excluded) {
+    const std::string shown(name);
+    if (name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+        return "a name cannot hold a line break";
+    }
+    if (name.find(excluded) != std::string_view::npos) {
+        return "the " + std::string(kind) + " name '" + shown + "' holds '" + excluded + "'";
+    }
+    const std::size_t first = name.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return "the " + std::string(kind) + " name is empty";
+    }
+    return "the " + std::string(kind) + " name '" + shown + "' begins with '[', ';' or '#'";
+}
+
 } // namespace
 
 std::string FailureCause::describe(int error) {
@@ -154,6 +171,20 @@ std::string FailureCause::describe(int error) {
         return "a name or value that no line can hold";
     default:
         return std::strerror(error);
+    }
+}
+
+std::string FailureCause::refusal(const EntryOutcome& outcome, std::string_view section,
+                                  std::string_view entry) {
+    switch (outcome.rule) {
+    case EntryRule::value:
+        return "a value cannot hold a line break";
+    case EntryRule::sectionName:
+        return nameRefusal("section", section, "]");
+    case EntryRule::entryName:
+        return nameRefusal("entry", entry, "=");
+    default:
+        return describe(outcome.error);
     }
 }
 

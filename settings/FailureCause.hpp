@@ -5,11 +5,13 @@
 // not run while another thread changes the environment.
 #pragma once
 
+#include "runtime/EntryOutcome.hpp"
 #include "runtime/XCheckedFlush.hpp"
 #include "settings/Error.hpp"
 #include "settings/SettingsApi.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace quellon {
 
@@ -35,6 +37,12 @@ public:
     /// written (EACCES: "Permission denied"), else recorded's cause.
     [[nodiscard]] static Error openFailure(const std::string& file, bool create, bool readOnly,
                                            const SaveResult& recorded);
+    /// Why the profile refused a change of the entry of the section, in words, from the rule and
+    /// the cause it reported: for a name or value rule, what in the name or value breaks it ("a
+    /// value cannot hold a line break", "the entry name 'a=b' holds '='", ...); otherwise the
+    /// cause's words.
+    [[nodiscard]] static std::string refusal(const EntryOutcome& outcome, std::string_view section,
+                                             std::string_view entry);
     /// "cannot write FILE: CAUSE" for a save that failed with result.
     [[nodiscard]] static Error saveFailure(const SaveResult& result, const std::string& file);
 

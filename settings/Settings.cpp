@@ -7,19 +7,18 @@
 
 #include "runtime/ComponentNames.hpp"
 #include "runtime/InvalidRegistryException.hpp"
-#include "runtime/InvalidValueException.hpp"
-#include "runtime/ProfileName.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/WeakReference.hpp"
 #include "runtime/XCheckedFlush.hpp"
 #include "runtime/XConfigManager.hpp"
+#include "runtime/XEntryText.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
 #include "runtime/XProfileWatch.hpp"
-#include "runtime/XRegistryKey.hpp"
 #include "runtime/XSimpleRegistry.hpp"
 #include "runtime/XSingleServiceFactory.hpp"
 #include "runtime/XWatchQueue.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <utility>
@@ -42,17 +41,6 @@ std::string narrow(const rtl::OUString& text) {
     return OUStringToString(text).str();
 }
 
-/// The child of parent whose name is name (as the profile matches names), found by listing;
-/// for names that hold '/', which no key path can reach.
-XRegistryKeyRef findChild(const XRegistryKeyRef& parent, std::string_view name) {
-    for (const XRegistryKeyRef& child : parent->openKeys()) {
-        if (child.is() && ProfileName::same(narrow(child->getKeyName()), name)) {
-            return child;
-        }
-    }
-    return {};
-}
-
 /// A new instance of the implementation from the component's factory; raises Error when the
 /// component has none. What the factory raises passes.
 XInterfaceRef createManager(const ComponentLibrary& library, const char* implementation) {
@@ -65,12 +53,13 @@ XInterfaceRef createManager(const ComponentLibrary& library, const char* impleme
     return factory->createInstance();
 }
 
-/// Whether entry holds the text wanted.
-bool holds(const XRegistryKeyRef& entry, const rtl::OUString& wanted) {
-    try {
-        return entry.is() && entry->getStringValue() == wanted;
-    } catch (const InvalidValueException&) {
-        return false;
+/// Calls visit(name) for every name of names, each of which ends with a NUL byte.
+template <class Visit>
+void forEachName(const String& names, Visit visit) {
+    for (std::string_view rest = names.view(); !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\0'), rest.size());
+        visit(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
     }
 }
 
@@ -88,22 +77,18 @@ public:
     /// the interfaces the settings need.
     State(std::shared_ptr<const ComponentLibrary> library, const XInterfaceRef& manager);
 
-    /// The entry's key, or empty when it does not exist.
-    [[nodiscard]] XRegistryKeyRef openEntry(const Key& key) const;
-    /// The key of the section called name, or empty when it does not exist.
-    [[nodiscard]] XRegistryKeyRef openSection(std::string_view name) const;
-    /// The entry's key for a write of text: made with text when missing, as far as key paths
-    /// allow; raises Error for a new entry or section whose name holds '/'.
-    [[nodiscard]] XRegistryKeyRef writableEntry(const Key& key, const std::string& text) const;
-    /// The Error for a write to key that the profile refused.
-    [[nodiscard]] Error refusal(const Key& key) const;
+    /// Raises Error when a write of key would make a section or an entry whose name holds '/',
+    /// which no key path of the registry could reach.
+    void checkCreatable(const Key& key) const;
+    /// The Error for a write to key that the profile refused with outcome.
+    [[nodiscard]] Error refusal(const Key& key, const EntryOutcome& outcome) const;
 
     const std::shared_ptr<const ComponentLibrary> library;
     const XInterfaceRef manager;
     const XSimpleRegistryRef registry;
     const XConfigManagerRef config;
     const XCheckedFlushRef checked;
-    const XRegistryKeyRef root;
+    const XEntryTextRef entries;
     const std::filesystem::path file;
     const bool readOnly;
     FailureHandler handler = printFailure;
@@ -116,65 +101,35 @@ Settings::State::State(std::shared_ptr<const ComponentLibrary> component,
     , registry(instance, USR_QUERY)
     , config(instance, USR_QUERY)
     , checked(instance, USR_QUERY)
-    , root(registry.is() ? registry->getRootKey() : XRegistryKeyRef())
+    , entries(instance, USR_QUERY)
     , file(registry.is() ? narrow(registry->getURL()) : std::string())
     , readOnly(registry.is() && registry->isReadOnly()) {
-    if (!root.is() || !config.is() || !checked.is()) {
+    if (!registry.is() || !registry->isValid() || !config.is() || !checked.is() || !entries.is()) {
         throw Error(library->path() + " gave no open configuration manager with a checked flush",
                     ENOTSUP, library->path());
     }
 }
 
-XRegistryKeyRef Settings::State::openEntry(const Key& key) const {
+void Settings::State::checkCreatable(const Key& key) const {
     if (key.plain()) {
-        return root->openKey(wide(key.path()));
+        return;
     }
-    const XRegistryKeyRef section = openSection(key.section());
-    if (!section.is()) {
-        return {};
-    }
-    if (key.entry().find('/') == std::string_view::npos) {
-        return section->openKey(wide(key.entry()));
-    }
-    return findChild(section, key.entry());
-}
-
-XRegistryKeyRef Settings::State::openSection(std::string_view name) const {
-    if (name.find('/') == std::string_view::npos) {
-        return name.empty() ? XRegistryKeyRef() : root->openKey(wide(name));
-    }
-    return findChild(root, name);
-}
-
-XRegistryKeyRef Settings::State::writableEntry(const Key& key, const std::string& text) const {
-    const std::string value = text.empty() ? std::string() : "/" + text;
-    if (key.plain()) {
-        return root->createKey(wide(key.path() + value));
-    }
-    const bool plainSection = key.section().find('/') == std::string_view::npos;
-    const XRegistryKeyRef section =
-        plainSection ? root->createKey(wide(key.section())) : findChild(root, key.section());
-    if (!section.is() && plainSection) {
-        return {};
-    }
-    if (section.is() && key.entry().find('/') == std::string_view::npos) {
-        return section->createKey(wide(std::string(key.entry()) + value));
-    }
-    const XRegistryKeyRef entry = section.is() ? findChild(section, key.entry()) : section;
-    if (!entry.is()) {
+    String ignored;
+    const bool sectionMissing =
+        key.section().find('/') != std::string_view::npos && !entries->hasSection(key.section());
+    const bool entryMissing = !sectionMissing && key.entry().find('/') != std::string_view::npos &&
+                              !entries->readText(key.section(), key.entry(), ignored);
+    if (sectionMissing || entryMissing) {
         throw Error("cannot set " + key.path() + " in " + file.string() +
                         ": a new section or entry whose name holds '/' cannot be made",
                     ENOTSUP, file);
     }
-    return entry;
 }
 
-Error Settings::State::refusal(const Key& key) const {
-    const SaveResult recorded = checked->lastFailure();
-    const int error = recorded.error != 0 ? recorded.error : EINVAL;
+Error Settings::State::refusal(const Key& key, const EntryOutcome& outcome) const {
     return Error("cannot set " + key.path() + " in " + file.string() + ": " +
-                     FailureCause::describe(error),
-                 error, file);
+                     FailureCause::refusal(outcome, key.section(), key.entry()),
+                 outcome.error, file);
 }
 
 Settings::Settings(std::unique_ptr<State> state)
@@ -256,16 +211,11 @@ bool Settings::readOnly() const {
 }
 
 std::optional<std::string> Settings::text(const Key& key) const {
-    const XRegistryKeyRef entry = state_->openEntry(key);
-    if (!entry.is()) {
+    String text;
+    if (!state_->entries->readText(key.section(), key.entry(), text)) {
         return std::nullopt;
     }
-    try {
-        return narrow(entry->getStringValue());
-    } catch (const InvalidValueException&) {
-        // Removed by another thread between the lookup and the read.
-        return std::nullopt;
-    }
+    return std::move(text).str();
 }
 
 void Settings::setText(const Key& key, const std::string& text) {
@@ -275,40 +225,29 @@ void Settings::setText(const Key& key, const std::string& text) {
                         ": opened read-only",
                     EBADF, state.file);
     }
-    const XRegistryKeyRef entry = state.writableEntry(key, text);
-    const rtl::OUString wanted = wide(text);
-    if (entry.is() && !holds(entry, wanted)) {
-        entry->setStringValue(wanted);
-    }
-    if (!holds(entry, wanted)) {
-        throw state.refusal(key);
+    state.checkCreatable(key);
+    const EntryOutcome outcome = state.entries->writeText(key.section(), key.entry(), text);
+    if (!outcome.accepted()) {
+        throw state.refusal(key, outcome);
     }
 }
 
 std::vector<std::string> Settings::sections() const {
     std::vector<std::string> names;
-    for (const rtl::OUString& name : state_->root->getKeyNames()) {
-        names.push_back(narrow(name));
-    }
+    forEachName(state_->entries->readSectionNames(),
+                [&names](std::string_view name) { names.emplace_back(name); });
     return names;
 }
 
 std::vector<Entry> Settings::entries(std::string_view section) const {
-    const XRegistryKeyRef key = state_->openSection(section);
     std::vector<Entry> found;
-    if (!key.is()) {
-        return found;
-    }
-    for (const XRegistryKeyRef& entry : key->openKeys()) {
-        try {
-            if (entry.is()) {
-                found.push_back(
-                    Entry{narrow(entry->getKeyName()), narrow(entry->getStringValue())});
-            }
-        } catch (const InvalidValueException&) {
-            // Removed by another thread after it was listed: nothing to show for it.
+    forEachName(state_->entries->readEntryNames(section), [&](std::string_view name) {
+        String value;
+        // An entry removed by another thread after it was listed has nothing to show.
+        if (state_->entries->readText(section, name, value)) {
+            found.push_back(Entry{std::string(name), std::move(value).str()});
         }
-    }
+    });
     return found;
 }
 

@@ -1,7 +1,9 @@
-// ProfileFailure is the cause of a failed profile operation: an errno-style code and the file the
-// failing step was on. The profile classes record one for each failure so that their callers can
-// hand it up; a plain value without locking.
+// ProfileFailure is the cause of a failed profile operation: an errno-style code, the file the
+// failing step was on and, for a refused change, the rule that refused it. The profile classes
+// record one for each failure so that their callers can hand it up; a plain value without locking.
 #pragma once
+
+#include "runtime/EntryOutcome.hpp"
 
 #include <string>
 
@@ -15,6 +17,8 @@ struct ProfileFailure {
     int error = 0;
     /// The profile, its lock file or its directory; empty when the failure concerns no file.
     std::string path;
+    /// The rule that refused a change; none for every other failure.
+    EntryRule rule = EntryRule::none;
 };
 
 } // namespace vos

@@ -270,6 +270,30 @@ TEST_F(Qconfig, EventsShowEveryChange) {
     EXPECT_EQ(quiet.err, "") << "without --events nothing is reported";
 }
 
+/// How often needle stands in text.
+std::size_t occurrences(const std::string& text, const std::string& needle) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + needle.size())) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(Qconfig, EventsOfOneEntryInSeveralSpellingsAreReportedOnce) {
+    // The batch watches each entry once, under the name the listeners are matched by.
+    const Outcome batch = onProfile({"--events", "batch"}, "set User/Initials AL\n"
+                                                           "set user/INITIALS AB\n"
+                                                           "set USER/initials AC\n");
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(occurrences(batch.err, "event: created User/Initials = \"AL\""), 1U) << batch.err;
+    EXPECT_EQ(occurrences(batch.err, "event: changed user/INITIALS from \"AL\" to \"AB\""), 1U)
+        << batch.err;
+    EXPECT_EQ(occurrences(batch.err, "event: changed USER/initials from \"AB\" to \"AC\""), 1U)
+        << batch.err;
+    EXPECT_EQ(occurrences(batch.err, "event: "), 3U) << batch.err;
+}
+
 TEST_F(Qconfig, EventsOfNamesWithBlanksAroundThem) {
     const struct {
         std::vector<std::string> command;

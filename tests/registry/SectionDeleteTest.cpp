@@ -5,6 +5,7 @@
 #include "tests/registry/RegistryFixture.hpp"
 
 #include "runtime/OWeakObject.hpp"
+#include "runtime/XEntryText.hpp"
 #include "runtime/XEntryValues.hpp"
 #include "runtime/XPropertyChangeListener.hpp"
 #include "tests/support/RecordingListener.hpp"
@@ -135,33 +136,33 @@ TEST(EntryValues, TextAndNamesAsTheFileHoldsThem) {
     const RegistryFixture fixture("[a/b]\nk=\"  1 \"\nk=2\n[S]\nLatin=caf\xe9\n"
                                   "[INet]\nMailPassword=filesecret\n");
     const XSimpleRegistryRef registry = fixture.open(true);
-    const XEntryValuesRef values(registry, USR_QUERY);
+    const XEntryTextRef values(registry, USR_QUERY);
     ASSERT_TRUE(values.is());
     struct Case {
-        const char16_t* section;
-        const char16_t* entry;
+        const char* section;
+        const char* entry;
         std::optional<std::string> text;
     };
     const Case cases[] = {
-        {u" A/B", u"K", "  1 "},                  // the first copy, unquoted; no key path needed
-        {u"S", u"latin", "caf\xe9"},              // a byte that is no UTF-8 stays as it is
-        {u"inet", u"MAILPASSWORD", "filesecret"}, // the password rule of the key
-        {u"S", u"missing", std::nullopt},
-        {u"Nowhere", u"k", std::nullopt},
+        {" A/B", "K", "  1 "},                  // the first copy, unquoted; no key path needed
+        {"S", "latin", "caf\xe9"},              // a byte that is no UTF-8 stays as it is
+        {"inet", "MAILPASSWORD", "filesecret"}, // the password rule of the key
+        {"S", "missing", std::nullopt},
+        {"Nowhere", "k", std::nullopt},
     };
     for (const Case& item : cases) {
         String text("left over");
-        const bool found = values->readEntryText(item.section, item.entry, text);
-        EXPECT_EQ(found, item.text.has_value()) << utf8(item.entry);
-        EXPECT_EQ(text.str(), item.text.value_or("")) << utf8(item.entry);
+        const bool found = values->readText(item.section, item.entry, text);
+        EXPECT_EQ(found, item.text.has_value()) << item.entry;
+        EXPECT_EQ(text.str(), item.text.value_or("")) << item.entry;
     }
     EXPECT_EQ(values->readSectionNames().str(), "a/b\0S\0INet\0"s);
-    EXPECT_EQ(values->readEntryNames(u" s ").str(), "Latin\0"s);
-    EXPECT_EQ(values->readEntryNames(u"inet").str(), "MailPassword\0"s) << "the held password";
-    EXPECT_EQ(values->readEntryNames(u"Nowhere").str(), "");
+    EXPECT_EQ(values->readEntryNames(" s ").str(), "Latin\0"s);
+    EXPECT_EQ(values->readEntryNames("inet").str(), "MailPassword\0"s) << "the held password";
+    EXPECT_EQ(values->readEntryNames("Nowhere").str(), "");
     registry->close();
     String text;
-    EXPECT_FALSE(values->readEntryText(u"S", u"latin", text)) << "read while closed";
+    EXPECT_FALSE(values->readText("S", "latin", text)) << "read while closed";
     EXPECT_EQ(values->readSectionNames().str(), "") << "listed while closed";
 }
 

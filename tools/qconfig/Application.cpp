@@ -43,30 +43,6 @@ std::string field(const char (&text)[N]) {
     return std::string(text, strnlen(text, N));
 }
 
-/// How a byte of a message is shown: a line break (names and texts from the command line may
-/// hold them) as a backslash followed by n or r, a NUL byte (batch lines may hold them) as \0.
-std::string visible(char c) {
-    switch (c) {
-    case '\n':
-        return "\\n";
-    case '\r':
-        return "\\r";
-    case '\0':
-        return "\\0";
-    default:
-        return std::string(1, c);
-    }
-}
-
-/// text on one line, with nothing in it that would hide the rest of it.
-std::string oneLine(const std::string& text) {
-    std::string line;
-    for (const char c : text) {
-        line += visible(c);
-    }
-    return line;
-}
-
 /// The name of a signal that stops a batch.
 std::string signalName(int signal) {
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : std::to_string(signal);
@@ -147,8 +123,8 @@ ExitStatus Application::runCommand(HostServiceManager& manager, const CommandLin
             .run(arguments.empty() ? std::nullopt : std::make_optional(arguments.front()));
     }
     const Reference<EventReporter> reporter =
-        line.events() ? EventReporter::create(err_) : Reference<EventReporter>();
-    ProfileCommands commands(openProfile(manager, line), line.readOnly(), out_, reporter,
+        line.events() ? EventReporter::create(reporter_.stream()) : Reference<EventReporter>();
+    ProfileCommands commands(openProfile(manager, line), line.readOnly(), out_, reporter_, reporter,
                              {input_, inputLimit_});
     if (command.kind() == Command::Kind::Batch) {
         return runBatch(commands);
@@ -258,7 +234,7 @@ void Application::printServices(const HostServiceManager& manager) {
 }
 
 void Application::report(const std::string& message) {
-    err_ << "qconfig: " << oneLine(message) << '\n';
+    reporter_.failure(message);
 }
 
 } // namespace qconfig

@@ -1,15 +1,17 @@
 // Application is the qconfig program: it parses the command line, loads the component library,
 // makes its own service manager, runs the command and disposes the service manager at the end, so
-// that every profile is flushed and closed. Messages go to the error stream as single lines
-// beginning with "qconfig: "; results go to the output stream and nowhere else. One thread of its
-// own (watch also has the library's watcher thread write its lines); a batch catches SIGINT and
-// SIGTERM while it runs (see BatchInput), and watch blocks them and waits for them (StopSignals).
+// that every profile is flushed and closed. Messages go to the error stream through its Reporter,
+// as single lines beginning with "qconfig: "; results go to the output stream and nowhere else. One
+// thread of its own (watch also has the library's watcher thread write its lines); a batch catches
+// SIGINT and SIGTERM while it runs (see BatchInput), and watch blocks them and waits for them
+// (StopSignals).
 #pragma once
 
 #include "tools/qconfig/CommandLine.hpp"
 #include "tools/qconfig/ExitStatus.hpp"
 #include "tools/qconfig/HostServiceManager.hpp"
 #include "tools/qconfig/ProfileCommands.hpp"
+#include "tools/qconfig/Reporter.hpp"
 
 #include "settings/ComponentLibrary.hpp"
 
@@ -30,7 +32,7 @@ public:
         : input_(input)
         , inputLimit_(inputLimit)
         , out_(out)
-        , err_(err) {}
+        , reporter_(err) {}
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
@@ -61,13 +63,13 @@ private:
     /// "qconfig (Quellon) VERSION", then the component library's version record.
     void printVersion(const quellon::ComponentLibrary& library);
     void printServices(const HostServiceManager& manager);
-    /// Writes "qconfig: " and the message as one line to the error stream.
+    /// Writes the message as a failure through the reporter.
     void report(const std::string& message);
 
     const int input_;
     const std::uint64_t inputLimit_;
     std::ostream& out_;
-    std::ostream& err_;
+    Reporter reporter_;
     /// The signal that stopped a batch, or 0.
     int stopSignal_ = 0;
 };

@@ -23,26 +23,28 @@ enum class LastArgument {
     Value,
 };
 
-/// How a command is spelled and how many arguments it takes.
+/// How a command is spelled, how many arguments it takes, and its usage for the message about a
+/// wrong number of them.
 struct CommandShape {
     const char* name;
     Command::Kind kind;
     std::size_t fewest;
     std::size_t most;
     LastArgument last;
+    const char* usage;
 };
 
 constexpr std::array<CommandShape, 10> shapes{{
-    {"get", Command::Kind::Get, 1, 1, LastArgument::Word},
-    {"resolve", Command::Kind::Resolve, 1, 1, LastArgument::Word},
-    {"set", Command::Kind::Set, 2, 2, LastArgument::Value},
-    {"delete", Command::Kind::Delete, 1, 1, LastArgument::Word},
-    {"list", Command::Kind::List, 0, 1, LastArgument::Word},
-    {"subst", Command::Kind::Subst, 1, 1, LastArgument::Text},
-    {"services", Command::Kind::Services, 0, 0, LastArgument::Word},
-    {"batch", Command::Kind::Batch, 0, 0, LastArgument::Word},
-    {"flush", Command::Kind::Flush, 0, 0, LastArgument::Word},
-    {"watch", Command::Kind::Watch, 0, 1, LastArgument::Word},
+    {"get", Command::Kind::Get, 1, 1, LastArgument::Word, "get KEY"},
+    {"resolve", Command::Kind::Resolve, 1, 1, LastArgument::Word, "resolve KEY"},
+    {"set", Command::Kind::Set, 2, 2, LastArgument::Value, "set KEY VALUE"},
+    {"delete", Command::Kind::Delete, 1, 1, LastArgument::Word, "delete KEY"},
+    {"list", Command::Kind::List, 0, 1, LastArgument::Word, "list [SECTION]"},
+    {"subst", Command::Kind::Subst, 1, 1, LastArgument::Text, "subst TEXT"},
+    {"services", Command::Kind::Services, 0, 0, LastArgument::Word, "services"},
+    {"batch", Command::Kind::Batch, 0, 0, LastArgument::Word, "batch"},
+    {"flush", Command::Kind::Flush, 0, 0, LastArgument::Word, "flush"},
+    {"watch", Command::Kind::Watch, 0, 1, LastArgument::Word, "watch [SECTION[/ENTRY]]"},
 }};
 
 constexpr const char* blanks = " \t";
@@ -55,26 +57,6 @@ const CommandShape& findShape(const std::string& name) {
         }
     }
     throw CommandFailure(ExitStatus::Usage, "unknown command '" + name + "'");
-}
-
-/// The usage of a command for the message about a wrong number of arguments.
-std::string usageOf(const CommandShape& shape) {
-    switch (shape.kind) {
-    case Command::Kind::Get:
-    case Command::Kind::Resolve:
-    case Command::Kind::Delete:
-        return std::string(shape.name) + " KEY";
-    case Command::Kind::Set:
-        return "set KEY VALUE";
-    case Command::Kind::List:
-        return "list [SECTION]";
-    case Command::Kind::Subst:
-        return "subst TEXT";
-    case Command::Kind::Watch:
-        return "watch [SECTION[/ENTRY]]";
-    default:
-        return std::string(shape.name);
-    }
 }
 
 /// Whether the command names its key with --section (and --entry) instead of a KEY argument.
@@ -229,7 +211,7 @@ Command Command::fromWords(std::vector<std::string> words, bool inBatch) {
     checkOptions(shape, options, inBatch);
     const auto [fewest, most] = argumentRange(shape, options);
     if (arguments.size() < fewest || arguments.size() > most) {
-        throw CommandFailure(ExitStatus::Usage, "usage: " + usageOf(shape));
+        throw CommandFailure(ExitStatus::Usage, "usage: " + std::string(shape.usage));
     }
     return Command(shape.kind, shape.name, std::move(options), std::move(arguments));
 }

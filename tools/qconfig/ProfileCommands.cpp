@@ -1,16 +1,13 @@
 #include "tools/qconfig/ProfileCommands.hpp"
 
 #include "tools/qconfig/CommandFailure.hpp"
-#include "tools/qconfig/JsonText.hpp"
 #include "tools/qconfig/PasswordEntry.hpp"
 #include "tools/qconfig/StandardInputValue.hpp"
 #include "tools/qconfig/TypedValue.hpp"
 
-#include "platform/FileLocation.hpp"
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/InvalidValueException.hpp"
 #include "runtime/ProfileName.hpp"
 #include "runtime/TextConversion.hpp"
+#include "runtime/XEntryText.hpp"
 #include "runtime/XEntryValues.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
 #include "settings/FailureCause.hpp"
@@ -18,11 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <iostream>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 #include <utility>
 
 namespace qconfig {
@@ -47,62 +41,6 @@ bool isMailPassword(const KeyArgument& key) {
     return PasswordEntry::names(key.sectionName(), key.entryName());
 }
 
-/// Why the profile would not take the entry: the first rule of the file format it breaks, or
-/// else the cause the profile recorded.
-std::string refusalCause(const KeyArgument& key, const std::string& value,
-                         const SaveResult& recorded) {
-    if (value.find_first_of("\r\n") != std::string::npos) {
-        return "a value cannot hold a line break";
-    }
-    for (const std::string* name : {&key.sectionName(), &key.entryName()}) {
-        if (name->find_first_of("\r\n") != std::string::npos) {
-            return "a name cannot hold a line break";
-        }
-    }
-    if (key.sectionName().find(']') != std::string::npos) {
-        return "the section name '" + key.sectionName() + "' holds ']'";
-    }
-    const std::string& entry = key.entryName();
-    if (entry.find('=') != std::string::npos) {
-        return "the entry name '" + entry + "' holds '='";
-    }
-    const std::size_t first = entry.find_first_not_of(" \t");
-    if (first != std::string::npos &&
-        (entry[first] == '[' || entry[first] == ';' || entry[first] == '#')) {
-        return "the entry name '" + entry + "' begins with '[', ';' or '#'";
-    }
-    return recorded.error != 0 && recorded.error != EINVAL ? FailureCause::describe(recorded.error)
-                                                           : "the profile refused it";
-}
-
-/// The file that file finally names, symbolic links followed; the file itself when a link
-/// cannot be followed.
-FileLocation targetOf(const std::string& file) {
-    FileLocation location = FileLocation::of(file);
-    FileLocation target = location.resolved();
-    return target.valid() ? std::move(target) : std::move(location);
-}
-
-/// The text with ASCII letters in lower case, as the listener names are compared.
-std::string foldCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-/// Calls visit(name) for every name of names, each of which ends with a NUL byte.
-template <class Visit>
-void forEachName(const String& names, Visit visit) {
-    for (std::string_view rest = names.view(); !rest.empty();) {
-        const std::size_t end = std::min(rest.find('\0'), rest.size());
-        visit(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
-}
-
 /// The message for a missing entry or section.
 std::string missing(const KeyArgument& key, const std::string& file) {
     if (key.isSection()) {
@@ -114,18 +52,21 @@ std::string missing(const KeyArgument& key, const std::string& file) {
 } // namespace
 
 ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, std::ostream& out,
-                                 Reference<EventReporter> reporter, Input input)
+                                 Reporter& messages, Reference<EventReporter> reporter, Input input)
     : registry_(manager, USR_QUERY)
     , config_(manager, USR_QUERY)
     , checked_(manager, USR_QUERY)
     , entryValues_(manager, USR_QUERY)
+    , text_(manager, USR_QUERY)
     , root_(registry_.is() ? registry_->getRootKey() : XRegistryKeyRef())
-    , readOnly_(readOnly || !registry_.is() || registry_->isReadOnly())
     , file_(registry_.is() ? narrow(registry_->getURL()) : std::string())
     , out_(out)
+    , listings_(text_, out)
+    , permission_(file_, readOnly || !registry_.is() || registry_->isReadOnly())
+    , messages_(messages)
     , reporter_(std::move(reporter))
     , input_(input) {
-    if (!root_.is() || !config_.is() || !checked_.is() || !entryValues_.is()) {
+    if (!root_.is() || !config_.is() || !checked_.is() || !entryValues_.is() || !text_.is()) {
         throw CommandFailure(ExitStatus::Failure,
                              "the component library gave no open configuration manager");
     }
@@ -151,14 +92,15 @@ void ProfileCommands::run(Command command) {
         return remove(keyOf(command, true));
     case Command::Kind::List:
         if (options.all()) {
-            return listAll(options);
+            return listings_.all(options.json(), itemEnd_);
         }
         if (options.section()) {
             return listSection(keyOf(command, true), options);
         }
-        return command.arguments().empty()
-                   ? list(options)
-                   : listSection(KeyArgument::section(command.argument(0)), options);
+        if (command.arguments().empty()) {
+            return listings_.sections(options.json(), itemEnd_);
+        }
+        return listSection(KeyArgument::section(command.argument(0)), options);
     case Command::Kind::Subst:
         return subst(command.argument(0));
     case Command::Kind::Flush:
@@ -176,9 +118,8 @@ void ProfileCommands::flush() {
     const bool changed = std::exchange(changed_, false);
     if (checked_->fileHoldsSecret() && !secretReported_) {
         secretReported_ = true;
-        std::cerr << "qconfig: warning: " << file_
-                  << " still holds INet/MailPassword in plain text; it could not be taken out of "
-                     "the file\n";
+        messages_.warning(file_ + " still holds INet/MailPassword in plain text; it could not be "
+                                  "taken out of the file");
     }
     // A failed save of nothing this run changed (the password taken out, another writer's
     // change taken in) loses nothing the commands reported.
@@ -191,9 +132,10 @@ void ProfileCommands::flush() {
 bool ProfileCommands::isGone(const KeyArgument& key) {
     const XRegistryKeyRef section = findSection(key.sectionName());
     if (key.isSection()) {
-        return !section.is() || section->getKeyNames().getLen() == 0;
+        return !section.is() || text_->readEntryNames(key.sectionName()).IsEmpty();
     }
-    return !section.is() || !findEntry(section, key.entryName()).is();
+    String ignored;
+    return !text_->readText(key.sectionName(), key.entryName(), ignored);
 }
 
 KeyArgument ProfileCommands::keyOf(const Command& command, bool sectionAllowed) {
@@ -262,82 +204,45 @@ std::string ProfileCommands::typed(const KeyArgument& key, std::string value,
 }
 
 void ProfileCommands::resolve(const KeyArgument& key) {
-    print(config_->substituteVariables(readEntry(key)));
+    print(config_->substituteVariables(wide(readText(key))));
 }
 
 void ProfileCommands::set(const KeyArgument& key, const std::string& value) {
-    checkWritable();
+    permission_.check();
     watch(key.sectionName(), key.entryName());
     if (!key.reachable()) {
-        setThroughSection(key, value);
-        changed_ = true;
-        return;
+        checkCreatable(key);
     }
-    try {
-        // The value goes down once, inside the key path; what was stored is compared as 8-bit
-        // text, so that a long value has no second UTF-16 copy held beside it.
-        const XRegistryKeyRef entry = root_->createKey(keyPath(key, value));
-        if (entry.is() && !holds(key, value)) {
-            entry->setStringValue(wide(value));
-        }
-        if (!entry.is() || !holds(key, value)) {
-            throw InvalidValueException();
-        }
-    } catch (const InvalidValueException&) {
-        throw CommandFailure(ExitStatus::Failure,
-                             "cannot set " + key.path() + " in " + file_ + ": " +
-                                 refusalCause(key, value, checked_->lastFailure()));
+    const EntryOutcome outcome = text_->writeText(key.sectionName(), key.entryName(), value);
+    if (!outcome.accepted()) {
+        throw CommandFailure(
+            ExitStatus::Failure,
+            "cannot set " + key.path() + " in " + file_ + ": " +
+                FailureCause::refusal(outcome, key.sectionName(), key.entryName()));
     }
     if (isMailPassword(key)) {
-        std::cerr << "qconfig: note: INet/MailPassword is kept in memory only and never stored "
-                     "in the profile\n";
+        messages_.note("INet/MailPassword is kept in memory only and never stored in the profile");
         return;
     }
     changed_ = true;
 }
 
-rtl::OUString ProfileCommands::keyPath(const KeyArgument& key, const std::string& value) {
-    const String path(value.empty() ? key.path() : key.path() + "/" + value);
-    return StringToOUString(path);
-}
-
-bool ProfileCommands::holds(const KeyArgument& key, std::string_view value) {
-    String text;
-    return entryValues_->readEntryText(wide(key.sectionName()), wide(key.entryName()), text) &&
-           text.view() == value;
-}
-
-void ProfileCommands::setThroughSection(const KeyArgument& key, const std::string& value) {
+void ProfileCommands::checkCreatable(const KeyArgument& key) {
     const std::string failure = "cannot set " + key.path() + " in " + file_ + ": ";
-    const XRegistryKeyRef section = findSection(key.sectionName());
-    if (!section.is()) {
+    if (!text_->hasSection(key.sectionName())) {
         throw CommandFailure(ExitStatus::Failure,
                              failure + "a new section whose name holds '/' cannot be made");
     }
-    const rtl::OUString wanted = wide(value);
-    XRegistryKeyRef entry = findEntry(section, key.entryName());
-    try {
-        if (!entry.is() && key.entryName().find('/') == std::string::npos) {
-            entry = section->createKey(
-                wide(value.empty() ? key.entryName() : key.entryName() + "/" + value));
-        } else if (!entry.is()) {
-            throw CommandFailure(ExitStatus::Failure,
-                                 failure + "a new entry whose name holds '/' cannot be made");
-        }
-        if (entry.is() && entry->getStringValue() != wanted) {
-            entry->setStringValue(wanted);
-        }
-        if (!entry.is() || entry->getStringValue() != wanted) {
-            throw InvalidValueException();
-        }
-    } catch (const InvalidValueException&) {
+    String ignored;
+    if (key.entryName().find('/') != std::string::npos &&
+        !text_->readText(key.sectionName(), key.entryName(), ignored)) {
         throw CommandFailure(ExitStatus::Failure,
-                             failure + refusalCause(key, value, checked_->lastFailure()));
+                             failure + "a new entry whose name holds '/' cannot be made");
     }
 }
 
 void ProfileCommands::remove(const KeyArgument& key) {
-    checkWritable();
+    permission_.check();
     const XRegistryKeyRef section = openSection(key);
     if (key.isSection()) {
         if (!key.reachable()) {
@@ -345,23 +250,27 @@ void ProfileCommands::remove(const KeyArgument& key) {
                                  "cannot delete section '" + key.sectionName() + "' in " + file_ +
                                      ": a section whose name holds '/' has no key path");
         }
-        for (const rtl::OUString& entry : section->getKeyNames()) {
-            watch(key.sectionName(), narrow(entry));
-        }
+        ProfileListings::forEachName(
+            text_->readEntryNames(key.sectionName()),
+            [&](std::string_view entry) { watch(key.sectionName(), entry); });
         root_->deleteKey(wide(key.path()));
     } else {
-        static_cast<void>(readEntry(key));
+        static_cast<void>(readText(key));
         watch(key.sectionName(), key.entryName());
         if (key.entryName().find('/') != std::string::npos) {
             throw CommandFailure(ExitStatus::Failure,
                                  "cannot delete " + key.path() + " in " + file_ +
                                      ": an entry whose name holds '/' has no key path");
         }
-        section->deleteKey(wide(key.entryName()));
+        const EntryOutcome outcome = text_->removeText(key.sectionName(), key.entryName());
+        if (!outcome.accepted()) {
+            throw CommandFailure(ExitStatus::Failure, "cannot delete " + key.path() + " in " +
+                                                          file_ + ": " +
+                                                          FailureCause::describe(outcome.error));
+        }
     }
     if (isMailPassword(key)) {
-        std::cerr << "qconfig: note: INet/MailPassword is kept in memory only; it is not in the "
-                     "profile\n";
+        messages_.note("INet/MailPassword is kept in memory only; it is not in the profile");
         return;
     }
     if (!isGone(key)) {
@@ -374,78 +283,8 @@ void ProfileCommands::remove(const KeyArgument& key) {
     changed_ = true;
 }
 
-void ProfileCommands::list(const CommandOptions& options) {
-    const String names = entryValues_->readSectionNames();
-    if (!options.json()) {
-        forEachName(names, [this](std::string_view name) { out_ << name << itemEnd_; });
-        return;
-    }
-    const char* separator = "[";
-    forEachName(names, [&](std::string_view name) {
-        out_ << separator;
-        printJson(wide(std::string(name)));
-        separator = ",";
-    });
-    out_ << (names.IsEmpty() ? "[]" : "]") << itemEnd_;
-}
-
 void ProfileCommands::listSection(const KeyArgument& key, const CommandOptions& options) {
-    const rtl::OUString section = openSection(key)->getKeyName();
-    if (!options.json()) {
-        listEntries(section, {}, false);
-        return;
-    }
-    out_ << "{";
-    printJson(section);
-    out_ << ":{";
-    listEntries(section, {}, true);
-    out_ << "}}" << itemEnd_;
-}
-
-void ProfileCommands::listAll(const CommandOptions& options) {
-    const char* separator = "";
-    if (options.json()) {
-        out_ << "{";
-    }
-    forEachName(entryValues_->readSectionNames(), [&](std::string_view name) {
-        const rtl::OUString section = wide(std::string(name));
-        if (options.json()) {
-            out_ << separator;
-            printJson(section);
-            out_ << ":{";
-            separator = ",";
-        }
-        listEntries(section, std::string(name) + "/", options.json());
-        if (options.json()) {
-            out_ << "}";
-        }
-    });
-    if (options.json()) {
-        out_ << "}" << itemEnd_;
-    }
-}
-
-void ProfileCommands::listEntries(const rtl::OUString& section, const std::string& prefix,
-                                  bool json) {
-    const char* separator = "";
-    // Names and values are read as the file's own text, one value at a time: neither a key
-    // object nor a UTF-16 copy for every entry.
-    forEachName(entryValues_->readEntryNames(section), [&](std::string_view name) {
-        const rtl::OUString entry = wide(std::string(name));
-        String value;
-        if (!entryValues_->readEntryText(section, entry, value)) {
-            return; // the entry went away after it was listed: there is nothing to show for it
-        }
-        if (!json) {
-            out_ << prefix << name << '=' << value.view() << itemEnd_;
-            return;
-        }
-        out_ << separator;
-        printJson(entry);
-        out_ << ':';
-        printJson(StringToOUString(value));
-        separator = ",";
-    });
+    listings_.section(narrow(openSection(key)->getKeyName()), options.json(), itemEnd_);
 }
 
 void ProfileCommands::subst(const std::string& text) {
@@ -454,44 +293,18 @@ void ProfileCommands::subst(const std::string& text) {
 
 std::string ProfileCommands::readText(const KeyArgument& key) {
     String text;
-    if (!entryValues_->readEntryText(wide(key.sectionName()), wide(key.entryName()), text)) {
+    if (!text_->readText(key.sectionName(), key.entryName(), text)) {
         static_cast<void>(openSection(key));
         throw CommandFailure(ExitStatus::NotFound, missing(key, file_));
     }
     return std::move(text).str();
 }
 
-rtl::OUString ProfileCommands::readEntry(const KeyArgument& key) {
-    const XRegistryKeyRef entry = key.reachable() ? root_->openKey(wide(key.path()))
-                                                  : findEntry(openSection(key), key.entryName());
-    if (!entry.is()) {
-        static_cast<void>(openSection(key));
-        throw CommandFailure(ExitStatus::NotFound, missing(key, file_));
-    }
-    try {
-        return entry->getStringValue();
-    } catch (const InvalidValueException&) {
-        throw CommandFailure(ExitStatus::NotFound, missing(key, file_));
-    }
-}
-
-XRegistryKeyRef ProfileCommands::findEntry(const XRegistryKeyRef& section,
-                                           const std::string& entry) {
-    if (entry.find('/') == std::string::npos) {
-        return section->openKey(wide(entry));
-    }
-    for (const XRegistryKeyRef& listed : section->openKeys()) {
-        if (listed.is() && ProfileName::same(narrow(listed->getKeyName()), entry)) {
-            return listed;
-        }
-    }
-    return XRegistryKeyRef();
-}
-
 XRegistryKeyRef ProfileCommands::findSection(const std::string& section) {
     if (section.find('/') == std::string::npos) {
         return root_->openKey(wide(section));
     }
+    // A section whose name holds "/" has no key path: its key is found by listing.
     for (const XRegistryKeyRef& listed : root_->openKeys()) {
         if (listed.is() && ProfileName::same(narrow(listed->getKeyName()), section)) {
             return listed;
@@ -508,28 +321,12 @@ XRegistryKeyRef ProfileCommands::openSection(const KeyArgument& key) {
     }
     return found;
 }
-void ProfileCommands::checkWritable() {
-    if (readOnly_) {
-        throw CommandFailure(ExitStatus::Failure, "cannot write " + file_ + ": opened read-only");
-    }
-    if (writableChecked_) {
-        return;
-    }
-    const FileLocation target = targetOf(file_);
-    if (!target.valid() || !target.directory().accessible(W_OK | X_OK)) {
-        throw CommandFailure(ExitStatus::Failure, "cannot write " + file_ + ": its directory " +
-                                                      target.directoryPath() + ": " +
-                                                      std::strerror(errno));
-    }
-    writableChecked_ = true;
-}
-
 void ProfileCommands::watch(std::string_view section, std::string_view entry) {
     // The listeners match the names of the events as the file does, but their own names as
     // given: without the blanks around each part, the key reaches them in any spelling.
     const std::string entryPath =
         std::string(ProfileName::trim(section)) + "/" + std::string(ProfileName::trim(entry));
-    if (reporter_.is() && watched_.insert(foldCase(entryPath)).second) {
+    if (reporter_.is() && watched_.insert(ProfileName::listenerName(entryPath)).second) {
         config_->addPropertyChangeListener(wide(entryPath), reporter_->asPropertyChangeListener());
     }
 }
@@ -540,12 +337,6 @@ void ProfileCommands::print(const rtl::OUString& value) {
 
 void ProfileCommands::print(const std::string& value) {
     out_ << value << itemEnd_;
-}
-
-void ProfileCommands::printJson(const rtl::OUString& text) {
-    std::string json;
-    JsonText::appendString(json, text);
-    out_ << json;
 }
 
 } // namespace qconfig

@@ -3,15 +3,21 @@
 // one thread; the manager does its own locking. A section or entry whose name holds "/", which
 // the registry's key paths cannot spell, is found through the listing of its parent key (named
 // with --section and --entry); such an entry can be read, changed and deleted, but no new one is
-// made and no such section is deleted, as the registry has no path for them.
+// made and no such section is deleted, as the registry has no path for them. Every value is read,
+// written and removed through the manager's XEntryText, whose answer carries the cause of a
+// refusal.
 #pragma once
 
 #include "tools/qconfig/Command.hpp"
 #include "tools/qconfig/EventReporter.hpp"
 #include "tools/qconfig/KeyArgument.hpp"
+#include "tools/qconfig/ProfileListings.hpp"
+#include "tools/qconfig/Reporter.hpp"
+#include "tools/qconfig/WritePermission.hpp"
 
 #include "runtime/XCheckedFlush.hpp"
 #include "runtime/XConfigManager.hpp"
+#include "runtime/XEntryText.hpp"
 #include "runtime/XEntryValues.hpp"
 #include "runtime/XRegistryKey.hpp"
 #include "runtime/XSimpleRegistry.hpp"
@@ -34,10 +40,10 @@ public:
     };
 
     /// Commands on manager, an open configuration manager; readOnly refuses every change even
-    /// when the profile could be written. With a reporter, each entry a command changes is
-    /// watched by it first.
+    /// when the profile could be written. Warnings and notes go to messages. With a reporter,
+    /// each entry a command changes is watched by it first.
     ProfileCommands(const XInterfaceRef& manager, bool readOnly, std::ostream& out,
-                    Reference<EventReporter> reporter, Input input);
+                    Reporter& messages, Reference<EventReporter> reporter, Input input);
     ProfileCommands(const ProfileCommands&) = delete;
     ProfileCommands& operator=(const ProfileCommands&) = delete;
 
@@ -45,8 +51,8 @@ public:
     /// section and status 3 for a change the profile refuses.
     void run(Command command);
     /// Writes the profile's pending changes; throws status 3, naming the cause, when a save of
-    /// changes made by the commands fails. Warns once on standard error when the file still
-    /// holds the mail password.
+    /// changes made by the commands fails. Warns once when the file still holds the mail
+    /// password.
     void flush();
     /// The profile's full path, for messages.
     [[nodiscard]] const std::string& file() const { return file_; }
@@ -56,12 +62,7 @@ private:
     void resolve(const KeyArgument& key);
     void set(const KeyArgument& key, const std::string& value);
     void remove(const KeyArgument& key);
-    void list(const CommandOptions& options);
     void listSection(const KeyArgument& section, const CommandOptions& options);
-    void listAll(const CommandOptions& options);
-    /// Prints the section's entries as PREFIX + ENTRY=VALUE lines, or, for json, as the members
-    /// of a JSON object ("ENTRY":"VALUE",...), one entry at a time: no listing is built whole.
-    void listEntries(const rtl::OUString& section, const std::string& prefix, bool json);
     void subst(const std::string& text);
 
     /// The key the command names: its KEY argument, or --section and --entry.
@@ -77,33 +78,21 @@ private:
     /// the value masked when the key is the mail password.
     [[nodiscard]] static std::string typed(const KeyArgument& key, std::string value,
                                            const std::optional<CommandOptions::Type>& type);
-    /// The value of the entry; throws status 1 when the entry or its section does not exist.
-    [[nodiscard]] rtl::OUString readEntry(const KeyArgument& key);
-    /// readEntry() as the file's 8-bit text, read without a UTF-16 copy.
+    /// The value of the entry as the file's 8-bit text; throws status 1 when the entry or its
+    /// section does not exist.
     [[nodiscard]] std::string readText(const KeyArgument& key);
-    /// The key of the entry, or empty when it does not exist (its section must).
-    [[nodiscard]] XRegistryKeyRef findEntry(const XRegistryKeyRef& section,
-                                            const std::string& entry);
     /// The key of the section, or empty when it does not exist.
     [[nodiscard]] XRegistryKeyRef findSection(const std::string& section);
     /// The key of the section; throws status 1 when it does not exist.
     [[nodiscard]] XRegistryKeyRef openSection(const KeyArgument& key);
-    /// The key path "SECTION/ENTRY/VALUE" that createKey() takes to make the entry with its
-    /// value ("SECTION/ENTRY" for the empty value).
-    [[nodiscard]] static rtl::OUString keyPath(const KeyArgument& key, const std::string& value);
-    /// Whether the entry holds value now.
-    [[nodiscard]] bool holds(const KeyArgument& key, std::string_view value);
-    /// set of an entry whose name or whose section's name holds "/".
-    void setThroughSection(const KeyArgument& key, const std::string& value);
-    /// Throws status 3 unless the profile may be changed.
-    void checkWritable();
+    /// Throws status 3 when the set would make a section or an entry whose name holds "/",
+    /// which no key path of the registry could reach.
+    void checkCreatable(const KeyArgument& key);
     /// Lets the reporter, if any, watch the entry of the section (once per entry).
     void watch(std::string_view section, std::string_view entry);
     /// Writes the value to stdout followed by the item end (a newline, or NUL for -z).
     void print(const rtl::OUString& value);
     void print(const std::string& value);
-    /// Writes text to stdout as a JSON string.
-    void printJson(const rtl::OUString& text);
     /// Whether the entry, or every entry of the section, is gone from the open profile.
     [[nodiscard]] bool isGone(const KeyArgument& key);
 
@@ -111,17 +100,19 @@ private:
     const XConfigManagerRef config_;
     const XCheckedFlushRef checked_;
     const XEntryValuesRef entryValues_;
+    const XEntryTextRef text_;
     const XRegistryKeyRef root_;
-    const bool readOnly_;
     const std::string file_;
     std::ostream& out_;
+    ProfileListings listings_;
+    WritePermission permission_;
+    Reporter& messages_;
     const Reference<EventReporter> reporter_;
     const Input input_;
     char itemEnd_ = '\n';
     std::set<std::string> watched_;
     bool changed_ = false; // a command changed the profile since the last flush
     bool secretReported_ = false;
-    bool writableChecked_ = false;
 };
 
 } // namespace qconfig

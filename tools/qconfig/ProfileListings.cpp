@@ -1,0 +1,85 @@
+#include "tools/qconfig/ProfileListings.hpp"
+
+#include "tools/qconfig/JsonText.hpp"
+
+#include "runtime/TextConversion.hpp"
+
+namespace qconfig {
+
+void ProfileListings::sections(bool json, char itemEnd) {
+    const String names = text_->readSectionNames();
+    if (!json) {
+        forEachName(names, [&](std::string_view name) { out_ << name << itemEnd; });
+        return;
+    }
+    const char* separator = "[";
+    forEachName(names, [&](std::string_view name) {
+        out_ << separator;
+        printJson(name);
+        separator = ",";
+    });
+    out_ << (names.IsEmpty() ? "[]" : "]") << itemEnd;
+}
+
+void ProfileListings::section(const std::string& section, bool json, char itemEnd) {
+    if (!json) {
+        entries(section, {}, false, itemEnd);
+        return;
+    }
+    out_ << "{";
+    printJson(section);
+    out_ << ":{";
+    entries(section, {}, true, itemEnd);
+    out_ << "}}" << itemEnd;
+}
+
+void ProfileListings::all(bool json, char itemEnd) {
+    const char* separator = "";
+    if (json) {
+        out_ << "{";
+    }
+    forEachName(text_->readSectionNames(), [&](std::string_view name) {
+        const std::string section(name);
+        if (json) {
+            out_ << separator;
+            printJson(section);
+            out_ << ":{";
+            separator = ",";
+        }
+        entries(section, section + "/", json, itemEnd);
+        if (json) {
+            out_ << "}";
+        }
+    });
+    if (json) {
+        out_ << "}" << itemEnd;
+    }
+}
+
+void ProfileListings::entries(const std::string& section, const std::string& prefix, bool json,
+                              char itemEnd) {
+    const char* separator = "";
+    forEachName(text_->readEntryNames(section), [&](std::string_view name) {
+        String value;
+        if (!text_->readText(section, name, value)) {
+            return; // the entry went away after it was listed: there is nothing to show for it
+        }
+        if (!json) {
+            out_ << prefix << name << '=' << value.view() << itemEnd;
+            return;
+        }
+        out_ << separator;
+        printJson(name);
+        out_ << ':';
+        printJson(value.view());
+        separator = ",";
+    });
+}
+
+void ProfileListings::printJson(std::string_view text) {
+    std::string json;
+    JsonText::appendString(json, StringToOUString(String(text)));
+    out_ << json;
+}
+
+} // namespace qconfig
