@@ -8,8 +8,9 @@
 #include "config/ConfigManager.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/XRegistryKey.hpp"
-#include "tests/support/RecordingListener.hpp"
 #include "tests/config/TestServiceManager.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/RecordingListener.hpp"
 #include "tests/support/ScopedEnvironmentVariable.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace config_test {
@@ -58,19 +58,16 @@ protected:
     std::string writeProfile(const std::string& name, const std::string& content) const {
         const std::filesystem::path path = scratch_.path() / name;
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
+        writeFile(path, content);
         return path.string();
     }
 
     /// The file's content, or "<missing>".
     [[nodiscard]] static std::string fileText(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        if (!std::ifstream(path, std::ios::binary)) {
             return "<missing>";
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return readFile(path);
     }
 
     /// A new, closed manager on the test's service manager.

@@ -4,16 +4,15 @@
 #pragma once
 
 #include "profile/OProfile.hpp"
+#include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,24 +22,10 @@ protected:
     [[nodiscard]] std::string pathOf(const std::string& name) const {
         return (directory_ / name).string();
     }
-    /// Makes the file at path hold exactly bytes.
-    static void writeFile(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    /// The bytes of the file at path; empty when it cannot be read.
-    [[nodiscard]] static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     /// The names of the files in the test's directory, sorted, joined by "|".
     [[nodiscard]] std::string listDirectory() const {
-        std::vector<std::string> names;
-        for (const auto& item : std::filesystem::directory_iterator(directory_)) {
-            names.push_back(item.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
         std::string joined;
-        for (const std::string& name : names) {
+        for (const std::string& name : filesIn(directory_)) {
             joined += (joined.empty() ? "" : "|") + name;
         }
         return joined;

@@ -1,15 +1,13 @@
 // qconfig end to end: the built program run as a separate process on profiles in a fresh
 // directory, with the user's profile looked up below that directory.
+#include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"
+#include "tests/support/SpawnedProgram.hpp"
+#include "tests/support/TextAssertions.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -26,16 +24,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-std::string readFile(const std::filesystem::path& path) {
-    std::stringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 constexpr const char* sampleProfile = "; sample\n"
                                       "[User]\n"
@@ -63,36 +51,12 @@ protected:
         const auto err = scratch.path() / "stderr";
         writeFile(in, input);
         args.insert(args.begin(), QCONFIG_PROGRAM);
-        std::vector<char*> argv;
-        for (auto& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-
-        std::vector<std::string> environment = childEnvironment();
-        std::vector<char*> envp;
-        for (auto& entry : environment) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, stdoutFile ? stdoutFile : out.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t child = 0;
-        const int spawned =
-            posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
+        const SpawnedProgram qconfig(args, childEnvironment(),
+                                     {in, stdoutFile ? stdoutFile : out.c_str(), err});
+        const int spawned = qconfig.spawnError();
         EXPECT_EQ(spawned, 0) << std::strerror(spawned);
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status)) << "qconfig did not exit normally";
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, stdoutFile ? "" : readFile(out),
-                readFile(err)};
+        EXPECT_TRUE(qconfig.exited()) << "qconfig did not exit normally";
+        return {qconfig.exitStatus(), stdoutFile ? "" : readFile(out), readFile(err)};
     }
 
     /// run() on the sample profile: "--file PROFILE" comes first.
@@ -125,14 +89,6 @@ protected:
     ScratchDirectory scratch;
     std::filesystem::path profilePath = scratch.path() / "sample.ini";
 };
-
-/// Whether text holds part.
-testing::AssertionResult holds(const std::string& text, const std::string& part) {
-    if (text.find(part) != std::string::npos) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << "'" << text << "' lacks '" << part << "'";
-}
 
 /// Whether every line of err begins with "qconfig: " (and err ends with a newline).
 testing::AssertionResult everyLineIsAMessage(const std::string& err) {

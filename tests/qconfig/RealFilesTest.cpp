@@ -4,19 +4,15 @@
 // Each case runs one command on a fresh copy of a fixture of tests/qconfig/fixtures/ and
 // compares its standard output byte for byte with CASE.out beside the fixture, and the file
 // afterwards with CASE.after (a change) or with the fixture itself (a read).
+#include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"
+#include "tests/support/SpawnedProgram.hpp"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,16 +31,6 @@ struct RealFileCase {
 
 void PrintTo(const RealFileCase& item, std::ostream* out) {
     *out << item.fixture << ":" << item.name;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::stringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 std::vector<RealFileCase> realFileCases() {
@@ -217,30 +203,13 @@ protected:
         writeFile(in, item.input);
         std::vector<std::string> args{QCONFIG_PROGRAM, "--file", profile.string()};
         args.insert(args.end(), item.args.begin(), item.args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        std::string home = "HOME=/home/quill";
-        std::string path = "PATH=/usr/bin:/bin";
-        char* envp[] = {home.data(), path.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t child = 0;
-        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp);
-        posix_spawn_file_actions_destroy(&actions);
+        const SpawnedProgram qconfig(args, {"HOME=/home/quill", "PATH=/usr/bin:/bin"},
+                                     {in, stdoutPath, stderrPath});
+        const int spawned = qconfig.spawnError();
         EXPECT_EQ(spawned, 0) << std::strerror(spawned);
-        int status = 0;
-        waitpid(child, &status, 0);
         out = readFile(stdoutPath);
         errors = readFile(stderrPath);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return qconfig.exitStatus();
     }
 
     ScratchDirectory scratch{"quellon-realfiles-"};

@@ -10,13 +10,13 @@
 #include "runtime/XMultiServiceFactory.hpp"
 #include "runtime/XRegistryKey.hpp"
 #include "runtime/XSimpleRegistry.hpp"
+#include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -113,13 +113,10 @@ public:
     }
 
     static void write(const std::filesystem::path& path, const std::string& content) {
-        std::ofstream(path, std::ios::binary) << content;
+        writeFile(path, content);
     }
     [[nodiscard]] static std::string read(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        return content.str();
+        return readFile(path);
     }
 
 private:

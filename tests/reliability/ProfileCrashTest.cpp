@@ -8,6 +8,7 @@
 #include "profile/OProfile.hpp"
 #include "profile/detail/UnnamedFile.hpp"
 #include "tests/support/ChildProcess.hpp"
+#include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -43,13 +43,6 @@ std::uint64_t fromEnvironment(const char* name, std::uint64_t fallback) {
     char* end = nullptr;
     const unsigned long long value = text ? std::strtoull(text, &end, 10) : 0;
     return text && end != text && *end == '\0' ? value : fallback;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 std::string entryName(std::uint64_t index) {

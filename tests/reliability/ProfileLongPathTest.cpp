@@ -10,10 +10,10 @@
 #include "runtime/XMultiServiceFactory.hpp"
 #include "runtime/XRegistryKey.hpp"
 #include "runtime/XSimpleRegistry.hpp"
-#include "tests/reliability/QconfigProcess.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/DeepDirectory.hpp"
 #include "tests/support/InterruptedSave.hpp"
+#include "tests/support/QconfigProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 #include "tests/support/WorkingDirectory.hpp"
 

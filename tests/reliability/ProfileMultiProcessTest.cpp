@@ -3,6 +3,7 @@
 // writes in all; at the end every entry written is in the file, once, with its value.
 #include "profile/OProfile.hpp"
 #include "tests/support/ChildProcess.hpp"
+#include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -56,13 +56,6 @@ int runWriter(const std::string& path, int process, int processes, int start) {
         failures += written ? 0 : 1;
     }
     return failures < 100 ? failures : 100;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 /// How often text occurs in haystack.

@@ -1,23 +1,16 @@
 // Faults that the fuzz targets found in the profile component, each kept as the smallest profile
 // that shows it (the fuzz corpora hold the inputs as well).
 #include "profile/OProfile.hpp"
+#include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 struct SaveCase {
     const char* reason;

@@ -4,6 +4,7 @@
 // The faults are real file systems (a small tmpfs, remounted read-only), so that they hold for
 // root too; where mounting is not allowed the tests are skipped.
 #include "profile/OProfile.hpp"
+#include "tests/support/Files.hpp"
 #include "tests/support/PrivateTmpfs.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -22,22 +22,6 @@ namespace {
 
 constexpr std::size_t tmpfsSize = 64 * 1024;
 const std::string original = "; kept as it is\n[Settings]\nname = old value\n\n[Other]\nx=1\n";
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-/// The names of the files in directory.
-std::set<std::string> filesIn(const std::filesystem::path& directory) {
-    std::set<std::string> names;
-    for (const auto& file : std::filesystem::directory_iterator(directory)) {
-        names.insert(file.path().filename().string());
-    }
-    return names;
-}
 
 std::string valueIn(const std::filesystem::path& path, const char* section, const char* entry) {
     vos::OProfile profile;

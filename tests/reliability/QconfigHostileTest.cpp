@@ -5,8 +5,10 @@
 // exit status and clear lines on standard error, and leave the files as they were or holding what
 // was applied.
 #include "config/VariableSubstitution.hpp"
-#include "tests/reliability/QconfigProcess.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/QconfigProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"
+#include "tests/support/TextAssertions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,24 +30,6 @@ constexpr uid_t unprivilegedUser = 65534;
 
 using Outcome = QconfigProcess::Outcome;
 using namespace std::string_literals;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-/// Whether text holds part.
-testing::AssertionResult holds(const std::string& text, const std::string& part) {
-    if (text.find(part) != std::string::npos) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << "'" << text << "' lacks '" << part << "'";
-}
 
 /// Whether err is one message line of qconfig.
 testing::AssertionResult isOneMessage(const std::string& err) {
@@ -293,7 +277,8 @@ TEST_F(QconfigHostile, EndlessZeroInputEndsAtOnce) {
          "qconfig: standard input holds a NUL byte (byte 1), which no value can hold\n"},
         {{"batch"},
          2,
-         "qconfig: line 1: a batch line cannot hold a NUL byte (byte 1); the batch stops here\n"},
+         "qconfig: line 1: a batch line cannot hold a NUL byte (byte 1); the batch stops "
+         "here\n"},
     };
     QconfigProcess::Options endless;
     endless.inputFile = "/dev/zero";
@@ -329,7 +314,8 @@ TEST_F(QconfigHostile, ReaderOfTheOutputGoingAwayStopsTheBatchAndSavesWhatItAppl
         std::size_t taken;
         std::size_t valueSize;
     };
-    // A value larger than a pipe holds, so that qconfig is still writing when the reader leaves.
+    // A value larger than a pipe holds, so that qconfig is still writing when the reader
+    // leaves.
     const std::vector<Case> cases{{"gone before the batch prints", 0, 10},
                                   {"gone after one byte, like head -c1", 1, 1 << 20}};
     for (const Case& given : cases) {

@@ -4,9 +4,11 @@
 // file's place makes it fail at once naming that file and its owner, and many writers of the
 // same entries with a reader all report exactly what happened. Every qconfig run has
 // QconfigProcess's alarm as its watchdog.
-#include "tests/reliability/QconfigProcess.hpp"
+#include "tests/support/Files.hpp"
 #include "tests/support/LockHolder.hpp"
+#include "tests/support/QconfigProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"
+#include "tests/support/TextAssertions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,6 @@
 #include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,20 +29,6 @@ using Outcome = QconfigProcess::Outcome;
 
 /// An unprivileged user for the processes that may only read.
 constexpr uid_t unprivilegedUser = 65534;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
-
-/// Whether text holds part.
-testing::AssertionResult holds(const std::string& text, const std::string& part) {
-    if (text.find(part) != std::string::npos) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << "'" << text << "' lacks '" << part << "'";
-}
 
 class QconfigLock : public testing::Test {
 protected:

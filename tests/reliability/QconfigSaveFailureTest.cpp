@@ -4,8 +4,9 @@
 // with a message that names the file and the cause; a name as long as the folder takes is no
 // such cause. A password that cannot be taken out of the file is warned about, and the read
 // still succeeds.
-#include "tests/reliability/QconfigProcess.hpp"
+#include "tests/support/Files.hpp"
 #include "tests/support/PrivateTmpfs.hpp"
+#include "tests/support/QconfigProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,12 +24,6 @@ namespace {
 
 constexpr std::size_t tmpfsSize = 64 * 1024;
 const std::string original = "[User]\nName=Ada\n";
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
 
 class QconfigSaveFailure : public testing::Test {
 protected:

@@ -3,8 +3,8 @@
 // its output) or the profile's deletion (also on a path longer than PATH_MAX), keeps watching when
 // its folder is renamed, and ends with status 3 when its output is closed. Every qconfig run has
 // QconfigProcess's alarm as its watchdog; the wait for the watch to be set up is bounded too.
-#include "tests/reliability/QconfigProcess.hpp"
 #include "tests/support/DeepDirectory.hpp"
+#include "tests/support/QconfigProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>

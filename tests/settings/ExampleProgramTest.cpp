@@ -1,10 +1,9 @@
 // The example programs of examples/ run on a copy of the example profile: what they print and
 // what they leave in the file.
 #include "tests/settings/SettingsFixture.hpp"
+#include "tests/support/ChildProcess.hpp"
 
-#include <array>
-#include <cstdio>
-#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,19 +13,23 @@ struct ProgramRun {
     int status = -1;
 };
 
+/// Runs program with the profile as its argument, its standard error joined to its output.
 ProgramRun runProgram(const std::string& program, const std::filesystem::path& profile) {
-    const std::string command = "'" + program + "' '" + profile.string() + "' 2>&1";
+    ChildProcess child(
+        [&] {
+            dup2(1, 2);
+            execl(program.c_str(), program.c_str(), profile.c_str(), nullptr);
+            return 127;
+        },
+        ChildProcess::Streams::Piped);
     ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
+    if (!child.started()) {
         return run;
     }
-    std::array<char, 4096> buffer{};
-    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
-        run.out.append(buffer.data(), got);
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    child.closeInput();
+    run.out = child.readAll();
+    const int status = child.wait();
+    run.status = child.exited() ? status : -1;
     return run;
 }
 

@@ -3,6 +3,7 @@
 // a save held up by another holder of the lock; the user's profile; a component that cannot be
 // loaded; and no error text or report that shows the mail password.
 #include "tests/settings/SettingsFixture.hpp"
+#include "tests/support/ChildProcess.hpp"
 #include "tests/support/ScopedEnvironmentVariable.hpp"
 
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using quellon::Options;
@@ -35,32 +35,25 @@ Raised openRaises(const std::filesystem::path& path, const Options& options) {
 }
 
 /// openRaises run by a child process as the unprivileged user 65534, for causes that root
-/// would not meet; the message comes back through a pipe.
+/// would not meet; the message comes back through the child's standard output.
 Raised openRaisesAsNobody(const std::filesystem::path& path) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return Raised{-1, "no pipe", {}};
+    ChildProcess child(
+        [&] {
+            Raised raised{-1, "cannot become user 65534", {}};
+            if (setgid(65534) == 0 && setuid(65534) == 0) {
+                raised = openRaises(path, {});
+            }
+            const std::string report = std::to_string(raised.code) + "\n" + raised.message;
+            static_cast<void>(write(1, report.data(), report.size()));
+            return 0;
+        },
+        ChildProcess::Streams::Piped);
+    if (!child.started()) {
+        return Raised{-1, "no child process", {}};
     }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        Raised raised{-1, "cannot become user 65534", {}};
-        if (setgid(65534) == 0 && setuid(65534) == 0) {
-            raised = openRaises(path, {});
-        }
-        const std::string report = std::to_string(raised.code) + "\n" + raised.message;
-        static_cast<void>(write(pipeEnds[1], report.data(), report.size()));
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-        report.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    child.closeInput();
+    const std::string report = child.readAll();
+    static_cast<void>(child.wait());
     const std::size_t newline = report.find('\n');
     if (newline == std::string::npos) {
         return Raised{-1, "the child reported nothing", {}};

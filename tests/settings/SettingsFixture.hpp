@@ -4,13 +4,13 @@
 #pragma once
 
 #include "settings/Settings.hpp"
+#include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 class SettingsFixture : public testing::Test {
@@ -18,18 +18,12 @@ protected:
     /// Writes text to a profile of the scratch directory and answers its path.
     std::filesystem::path writeProfile(const std::string& text, const std::string& name = "p.ini") {
         const std::filesystem::path path = scratch.path() / name;
-        std::ofstream(path, std::ios::binary) << text;
+        writeFile(path, text);
         return path;
     }
     /// Opens a profile holding text.
     quellon::Settings openWith(const std::string& text, const quellon::Options& options = {}) {
         return quellon::Settings::open(writeProfile(text), options);
-    }
-    /// The bytes of the file at path.
-    static std::string readFile(const std::filesystem::path& path) {
-        std::ostringstream text;
-        text << std::ifstream(path, std::ios::binary).rdbuf();
-        return text.str();
     }
 
     ScratchDirectory scratch{"quellon-settings-"};
