@@ -1,11 +1,13 @@
 // peers_report turns the RESULT lines that bench/run-peers collected into the comparison table:
 // one row per workload, one column per library, each cell the median of the rounds and its ratio
 // to ours. It prints the table, writes it as Markdown, and writes the scaling data with a gnuplot
-// script that draws it.
+// script that draws it. When ours was also run at another commit (library "baseline"), the table
+// shows it beside today's with the ratio of today's ours to it.
 //
 // Input lines: "<library> <workload> <size-MB or -> key=value ..." and the special lines
-// "file <size-MB> bytes=<n>" and "machine - - cores=<n> cpu=<words joined by _> rounds=<n>".
-// The whole-process timings of W0 come as "process <tool> - value=<ns>" and make a second table.
+// "file <size-MB> bytes=<n>", "machine - - cores=<n> cpu=<words joined by _> rounds=<n>" and
+// "reference - - baseline=<commit>". The whole-process timings of W0 come as
+// "process <tool> - value=<ns>" and make a second table, with the start-up floors beside them.
 //
 // Usage: peers_report <results> <markdown> <plot-data> <plot-script> <plot-png>
 #include <algorithm>
@@ -22,16 +24,25 @@
 namespace {
 
 /// The libraries in table order, with the names their programs report under.
+/// "baseline" is ours at another commit; "ratio" is not a library but the column of today's ours
+/// divided by the baseline.
 const std::vector<std::pair<std::string, std::string>> libraries = {
-    {"ours", "ours"},           {"inih", "inih"},          {"simpleini", "SimpleIni"},
-    {"iniparser", "iniparser"}, {"gkeyfile", "GKeyFile"},  {"qsettings", "QSettings"},
-    {"kconfig", "KConfig"},     {"memchr", "memchr floor"}};
+    {"ours", "ours"},          {"baseline", "ours at "},   {"ratio", "ours ÷ ours at "},
+    {"inih", "inih"},          {"simpleini", "SimpleIni"}, {"iniparser", "iniparser"},
+    {"gkeyfile", "GKeyFile"},  {"qsettings", "QSettings"}, {"kconfig", "KConfig"},
+    {"memchr", "memchr floor"}};
 
-/// The programs of the whole-process W0, in table order, with their command lines.
+/// The commit the baseline was built at, as the results name it.
+std::string baselineCommit;
+
+/// The programs of the whole-process W0, in table order, with their labels.
 const std::vector<std::pair<std::string, std::string>> processes = {
-    {"qconfig", "qconfig --file P get Section/Entry"},
-    {"git", "git config --file P --get Section.Entry"},
-    {"crudini", "crudini --get P Section Entry"}};
+    {"qconfig", "`qconfig --file P get Section/Entry`"},
+    {"qconfig-baseline", "the same, qconfig at "},
+    {"git", "`git config --file P --get Section.Entry`"},
+    {"crudini", "`crudini --get P Section Entry`"},
+    {"floor-cxx", "C++ floor: `int main() { return 0; }` linked with libstdc++"},
+    {"floor-c", "C floor: the same program in C"}};
 
 const std::vector<std::string> sizes = {"1", "10", "100"};
 
@@ -109,6 +120,10 @@ Results readResults(const char* path, std::map<std::string, std::string>& machin
             machine = fields;
             continue;
         }
+        if (library == "reference") {
+            baselineCommit = fields["baseline"];
+            continue;
+        }
         if (library == "file") {
             fileBytes[workload] = std::atof(fields["bytes"].c_str());
             continue;
@@ -143,10 +158,12 @@ std::string number(double value) {
     return text;
 }
 
-/// One row of the table: a label and one cell per shown library.
+/// One row of the table: a label and one cell per shown library, with the figures of ours and of
+/// the baseline that the ratio column divides.
 struct Row {
     std::string label;
     std::vector<std::string> cells;
+    std::map<std::string, double> raw;
 };
 
 class TableBuilder {
@@ -167,18 +184,19 @@ public:
     /// A time row: each cell the median and its ratio to ours.
     Row timeRow(const std::string& label, const std::string& workload, const std::string& size,
                 double scale) const {
-        Row row{label, {}};
+        Row row{label, {}, {}};
         const double ours = value("ours", workload, size, scale);
         for (const std::string& library : shown_) {
             row.cells.push_back(timeCell(library, workload, size, scale, ours) +
                                 problemMark(library, workload, size));
+            row.raw[library] = value(library, workload, size, scale);
         }
-        return row;
+        return withRatio(row);
     }
 
     /// A row of one field of the save workload, shown as yes or no.
     Row flagRow(const std::string& label, const std::string& field) const {
-        Row row{label, {}};
+        Row row{label, {}, {}};
         for (const std::string& library : shown_) {
             const auto found = results_.find(seriesKey(library, "save", "10"));
             std::string cell = "–";
@@ -193,44 +211,47 @@ public:
     /// A row for one of our workloads only, with its ratio to one of our other workloads.
     Row oursRow(const std::string& label, const std::string& workload, const std::string& size,
                 const std::string& baseWorkload) const {
-        Row row{label, {}};
-        const double ours = value("ours", workload, size);
-        const double base = value("ours", baseWorkload, size);
+        Row row{label, {}, {}};
         for (const std::string& library : shown_) {
+            const double own = value(library, workload, size);
+            const double base = value(library, baseWorkload, size);
             std::string cell = "–";
-            if (library == "ours" && !std::isnan(ours)) {
-                cell = number(ours);
+            if ((library == "ours" || library == "baseline") && !std::isnan(own)) {
+                cell = number(own);
                 if (!baseWorkload.empty() && !std::isnan(base) && base > 0) {
-                    cell += " (" + number(ours / base) + "× our W2)";
+                    cell += " (" + number(own / base) + "× its W2)";
                 }
                 cell += problemMark(library, workload, size);
+                row.raw[library] = own;
             }
             row.cells.push_back(cell);
         }
-        return row;
+        return withRatio(row);
     }
 
     /// The growth of the load time from one size to the next.
     Row growthRow(const std::string& label, const std::string& from, const std::string& to) const {
-        Row row{label, {}};
+        Row row{label, {}, {}};
         for (const std::string& library : shown_) {
             const double a = value(library, "load", from);
             const double b = value(library, "load", to);
-            row.cells.push_back(std::isnan(a) || std::isnan(b) || a <= 0 ? "–"
-                                                                         : number(b / a) + "×");
+            const bool known = !std::isnan(a) && !std::isnan(b) && a > 0;
+            row.cells.push_back(known ? number(b / a) + "×" : "–");
+            row.raw[library] = known ? b / a : std::nan("");
         }
-        return row;
+        return withRatio(row);
     }
 
     /// Peak resident growth during the load of the largest file, in MB and times its size.
     Row memoryRow(const std::string& label, const std::string& size) const {
-        Row row{label, {}};
+        Row row{label, {}, {}};
         const auto bytes = fileBytes_.find(size);
         for (const std::string& library : shown_) {
             const auto found = results_.find(seriesKey(library, "load", size));
             std::string cell = "–";
             if (found != results_.end() && !found->second.rssKb.empty()) {
                 const double mb = median(found->second.rssKb) * 1024 / 1e6;
+                row.raw[library] = mb;
                 cell = number(mb);
                 if (bytes != fileBytes_.end() && bytes->second > 0) {
                     cell += " (" + number(mb * 1e6 / bytes->second) + "× file)";
@@ -238,10 +259,27 @@ public:
             }
             row.cells.push_back(cell);
         }
-        return row;
+        return withRatio(row);
     }
 
 private:
+    /// Fills the ratio column, when shown, with today's ours divided by the baseline.
+    Row withRatio(Row row) const {
+        const auto column = std::find(shown_.begin(), shown_.end(), "ratio");
+        if (column == shown_.end()) {
+            return row;
+        }
+        const auto figure = [&](const char* library) {
+            const auto found = row.raw.find(library);
+            return found == row.raw.end() ? std::nan("") : found->second;
+        };
+        const double ours = figure("ours");
+        const double base = figure("baseline");
+        row.cells[static_cast<std::size_t>(column - shown_.begin())] =
+            std::isnan(ours) || std::isnan(base) || base <= 0 ? "–" : number(ours / base) + "×";
+        return row;
+    }
+
     /// The median and its ratio to ours; for a run that exceeded the time limit, the limit as a
     /// lower bound ("> ..."), or "load > N s" when loading the file alone exceeded it.
     std::string timeCell(const std::string& library, const std::string& workload,
@@ -253,14 +291,15 @@ private:
                 return "load > " + number(limit) + " s";
             }
             std::string cell = "> " + number(limit * 1e9 * scale);
-            if (!std::isnan(ours) && ours > 0 && library != "ours") {
+            if (!std::isnan(ours) && ours > 0 && library != "ours" && library != "baseline") {
                 cell += " (> " + number(limit * 1e9 * scale / ours) + "×)";
             }
             return cell;
         }
         const double v = value(library, workload, size, scale);
         std::string cell = std::isnan(v) ? "–" : number(v);
-        if (!std::isnan(v) && library != "ours" && !std::isnan(ours) && ours > 0) {
+        if (!std::isnan(v) && library != "ours" && library != "baseline" && !std::isnan(ours) &&
+            ours > 0) {
             cell += " (" + number(v / ours) + "×)";
         }
         return cell;
@@ -303,24 +342,31 @@ std::vector<Row> buildRows(const TableBuilder& table) {
     return rows;
 }
 
-/// The table of W0 as whole processes: one row per program, its median and its ratio to qconfig.
+/// "a ÷ b" as a ratio cell, "–" when either is missing or b is the same program as a.
+std::string ratioCell(double a, double b, bool same) {
+    return same || std::isnan(a) || std::isnan(b) || b <= 0 ? "–" : number(a / b) + "×";
+}
+
+/// The table of W0 as whole processes: one row per program, its median and its ratios to
+/// qconfig and to the C++ floor.
 std::vector<Row> processRows(const Results& results) {
     const auto timeOf = [&](const std::string& tool) {
         const auto found = results.find(seriesKey("process", tool, "-"));
         return found == results.end() ? std::nan("") : median(found->second.values) * 1e-6;
     };
     const double ours = timeOf("qconfig");
+    const double floor = timeOf("floor-cxx");
     std::vector<Row> rows;
-    for (const auto& [tool, command] : processes) {
+    for (const auto& [tool, label] : processes) {
         const double ms = timeOf(tool);
         if (std::isnan(ms)) {
             continue;
         }
-        std::string ratio = "–";
-        if (tool != "qconfig" && !std::isnan(ours) && ours > 0) {
-            ratio = number(ms / ours) + "×";
-        }
-        rows.push_back(Row{"`" + command + "`", {number(ms), ratio}});
+        const std::string shown = tool == "qconfig-baseline" ? label + baselineCommit : label;
+        rows.push_back(Row{shown,
+                           {number(ms), ratioCell(ms, ours, tool == "qconfig"),
+                            ratioCell(ms, floor, tool == "floor-cxx")},
+                           {}});
     }
     return rows;
 }
@@ -332,6 +378,9 @@ std::vector<std::string> shownLibraries(const Results& results) {
         const auto found = results.lower_bound(prefix);
         if (found != results.end() && found->first.compare(0, prefix.size(), prefix) == 0) {
             shown.push_back(program);
+            if (program == "baseline") {
+                shown.push_back("ratio");
+            }
         }
     }
     return shown;
@@ -340,7 +389,7 @@ std::vector<std::string> shownLibraries(const Results& results) {
 std::string displayName(const std::string& program) {
     for (const auto& [name, display] : libraries) {
         if (name == program) {
-            return display;
+            return program == "baseline" || program == "ratio" ? display + baselineCommit : display;
         }
     }
     return program;
@@ -405,9 +454,17 @@ void printMarkdown(std::ostream& out, const std::vector<std::string>& header,
 std::string machineLine(std::map<std::string, std::string> machine) {
     std::string cpu = machine["cpu"];
     std::replace(cpu.begin(), cpu.end(), '_', ' ');
-    return "Machine: " + machine["cores"] + " cores" + (cpu.empty() ? "" : ", " + cpu) +
-           "; median of " + machine["rounds"] +
-           " rounds, libraries run alternately; ratio = library ÷ ours (above 1: ours is faster).";
+    std::string line = "Machine: " + machine["cores"] + " cores" + (cpu.empty() ? "" : ", " + cpu) +
+                       "; median of " + machine["rounds"] +
+                       " rounds, libraries run alternately; ratio = library ÷ ours (above 1: ours "
+                       "is faster).";
+    if (!baselineCommit.empty()) {
+        line +=
+            " Ours at " + baselineCommit +
+            ": the same programs built at that commit, run in the same rounds; ours ÷ ours at " +
+            baselineCommit + " below 1: today's is faster.";
+    }
+    return line;
 }
 
 /// The scaling data: one line per size, load time [ms] and lookup time [ns] per library.
@@ -503,13 +560,16 @@ int main(int argc, char** argv) {
     const std::vector<Row> wholeProcess = processRows(results);
     if (!wholeProcess.empty()) {
         const std::vector<std::string> processHeader = {"W0 as a whole process, 16 KB",
-                                                        "median [ms]", "ratio to qconfig"};
+                                                        "median [ms]", "ratio to qconfig",
+                                                        "ratio to the C++ floor"};
         std::cout << '\n';
         printPlain(std::cout, processHeader, wholeProcess);
         markdown << '\n';
         printMarkdown(markdown, processHeader, wholeProcess);
     }
-    writePlotData(argv[3], table, shown);
-    writePlotScript(argv[4], argv[3], argv[5], shown);
+    std::vector<std::string> plotted = shown;
+    plotted.erase(std::remove(plotted.begin(), plotted.end(), "ratio"), plotted.end());
+    writePlotData(argv[3], table, plotted);
+    writePlotScript(argv[4], argv[3], argv[5], plotted);
     return 0;
 }
