@@ -18,6 +18,10 @@ public:
 
     /// True for the blanks that surround names and values: space and tab.
     [[nodiscard]] static bool isBlank(char c) { return c == ' ' || c == '\t'; }
+    /// True for a trimmed line that is blank or a comment.
+    [[nodiscard]] static bool isBlankOrComment(std::string_view trimmed) {
+        return trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#';
+    }
     /// text without the blanks at either end.
     [[nodiscard]] static std::string_view trim(std::string_view text);
     /// Reads a header from a trimmed line that begins with "[": Valid with name set to the
