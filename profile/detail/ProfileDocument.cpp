@@ -31,9 +31,8 @@ bool isBareHeader(std::string_view trimmed) {
 
 ProfileDocument::ProfileDocument(std::unique_ptr<char[]> text, std::size_t size)
     : text_(std::move(text))
-    , size_(size)
     , serializedSize_(size) {
-    ProfileParser(*this).parse();
+    ProfileParser(*this, size).parse();
 }
 
 std::optional<std::string_view> ProfileDocument::value(std::string_view section,

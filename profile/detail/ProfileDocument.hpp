@@ -263,7 +263,6 @@ private:
     [[nodiscard]] bool isRemovedCopy(std::string_view line, std::uint32_t& section) const;
 
     std::unique_ptr<char[]> text_;
-    std::size_t size_ = 0;
     std::size_t prefix_ = 0; // bytes of a byte-order mark before the first line
     std::string added_;
     std::vector<Record> records_;

@@ -17,10 +17,10 @@ std::size_t endOf(const LineScanner::Line& line) {
 } // namespace
 
 void ProfileParser::parse() {
-    if (document_.size_ == 0) {
+    if (size_ == 0) {
         return;
     }
-    LineScanner scanner(document_.text_.get(), document_.size_);
+    LineScanner scanner(text_, size_);
     document_.prefix_ = scanner.prefix();
     reserve(scanner.estimate());
     for (TextLine line{}; scanner.next(line);) {
@@ -38,8 +38,7 @@ void ProfileParser::reserve(const LineScanner::Estimate& estimate) {
 }
 
 void ProfileParser::addLine(const TextLine& line) {
-    const std::string_view trimmed =
-        ProfileSyntax::trim({document_.text_.get() + line.start, line.length});
+    const std::string_view trimmed = ProfileSyntax::trim({text_ + line.start, line.length});
     if (ProfileSyntax::isBlankOrComment(trimmed)) {
         addPassive(line);
         return;

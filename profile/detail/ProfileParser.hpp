@@ -9,6 +9,7 @@
 #include "profile/detail/PrefetchQueue.hpp"
 #include "profile/detail/ProfileDocument.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,11 @@ namespace vos {
 
 class ProfileParser {
 public:
-    /// A parser that fills document, which holds its text and nothing else yet.
-    explicit ProfileParser(ProfileDocument& document)
-        : document_(document) {}
+    /// A parser that fills document, which holds its text, size bytes, and nothing else yet.
+    ProfileParser(ProfileDocument& document, std::size_t size)
+        : document_(document)
+        , text_(document.text_.get())
+        , size_(size) {}
     ProfileParser(const ProfileParser&) = delete;
     ProfileParser& operator=(const ProfileParser&) = delete;
 
@@ -71,6 +74,8 @@ private:
     void finish(const LineScanner& scanner);
 
     ProfileDocument& document_;
+    const char* text_; // the document's text
+    std::size_t size_;
     std::size_t sectionsExpected_ = 0;       // the scanner's estimate of the sections
     std::uint32_t current_ = NoSection;      // the section being parsed
     std::uint64_t currentHash_ = 0;          // the hash of its name
