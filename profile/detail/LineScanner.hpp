@@ -1,5 +1,5 @@
-// LineScanner cuts the text of a profile file into lines, for ProfileDocument to parse: it skips
-// a byte-order mark, finds each line's end (LF, CRLF or a lone CR) and notes the file's first line
+// LineScanner cuts the text of a profile file into lines, for ProfileParser to read: it skips a
+// byte-order mark, finds each line's end (LF, CRLF or a lone CR) and notes the file's first line
 // ending. It also carries the devices that keep this fast: hints about the whole text that spare
 // searches on every line, and upper bounds from which the model is sized once. It reads a text its
 // caller owns and keeps alive; not locked, each scanner serves one parse.

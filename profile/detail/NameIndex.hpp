@@ -1,5 +1,5 @@
-// NameIndex is an open-addressing hash table from a name's hash to a small number (a line or a
-// section of a ProfileDocument, which owns the index). It stores no names: find() asks the caller
+// NameIndex is an open-addressing hash table from a name's hash to a small number (a record or
+// a section of a ProfileDocument, which owns the index). It stores no names: find() asks the caller
 // to confirm each candidate, so one table serves any kind of key. A slot takes 8 bytes; the table
 // is sized to what it holds (not to a power of two), and it comes from zero-filled memory, so
 // capacity reserved but never reached costs no resident memory. Not locked; its owner's lock

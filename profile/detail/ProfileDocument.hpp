@@ -2,20 +2,19 @@
 // section header, per entry and per run of the lines between them that take no part in lookups
 // (blank lines, comments, duplicates, other lines), the sections, and hash indexes from section
 // and entry names to them. It keeps every byte so that unchanged lines are written back as they
-// were, at a cost per record rather than per line. The lines of the format (profile/OProfile.hpp)
-// come from a LineScanner; the speed devices of parsing sit in it, in NameIndex and in a
-// PrefetchQueue. Owned by OProfile; not locked, its owner serialises all calls. Names and values
-// passed in must already be trimmed and storable (see ProfileSyntax).
+// were, at a cost per record rather than per line. A ProfileParser builds it from the text, with
+// the speed devices of parsing (LineScanner, PrefetchQueue); NameIndex keeps its lookups fast.
+// Owned by OProfile; not locked, its owner serialises all calls. Names and values passed in must
+// already be trimmed and storable (see ProfileSyntax).
 #pragma once
 
 #include "profile/detail/LineScanner.hpp"
 #include "profile/detail/NameIndex.hpp"
-#include "profile/detail/PrefetchQueue.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
+#include "profile/detail/RunLines.hpp"
 #include "runtime/CaseFold.hpp"
 #include "runtime/ProfileName.hpp"
 
-#include <algorithm>
 #include <compare>
 #include <cstdint>
 #include <memory>
@@ -52,17 +51,17 @@ public:
     template <typename Visit>
     void forEachValue(std::string_view section, std::string_view entry, Visit visit) const {
         const std::uint32_t id = findSection(section);
-        const std::uint32_t first = id == NoSection ? NoLine : findEntry(id, entry);
-        if (first == NoLine) {
+        const std::uint32_t first = id == NoSection ? NoRecord : findEntry(id, entry);
+        if (first == NoRecord) {
             return;
         }
-        visit(ProfileSyntax::entryValue(lineText(first)));
-        if (!lines_[first].duplicated) {
+        visit(ProfileSyntax::entryValue(recordText(first)));
+        if (!records_[first].duplicated) {
             return;
         }
-        forEachRecordOf(id, [&](std::uint32_t line) {
-            if (lines_[line].kind == Passive) {
-                forEachCopy(lineText(line), id, entry, visit);
+        forEachRecordOf(id, [&](std::uint32_t record) {
+            if (records_[record].kind == Passive) {
+                forEachCopy(recordText(record), id, entry, visit);
             }
         });
     }
@@ -71,7 +70,7 @@ public:
     template <typename Visit>
     void forEachSection(Visit visit) const {
         for (const Section& section : sections_) {
-            if (section.header != NoLine) {
+            if (section.header != NoRecord) {
                 visit(sectionName(section));
             }
         }
@@ -83,9 +82,9 @@ public:
         if (id == NoSection) {
             return;
         }
-        forEachRecordOf(id, [&](std::uint32_t line) {
-            if (lines_[line].kind == Entry) {
-                visit(entryNameOf(line));
+        forEachRecordOf(id, [&](std::uint32_t record) {
+            if (records_[record].kind == Entry) {
+                visit(entryNameOf(record));
             }
         });
     }
@@ -111,25 +110,22 @@ public:
                                                      std::string_view value) const;
 
 private:
+    friend class ProfileParser;
+
     enum Kind : std::uint8_t { Passive, Header, Entry, Removed };
     using Ending = LineScanner::Ending;
-    using TextLine = LineScanner::Line;
-    /// No record: the end of the file, or the start when a line goes in before every record.
-    static constexpr std::uint32_t NoLine = UINT32_MAX;
+    /// No record: the end of the file, or the start when a record goes in before every record.
+    static constexpr std::uint32_t NoRecord = UINT32_MAX;
     /// No section: the owner of passive records and of lines after a malformed header.
     static constexpr std::uint32_t NoSection = UINT32_MAX;
     /// The split of a section's anchor that means "after the whole record".
     static constexpr std::uint32_t WholeRecord = UINT32_MAX;
-    /// The section index is sized for the expected count once this many sections are parsed:
-    /// a file of many sections builds it without growing it, while one of a few sections and
-    /// many "[" (repeated headers, values) takes no table sized for them.
-    static constexpr std::uint32_t SectionsBeforeReserve = 1024;
 
     /// One record: its text (in the original bytes or in added_), what it is, and its section.
     /// A Passive record holds a run of lines: its text spans them with the line endings between
     /// them, and ending is the ending of its last line. duplicated marks an entry of which the
     /// file holds further copies (inside Passive runs) that its removal takes away too.
-    struct Line {
+    struct Record {
         std::uint64_t offset : 56;
         std::uint64_t kind : 2;
         std::uint64_t ending : 2;
@@ -140,7 +136,7 @@ private:
     };
     /// A section: its name (in sectionNames_, each name followed by a NUL; a copy, so that a
     /// lookup finds the names of many sections close together instead of one cache miss per
-    /// header line), its first header (NoLine once removeSection() took the section away), and
+    /// header line), its first header (NoRecord once removeSection() took the section away), and
     /// where a new entry goes: after the record anchor, or inside it after anchorSplit bytes
     /// when the last entry of the section is a duplicate within a Passive run. No hash is kept:
     /// it is recomputed for changes. 20 bytes: a file of a million tiny sections. The names
@@ -160,42 +156,14 @@ private:
         friend auto operator<=>(const HeaderLink&, const HeaderLink&) = default;
     };
 
-    /// A line parsed but not yet given a record: an entry whose index slot is being fetched, or
-    /// a run of passive lines between such entries.
-    struct PendingLine {
-        TextLine text;
-        bool entry;
-        std::uint64_t hash;
-        std::string_view name;
-    };
-
-    void parse();
-    /// Sizes the records, sections and entry index once for what the text can hold.
-    void reserve(const LineScanner::Estimate& estimate);
-    /// Takes in a line of the original text.
-    void addLine(const TextLine& line);
-    /// Adds the record of a "[" line: the header of its section, or a malformed passive line.
-    void addHeader(std::string_view trimmed, const TextLine& line);
-    /// Queues an entry line of the current section while its index slot is fetched;
-    /// addPendingLines() tells it from a duplicate and gives it its record.
-    void addEntry(std::string_view name, const TextLine& line);
-    /// Adds a passive line: queued behind pending entries, else joined to the last record.
-    void addPassive(const TextLine& line);
-    /// Joins the passive line to the last record when that is a run it continues, else adds a
-    /// record for it.
-    void appendPassive(const TextLine& line);
-    /// Gives every pending line its record in file order, indexing entries as it goes.
-    void addPendingLines();
-    void addPendingEntry(const PendingLine& entry);
-
     /// Calls visit(record) for every record below each header of the section, in file order.
     template <typename Visit>
     void forEachRecordOf(std::uint32_t section, Visit visit) const {
-        for (std::uint32_t header = sections_[section].header; header != NoLine;
+        for (std::uint32_t header = sections_[section].header; header != NoRecord;
              header = nextHeader(header)) {
-            for (std::uint32_t line = next(header); line != NoLine && lines_[line].kind != Header;
-                 line = next(line)) {
-                visit(line);
+            for (std::uint32_t record = next(header);
+                 record != NoRecord && records_[record].kind != Header; record = next(record)) {
+                visit(record);
             }
         }
     }
@@ -205,18 +173,17 @@ private:
     template <typename Visit>
     void forEachCopy(std::string_view run, std::uint32_t section, std::string_view entry,
                      Visit visit) const {
-        for (std::size_t at = 0; at <= run.size();) {
-            const std::size_t end = std::min(run.find_first_of("\r\n", at), run.size());
-            const std::string_view line = run.substr(at, end - at);
-            const std::string_view trimmed = ProfileName::trim(line);
+        RunLines lines(run);
+        for (RunLines::Line line{}; lines.next(line);) {
+            const std::string_view trimmed = ProfileName::trim(line.text);
             if (!trimmed.empty() && trimmed.front() == '[' && !isOwnHeader(trimmed, section)) {
                 return;
             }
-            const std::size_t valueStart = ProfileSyntax::matchEntry(line, entry);
-            if (valueStart != std::string_view::npos && line.find('\0') == std::string_view::npos) {
-                visit(ProfileSyntax::decodeValue(line.substr(valueStart)));
+            const std::size_t valueStart = ProfileSyntax::matchEntry(line.text, entry);
+            if (valueStart != std::string_view::npos &&
+                line.text.find('\0') == std::string_view::npos) {
+                visit(ProfileSyntax::decodeValue(line.text.substr(valueStart)));
             }
-            at = end + (run.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         }
     }
     /// True when the trimmed line is a valid header naming section: inside a run, a header that
@@ -225,16 +192,19 @@ private:
     /// True when nothing of the section is left but its headers and blank lines (and copies of
     /// removed entries, which are left out when the file is written).
     [[nodiscard]] bool holdsOnlyBlankLines(std::uint32_t section) const;
+    /// True when every line of the Passive record of section is blank, a removed copy or a bare
+    /// header repeating the section.
+    [[nodiscard]] bool isBlankRun(std::uint32_t record, std::uint32_t section) const;
 
-    [[nodiscard]] std::string_view lineText(std::uint32_t line) const;
-    [[nodiscard]] std::size_t recordEnd(const Line& record) const;
+    [[nodiscard]] std::string_view recordText(std::uint32_t record) const;
+    [[nodiscard]] std::size_t recordEnd(const Record& record) const;
     [[nodiscard]] std::string_view sectionName(const Section& section) const {
         return std::string_view(sectionNames_).substr(section.nameOffset, section.nameLength);
     }
-    /// Adds a section of that name, whose hash is given, with line as its first header;
-    /// returns its index.
-    std::uint32_t addSection(std::string_view name, std::uint32_t line, std::uint64_t hash);
-    [[nodiscard]] std::string_view entryNameOf(std::uint32_t line) const;
+    /// Adds a section of that name, whose hash is given, with the record header as its first
+    /// header; returns its index.
+    std::uint32_t addSection(std::string_view name, std::uint32_t header, std::uint64_t hash);
+    [[nodiscard]] std::string_view entryNameOf(std::uint32_t record) const;
     [[nodiscard]] std::uint32_t findSection(std::string_view name) const {
         return findSection(name, CaseFold::hash(name));
     }
@@ -244,8 +214,8 @@ private:
         std::size_t valueStart = 0;
         return findEntry(section, name, entryHash(section, name), valueStart);
     }
-    /// The line of the entry of that name and hash in section, or NoLine; valueStart is then the
-    /// offset of its value in the line.
+    /// The record of the entry of that name and hash in section, or NoRecord; valueStart is then
+    /// the offset of its value in the record's text.
     [[nodiscard]] std::uint32_t findEntry(std::uint32_t section, std::string_view name,
                                           std::uint64_t hash, std::size_t& valueStart) const;
     /// The hash of an entry name in section. It depends on the section's name, not its index,
@@ -253,33 +223,34 @@ private:
     [[nodiscard]] std::uint64_t entryHash(std::uint32_t section, std::string_view name) const {
         return CaseFold::hash(name, sectionHash(section));
     }
-    /// The hash of the section's name: recomputed, as it is needed only for changes (parsing
+    /// The hash of the section's name: recomputed, as it is needed only for changes (the parser
     /// keeps the current section's, lookups compute it from the name asked for).
     [[nodiscard]] std::uint64_t sectionHash(std::uint32_t section) const {
-        return section == current_ ? currentHash_ : CaseFold::hash(sectionName(sections_[section]));
+        return CaseFold::hash(sectionName(sections_[section]));
     }
     /// The key under which removedDuplicates_ holds the entry name of section.
     [[nodiscard]] static std::string duplicateKey(std::uint32_t section, std::string_view name);
 
-    /// The record after line in file order, or NoLine. Records of the parsed text follow each
+    /// The record after record in file order, or NoRecord. Records of the parsed text follow each
     /// other by index; those made later are linked.
-    [[nodiscard]] std::uint32_t next(std::uint32_t line) const;
-    /// The next header of the section whose header line is, or NoLine.
-    [[nodiscard]] std::uint32_t nextHeader(std::uint32_t line) const;
-    /// Makes line, a record made after parsing, follow after (NoLine: the start of the file).
-    void link(std::uint32_t after, std::uint32_t line);
-    /// Splits the Passive record line after split bytes of its text and line endings; the rest
+    [[nodiscard]] std::uint32_t next(std::uint32_t record) const;
+    /// The next header of the section whose header record is, or NoRecord.
+    [[nodiscard]] std::uint32_t nextHeader(std::uint32_t header) const;
+    /// Makes record, one made after parsing, follow after (NoRecord: the start of the file).
+    void link(std::uint32_t after, std::uint32_t record);
+    /// Splits the Passive record after split bytes of its text and line endings; the rest
     /// becomes a new record that follows it.
-    void splitRun(std::uint32_t line, std::size_t split);
+    void splitRun(std::uint32_t record, std::size_t split);
 
-    /// Stores text as the new text of line, which keeps its line ending.
-    void replaceText(std::uint32_t line, const std::string& text);
-    /// Adds a line holding text after line after (at the start when NoLine); returns its index.
-    std::uint32_t insertLine(std::uint32_t after, const std::string& text, Kind kind,
-                             std::uint32_t section);
+    /// Stores text as the new text of record, which keeps its line ending.
+    void replaceText(std::uint32_t record, const std::string& text);
+    /// Adds a record holding text after the record after (at the start when NoRecord); returns
+    /// its index.
+    std::uint32_t insertRecord(std::uint32_t after, const std::string& text, Kind kind,
+                               std::uint32_t section);
     /// Gives the last record, which has no line ending, the file's own; answers the record
     /// that now ends the file (the last line of a run split off from it).
-    std::uint32_t endLastLine(std::uint32_t line);
+    std::uint32_t endLastRecord(std::uint32_t record);
     /// Adds a section header at the end of the file; returns the new section's index.
     std::uint32_t appendSection(std::string_view name);
     void appendEntry(std::uint32_t section, std::string_view name, std::string_view value);
@@ -287,37 +258,29 @@ private:
     /// Copies the bytes of a Passive record to out, leaving out the copies of removed entries
     /// that it holds; section is the section its lines belong to, updated past a malformed
     /// header. Answers the new end of out.
-    char* copyRun(const Line& record, std::uint32_t& section, char* out) const;
+    char* copyRun(std::uint32_t record, std::uint32_t& section, char* out) const;
     /// True when line, inside a run, is a copy of an entry of section that was removed; a
     /// malformed header sets section to NoSection.
     [[nodiscard]] bool isRemovedCopy(std::string_view line, std::uint32_t& section) const;
 
     std::unique_ptr<char[]> text_;
-    std::size_t size_ = 0;
     std::size_t prefix_ = 0; // bytes of a byte-order mark before the first line
     std::string added_;
-    std::vector<Line> lines_;
+    std::vector<Record> records_;
     std::uint32_t parsed_ = 0; // records made from the text at parse; later ones are linked
-    std::vector<std::uint32_t> linkedNext_; // the record after each later record, or NoLine
+    std::vector<std::uint32_t> linkedNext_; // the record after each later record, or NoRecord
     std::unordered_map<std::uint32_t, std::uint32_t> insertedAfter_; // parsed record -> later
     // Sorted by header: 8 bytes per repeated header, where a map node would take several times
     // that (a file of a million repeated headers).
     std::vector<HeaderLink> repeatedHeaders_;
     std::unordered_set<std::string> removedDuplicates_; // entries whose copies are gone
-    std::uint32_t head_ = NoLine;
-    std::uint32_t tail_ = NoLine;
+    std::uint32_t head_ = NoRecord;
+    std::uint32_t tail_ = NoRecord;
     std::vector<Section> sections_;
     std::string sectionNames_;
     NameIndex sectionIndex_;
-    std::size_t sectionsExpected_ = 0; // while parsing: the scanner's estimate of the sections
     NameIndex entryIndex_;
     Ending newline_ = LineScanner::Lf;
-    std::uint32_t current_ = NoSection;      // the section being parsed
-    std::uint64_t currentHash_ = 0;          // the hash of its name
-    std::vector<std::uint32_t> lastHeaders_; // while parsing: each section's latest header
-    // While parsing, entries wait here until their slots have been fetched in the background:
-    // one cache miss per entry, overlapped with the parsing of the lines after it.
-    PrefetchQueue<PendingLine, 32> pending_;
     bool modified_ = false;
     std::size_t serializedSize_ = 0;
 };

@@ -16,6 +16,10 @@ public:
     /// What a line that begins with "[" turned out to be.
     enum class Header { Valid, Malformed };
 
+    /// True for a trimmed line that is blank or a comment.
+    [[nodiscard]] static bool isBlankOrComment(std::string_view trimmed) {
+        return trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#';
+    }
     /// Reads a header from a trimmed line that begins with "[": Valid with name set to the
     /// section name, or Malformed.
     [[nodiscard]] static Header parseHeader(std::string_view trimmed, std::string_view& name);

@@ -156,7 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"copies_in_a_repeated_section_go_too", "[s]\na=1\n[t]\na=1\n[s]\na=2\n",
                    [](auto& d) { d.remove("s", "a"); }, "[s]\n[t]\na=1\n[s]\n"},
         ChangeCase{"copies_holding_a_nul_are_kept", std::string("[s]\na=1\na=\0\n", 12),
-                   [](auto& d) { d.remove("s", "a"); }, std::string("[s]\na=\0\n", 8)}),
+                   [](auto& d) { d.remove("s", "a"); }, std::string("[s]\na=\0\n", 8)},
+        ChangeCase{"removal_takes_crlf_copies_out_of_the_runs",
+                   "[s]\r\na=1\r\n;c\r\nA = 2\r\nb=1\r\n\r\na=3\r\n[t]\r\na=4\r\n",
+                   [](auto& d) { d.remove("s", "a"); }, "[s]\r\n;c\r\nb=1\r\n\r\n[t]\r\na=4\r\n"},
+        ChangeCase{"removal_takes_lone_cr_copies_out_of_the_runs",
+                   "[s]\ra=1\r;c\rA = 2\rb=1\r\ra=3\r[t]\ra=4\r",
+                   [](auto& d) { d.remove("s", "a"); }, "[s]\r;c\rb=1\r\r[t]\ra=4\r"},
+        // The copy's line has no ending of its own; the line before keeps its CR LF.
+        ChangeCase{"removal_of_a_copy_ending_the_file_without_break", "[s]\r\na=1\r\n;c\r\na=2",
+                   [](auto& d) { d.remove("s", "a"); }, "[s]\r\n;c\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 /// A file whose section s repeats its header in a row: the repeats are kept inside runs.
@@ -205,8 +214,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "1|3", "a", [](auto& d) { EXPECT_TRUE(d.remove("s", "a")); },
                    "[s]\n[s]\n[bad\na=2\n[s]\n"},
         RepeatCase{"a_repeat_ends_the_file", "[s]\na=1\n[s]", "1", "a",
-                   [](auto& d) { EXPECT_TRUE(d.set("t", "b", "2")); },
-                   "[s]\na=1\n[s]\n[t]\nb=2\n"}),
+                   [](auto& d) { EXPECT_TRUE(d.set("t", "b", "2")); }, "[s]\na=1\n[s]\n[t]\nb=2\n"},
+        RepeatCase{"crlf_copies_are_read_and_removed",
+                   "[s]\r\na=1\r\n[s]\r\nA=2\r\nb=3\r\n[s]\r\na=4", "1|2|4", "a|b",
+                   [](auto& d) { EXPECT_TRUE(d.remove("s", "a")); },
+                   "[s]\r\n[s]\r\nb=3\r\n[s]\r\n"},
+        RepeatCase{"lone_cr_copies_are_read_and_removed", "[s]\ra=1\r[s]\rA=2\rb=3\r[s]\r", "1|2",
+                   "a|b", [](auto& d) { EXPECT_TRUE(d.remove("s", "a")); }, "[s]\r[s]\rb=3\r[s]\r"},
+        RepeatCase{"crlf_section_removal_takes_every_repeat",
+                   "[s]\r\n\r\n[S]\r\n[s]\r\n[t]\r\nx=1\r\n", "", "",
+                   [](auto& d) { EXPECT_TRUE(d.removeSection("s")); }, "[t]\r\nx=1\r\n"},
+        RepeatCase{"lone_cr_section_removal_takes_every_repeat", "[s]\r\r[S]\r[s]\r[t]\rx=1\r", "",
+                   "", [](auto& d) { EXPECT_TRUE(d.removeSection("s")); }, "[t]\rx=1\r"},
+        RepeatCase{"a_crlf_repeat_with_a_comment_keeps_the_section", "[s]\r\n\r\n[s] ;k\r\n[t]\r\n",
+                   "", "", [](auto& d) { EXPECT_FALSE(d.removeSection("s")); },
+                   "[s]\r\n\r\n[s] ;k\r\n[t]\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileRuns, RepeatedHeadersListTheirEntriesInFileOrder) {
