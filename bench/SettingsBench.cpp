@@ -1,8 +1,13 @@
-// What the settings library's typed reads cost over the raw key stack on the same profile: per
-// call, get<int> and get<std::string> against openKey("Section/Entry") on the root key,
-// getStringValue and the conversion to an 8-bit text (and to an int). Both go through the same
-// configuration manager, loaded from the component beside the settings library.
+// What the settings library's typed reads cost over the raw key stack and over the raw profile
+// on the same profile: per call, get<int> and get<std::string> against openKey("Section/Entry")
+// on the root key, getStringValue and the conversion to an 8-bit text (and to an int), and
+// against OProfile::readString by section and entry (no registry, no keys) into a buffer, its
+// text (and the int read from it). The settings library and the key stack go through the same
+// configuration manager, loaded from the component beside the settings library; the raw profile
+// is the core's own, linked into this program.
 #include "settings/Settings.hpp"
+
+#include "profile/OProfile.hpp"
 
 #include "runtime/TextConversion.hpp"
 #include "runtime/XRegistryKey.hpp"
@@ -26,7 +31,8 @@ constexpr int sections = 1000;
 constexpr int entriesPerSection = 25;
 
 /// A generated profile of 25,000 entries in a temporary directory, removed with the object, and
-/// the keys "Section<i>/Entry<j>" that the reads visit in a scattered order.
+/// the keys "Section<i>/Entry<j>" that the reads visit in a scattered order, each also as its
+/// section and entry name.
 class Profile {
 public:
     Profile() {
@@ -45,8 +51,9 @@ public:
         }
         for (int i = 0; i < 4096; ++i) {
             const unsigned mixed = static_cast<unsigned>(i) * 2654435761u;
-            keys_.push_back("Section" + std::to_string(mixed % sections) + "/Entry" +
-                            std::to_string((mixed >> 16) % entriesPerSection));
+            sections_.push_back("Section" + std::to_string(mixed % sections));
+            entries_.push_back("Entry" + std::to_string((mixed >> 16) % entriesPerSection));
+            keys_.push_back(sections_.back() + "/" + entries_.back());
         }
     }
     ~Profile() {
@@ -58,10 +65,18 @@ public:
 
     [[nodiscard]] std::filesystem::path path() const { return directory_ / "bench.ini"; }
     [[nodiscard]] const std::string& key(std::size_t i) const { return keys_[i % keys_.size()]; }
+    [[nodiscard]] const char* section(std::size_t i) const {
+        return sections_[i % sections_.size()].c_str();
+    }
+    [[nodiscard]] const char* entry(std::size_t i) const {
+        return entries_[i % entries_.size()].c_str();
+    }
 
 private:
     std::filesystem::path directory_;
     std::vector<std::string> keys_;
+    std::vector<std::string> sections_;
+    std::vector<std::string> entries_;
 };
 
 const Profile& profile() {
@@ -109,6 +124,48 @@ void RawStackInt(benchmark::State& state) {
     }
 }
 BENCHMARK(RawStackInt);
+
+/// The raw profile: the generated profile opened read-only by the profile component itself.
+class RawProfile {
+public:
+    RawProfile() {
+        if (!profile_.open(profile().path().c_str(), vos::OProfile::TOption_ReadOnly)) {
+            throw std::runtime_error("cannot open the generated profile");
+        }
+    }
+
+    /// The text of the i-th key's entry, read by section and entry name.
+    [[nodiscard]] std::string text(std::size_t i) {
+        char buffer[64];
+        profile_.readString(profile().section(i), profile().entry(i), buffer, sizeof buffer,
+                            nullptr);
+        return buffer;
+    }
+
+private:
+    vos::OProfile profile_;
+};
+
+void RawProfileString(benchmark::State& state) {
+    RawProfile raw;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(raw.text(i++));
+    }
+}
+BENCHMARK(RawProfileString);
+
+void RawProfileInt(benchmark::State& state) {
+    RawProfile raw;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string text = raw.text(i++);
+        int value = -1;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(RawProfileInt);
 
 void SettingsGetString(benchmark::State& state) {
     const quellon::Settings settings =

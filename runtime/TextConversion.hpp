@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 /// Character-set codes of the conversions; the system character set is the only one.
 enum class TextEncoding : std::uint16_t { System = 9 };
@@ -31,4 +32,9 @@ StringToOUString(const String& text, TextEncoding encoding = CHARSET_SYSTEM);
 /// std::string.
 [[nodiscard]] inline std::string OUStringToUtf8(const rtl::OUString& text) {
     return OUStringToString(text).str();
+}
+
+/// The interface text of UTF-8 bytes: StringToOUString for code that works on std::string.
+[[nodiscard]] inline rtl::OUString Utf8ToOUString(std::string_view text) {
+    return StringToOUString(String(text));
 }

@@ -1,6 +1,7 @@
 #include "settings/FailureCause.hpp"
 
 #include "platform/FileLocation.hpp"
+#include "runtime/ProfileName.hpp"
 #include "runtime/TextConversion.hpp"
 
 #include <cerrno>
@@ -134,8 +135,7 @@ std::string nameRefusal(const char* kind, std::string_view name, const char* exc
     if (name.find(excluded) != std::string_view::npos) {
         return "the " + std::string(kind) + " name '" + shown + "' holds '" + excluded + "'";
     }
-    const std::size_t first = name.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
+    if (ProfileName::trim(name).empty()) {
         return "the " + std::string(kind) + " name is empty";
     }
     return "the " + std::string(kind) + " name '" + shown + "' begins with '[', ';' or '#'";

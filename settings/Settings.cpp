@@ -31,16 +31,6 @@ constexpr const char* configManagerImplementation = ComponentNames::configManage
 constexpr const char* userConfigManagerImplementation =
     ComponentNames::specialConfigManagerImplementation;
 
-/// The interface text of 8-bit text.
-rtl::OUString wide(std::string_view text) {
-    return StringToOUString(String(text));
-}
-
-/// The 8-bit text of an interface text.
-std::string narrow(const rtl::OUString& text) {
-    return OUStringToString(text).str();
-}
-
 /// A new instance of the implementation from the component's factory; raises Error when the
 /// component has none. What the factory raises passes.
 XInterfaceRef createManager(const ComponentLibrary& library, const char* implementation) {
@@ -51,6 +41,21 @@ XInterfaceRef createManager(const ComponentLibrary& library, const char* impleme
         throw Error(library.path() + " offers no " + implementation, ENOTSUP, library.path());
     }
     return factory->createInstance();
+}
+
+/// The subscription of listener to source: ending it stops the listener's deliveries and, while
+/// source lives (it is held weakly), takes the listener off it with remove(source, listener).
+template <class Source, class Listener, class Remove>
+Subscription subscription(const Reference<Source>& source, const Reference<Listener>& listener,
+                          Remove remove) {
+    const usr::WeakReference<Source> weak(source);
+    return Subscription([listener, weak, remove] {
+        listener->deactivate();
+        const Reference<Source> alive = weak.get();
+        if (alive.is()) {
+            remove(*alive, listener);
+        }
+    });
 }
 
 /// Calls visit(name) for every name of names, each of which ends with a NUL byte.
@@ -102,7 +107,7 @@ Settings::State::State(std::shared_ptr<const ComponentLibrary> component,
     , config(instance, USR_QUERY)
     , checked(instance, USR_QUERY)
     , entries(instance, USR_QUERY)
-    , file(registry.is() ? narrow(registry->getURL()) : std::string())
+    , file(registry.is() ? OUStringToUtf8(registry->getURL()) : std::string())
     , readOnly(registry.is() && registry->isReadOnly()) {
     if (!registry.is() || !registry->isValid() || !config.is() || !checked.is() || !entries.is()) {
         throw Error(library->path() + " gave no open configuration manager with a checked flush",
@@ -144,7 +149,7 @@ Settings Settings::open(const std::filesystem::path& file, const Options& option
     }
     const std::string path = file.string();
     try {
-        registry->open(wide(path), options.readOnly(), options.create());
+        registry->open(Utf8ToOUString(path), options.readOnly(), options.create());
     } catch (const InvalidRegistryException&) {
         const XCheckedFlushRef checked(manager, USR_QUERY);
         throw FailureCause::openFailure(path, options.create(), options.readOnly(),
@@ -253,15 +258,10 @@ std::vector<Entry> Settings::entries(std::string_view section) const {
 
 Subscription Settings::onChange(std::string_view name, ChangeCallback callback) {
     const Reference<ChangeListener> listener = ChangeListener::create(std::move(callback));
-    const rtl::OUString key = wide(name);
+    const rtl::OUString key = Utf8ToOUString(name);
     state_->config->addPropertyChangeListener(key, listener);
-    const usr::WeakReference<XConfigManager> manager(state_->config);
-    return Subscription([listener, manager, key] {
-        listener->deactivate();
-        const XConfigManagerRef config = manager.get();
-        if (config.is()) {
-            config->removePropertyChangeListener(key, listener);
-        }
+    return subscription(state_->config, listener, [key](XConfigManager& config, const auto& ended) {
+        config.removePropertyChangeListener(key, ended);
     });
 }
 
@@ -273,13 +273,8 @@ Subscription Settings::onDirectoryChange(std::function<void()> callback) {
     }
     const Reference<DirectoryListener> listener = DirectoryListener::create(std::move(callback));
     broadcaster->addModifyListener(listener);
-    const usr::WeakReference<XModifyBroadcaster> manager(broadcaster);
-    return Subscription([listener, manager] {
-        listener->deactivate();
-        const XModifyBroadcasterRef source = manager.get();
-        if (source.is()) {
-            source->removeModifyListener(listener);
-        }
+    return subscription(broadcaster, listener, [](XModifyBroadcaster& source, const auto& ended) {
+        source.removeModifyListener(ended);
     });
 }
 
@@ -327,7 +322,7 @@ void Settings::setFailureHandler(FailureHandler handler) {
 }
 
 std::string Settings::resolve(std::string_view text) const {
-    return narrow(state_->config->substituteVariables(wide(text)));
+    return OUStringToUtf8(state_->config->substituteVariables(Utf8ToOUString(text)));
 }
 
 std::optional<std::filesystem::path> Settings::resolvedPath(const Key& key) const {

@@ -7,6 +7,7 @@
 
 #include "settings/FailureCause.hpp"
 
+#include "runtime/ComponentNames.hpp"
 #include "runtime/Exception.hpp"
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/TextConversion.hpp"
@@ -28,15 +29,6 @@ namespace qconfig {
 
 namespace {
 
-constexpr const char16_t* configManagerService = u"com.dorvik.quellon.config.ConfigManager";
-constexpr const char16_t* userConfigManagerService =
-    u"com.dorvik.quellon.config.SpecialConfigManager";
-
-/// The 8-bit text of an interface text.
-std::string narrow(const rtl::OUString& text) {
-    return OUStringToString(text).str();
-}
-
 /// A fixed-width text field of the version record up to its NUL (or its whole width).
 template <std::size_t N>
 std::string field(const char (&text)[N]) {
@@ -50,7 +42,7 @@ std::string signalName(int signal) {
 
 /// The message for an exception of the component library.
 std::string componentError(const Exception& error) {
-    const std::string message = narrow(error.Message);
+    const std::string message = OUStringToUtf8(error.Message);
     return "the component library reported an error" + (message.empty() ? "" : ": " + message);
 }
 
@@ -183,7 +175,8 @@ ExitStatus Application::runBatchLine(ProfileCommands& commands, std::string text
 XInterfaceRef Application::openProfile(HostServiceManager& manager, const CommandLine& line) {
     if (!line.file()) {
         try {
-            XInterfaceRef instance = manager.createInstance(userConfigManagerService);
+            XInterfaceRef instance = manager.createInstance(
+                rtl::OUString::createFromAscii(ComponentNames::specialConfigManagerService));
             if (instance.is()) {
                 return instance;
             }
@@ -195,13 +188,14 @@ XInterfaceRef Application::openProfile(HostServiceManager& manager, const Comman
                              "the component library offers no SpecialConfigManager");
     }
     const std::string& file = *line.file();
-    const XInterfaceRef instance = manager.createInstance(configManagerService);
+    const XInterfaceRef instance = manager.createInstance(
+        rtl::OUString::createFromAscii(ComponentNames::configManagerService));
     const XSimpleRegistryRef registry(instance, USR_QUERY);
     if (!registry.is()) {
         throw CommandFailure(ExitStatus::Failure, "the component library offers no ConfigManager");
     }
     try {
-        registry->open(StringToOUString(String(file)), line.readOnly(), line.create());
+        registry->open(Utf8ToOUString(file), line.readOnly(), line.create());
     } catch (const InvalidRegistryException&) {
         const XCheckedFlushRef checked(instance, USR_QUERY);
         const quellon::Error error = quellon::FailureCause::openFailure(
@@ -226,9 +220,9 @@ void Application::printVersion(const quellon::ComponentLibrary& library) {
 
 void Application::printServices(const HostServiceManager& manager) {
     for (const XRegistryKeyRef& implementation : manager.registry()->openKeys()) {
-        out_ << narrow(MemoryRegistryKey::lastPart(implementation->getKeyName())) << '\n';
+        out_ << OUStringToUtf8(MemoryRegistryKey::lastPart(implementation->getKeyName())) << '\n';
         for (const rtl::OUString& service : HostServiceManager::servicesOf(implementation)) {
-            out_ << "    " << narrow(service) << '\n';
+            out_ << "    " << OUStringToUtf8(service) << '\n';
         }
     }
 }

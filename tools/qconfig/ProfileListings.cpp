@@ -78,7 +78,7 @@ void ProfileListings::entries(const std::string& section, const std::string& pre
 
 void ProfileListings::printJson(std::string_view text) {
     std::string json;
-    JsonText::appendString(json, StringToOUString(String(text)));
+    JsonText::appendString(json, Utf8ToOUString(text));
     out_ << json;
 }
 

@@ -63,7 +63,7 @@ ExitStatus WatchCommand::run(const std::optional<std::string>& key) {
     std::ostringstream lines;
     const Reference<EventReporter> reporter = EventReporter::create(lines, "");
     for (const std::string& name : watchedNames(key, registry->getRootKey())) {
-        config->addPropertyChangeListener(StringToOUString(String(name)),
+        config->addPropertyChangeListener(Utf8ToOUString(name),
                                           reporter->asPropertyChangeListener());
     }
     const FileLocation profile = FileLocation::of(file);

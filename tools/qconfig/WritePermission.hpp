@@ -1,7 +1,7 @@
 // WritePermission probes whether qconfig may change its profile before the first change: not
 // opened read-only, and the folder of the file that the path finally names (symbolic links
 // followed) writable and searchable, so that a save can replace the file there. The folder is
-// probed once per run. Owned by ProfileCommands; used by one thread, not locked.
+// probed once per run. Owned by ProfileWrites; used by one thread, not locked.
 #pragma once
 
 #include <string>
