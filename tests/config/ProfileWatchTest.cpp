@@ -103,11 +103,15 @@ protected:
         writeEntry(*other, entryPath, value);
         other->flush();
     }
-    /// Writes text over the file in place, as an editor does: same inode, truncated.
+    /// Writes text over the file in place, as an editor does: same inode. The text goes over the
+    /// old bytes in one write before the file is cut to its length, so that the watch never
+    /// reads it empty between a truncation and the write (that read would report every entry
+    /// removed and then created again).
     static void rewriteInPlace(const std::string& path, const std::string& text) {
-        const int file = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+        const int file = ::open(path.c_str(), O_WRONLY);
         ASSERT_GE(file, 0);
         ASSERT_EQ(::write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ASSERT_EQ(::ftruncate(file, static_cast<off_t>(text.size())), 0);
         ::close(file);
     }
     /// Writes text to a new file and renames it over the profile.
