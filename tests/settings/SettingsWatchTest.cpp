@@ -174,10 +174,11 @@ TEST_F(SettingsWatch, SettingsDestroyedWhileItsWatchDeliversIsNeverUsedAfterward
 }
 
 TEST_F(SettingsWatch, CallbackMayTakeAnApplicationLockThatACallerOfTheSettingsHolds) {
-    Settings settings = Settings::open(file);
+    // What the callback uses outlives the Settings, whose end waits for a delivery under way.
     std::mutex application;
     std::promise<void> entered;
     Seen seen;
+    Settings settings = Settings::open(file);
     const Subscription subscription = settings.onChange("User/Name", [&](const Change& change) {
         entered.set_value();
         const std::lock_guard<std::mutex> lock(application);
@@ -222,8 +223,9 @@ TEST_F(SettingsWatch, CallbackMayDestroyItsOwnSettingsObject) {
 }
 
 TEST_F(SettingsWatch, OutsideChangesOfASectionNameTheirEntry) {
-    Settings settings = Settings::open(file);
+    // What the callback uses outlives the Settings, whose end waits for a delivery under way.
     Seen seen;
+    Settings settings = Settings::open(file);
     const Subscription subscription =
         settings.onChange(" user ", [&](const Change& change) { seen.add(change); });
     START_WATCH(settings, Delivery::direct);
