@@ -1,7 +1,7 @@
 #include "component/ServiceTable.hpp"
 
 #include "config/ConfigManager.hpp"
-#include "config/SpecialConfigManager.hpp"
+#include "config/UserConfigManager.hpp"
 #include "registry/INIManager.hpp"
 
 #include "runtime/XRegistryKey.hpp"

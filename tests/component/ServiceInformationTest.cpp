@@ -1,7 +1,7 @@
 // The service information of the six classes as one table: names, static forms, service support,
 // interface lookup and class descriptions.
 #include "config/ConfigManager.hpp"
-#include "config/SpecialConfigManager.hpp"
+#include "config/UserConfigManager.hpp"
 #include "registry/EntryKey.hpp"
 #include "registry/INIManager.hpp"
 #include "registry/RootKey.hpp"

@@ -2,7 +2,8 @@
 // that profile (base name "vantle" of the product "Ambrelo 5.2", see
 // vos::OProfile::getProfileName) and opens it for reading and writing, and it stays open until
 // the service manager is disposed or the object ends. Clients own it by counted references; it
-// adds no state, so ConfigManager's lock guards it.
+// adds no state, so ConfigManager's lock guards it. The file is named after what the class is for,
+// the user's own configuration manager.
 #pragma once
 
 #include "config/ConfigManager.hpp"

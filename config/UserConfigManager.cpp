@@ -1,4 +1,4 @@
-#include "config/SpecialConfigManager.hpp"
+#include "config/UserConfigManager.hpp"
 
 #include "profile/OProfile.hpp"
 #include "runtime/InvalidRegistryException.hpp"

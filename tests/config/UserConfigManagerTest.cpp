@@ -1,4 +1,4 @@
-#include "config/SpecialConfigManager.hpp"
+#include "config/UserConfigManager.hpp"
 #include "profile/OProfile.hpp"
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/WeakReference.hpp"
@@ -19,7 +19,7 @@ constexpr const char* ProfileBelowConfig = "Ambrelo 5.2/vantle.ini";
 
 // The user's configuration directory is taken from XDG_CONFIG_HOME and HOME, both set for the
 // test's span to directories below its own.
-class SpecialConfigManagerTest : public ConfigFixture {
+class UserConfigManagerTest : public ConfigFixture {
 protected:
     using SpecialRef = Reference<SpecialConfigManager>;
 
@@ -38,7 +38,7 @@ private:
     ScopedEnvironmentVariable home_{"HOME", homeDirectory()};
 };
 
-TEST_F(SpecialConfigManagerTest, OpensTheUsersProfile) {
+TEST_F(UserConfigManagerTest, OpensTheUsersProfile) {
     const std::string profile = writeUserProfile("[User]\nLanguage=1031\n");
     const SpecialRef manager = makeSpecial();
     EXPECT_TRUE(manager->isValid());
@@ -55,10 +55,10 @@ struct LocationCase {
     bool found;
 };
 
-class SpecialConfigManagerLocationTest : public SpecialConfigManagerTest,
+class UserConfigManagerLocationTest : public UserConfigManagerTest,
                                          public ::testing::WithParamInterface<LocationCase> {};
 
-TEST_P(SpecialConfigManagerLocationTest, FindsTheProfileOrFails) {
+TEST_P(UserConfigManagerLocationTest, FindsTheProfileOrFails) {
     const LocationCase& c = GetParam();
     std::optional<std::string> xdg = c.xdg;
     if (xdg && !xdg->empty() && xdg->front() == '/') {
@@ -89,11 +89,11 @@ const LocationCase LocationCases[] = {
     {"DirectoryInstead", "/xdg", "xdg/Ambrelo 5.2/vantle.ini/inner.ini", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, SpecialConfigManagerLocationTest,
+INSTANTIATE_TEST_SUITE_P(Table, UserConfigManagerLocationTest,
                          ::testing::ValuesIn(LocationCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SpecialConfigManagerTest, NothingIsOpenedOrMadeWhenTheLookupFindsNothing) {
+TEST_F(UserConfigManagerTest, NothingIsOpenedOrMadeWhenTheLookupFindsNothing) {
     const ScopedEnvironmentVariable xdg("XDG_CONFIG_HOME", std::nullopt);
     const ScopedEnvironmentVariable home("HOME", std::nullopt);
     const auto before = std::filesystem::current_path();
@@ -103,7 +103,7 @@ TEST_F(SpecialConfigManagerTest, NothingIsOpenedOrMadeWhenTheLookupFindsNothing)
     EXPECT_FALSE(std::filesystem::exists(before / "vantle.ini"));
 }
 
-TEST_F(SpecialConfigManagerTest, ClientsCannotOpenCloseOrDestroy) {
+TEST_F(UserConfigManagerTest, ClientsCannotOpenCloseOrDestroy) {
     const std::string profile = writeUserProfile("[A]\nx=1\n");
     const SpecialRef manager = makeSpecial();
     XSimpleRegistry& registry = *manager; // the registry view answers the same way
@@ -118,7 +118,7 @@ TEST_F(SpecialConfigManagerTest, ClientsCannotOpenCloseOrDestroy) {
     EXPECT_FALSE(manager->isReadOnly());
 }
 
-TEST_F(SpecialConfigManagerTest, DisposalOfTheServiceManagerClosesTheProfile) {
+TEST_F(UserConfigManagerTest, DisposalOfTheServiceManagerClosesTheProfile) {
     const std::string profile = writeUserProfile("[A]\nx=1\n");
     const SpecialRef manager = makeSpecial();
     const auto listener = makeListener();
@@ -137,7 +137,7 @@ TEST_F(SpecialConfigManagerTest, DisposalOfTheServiceManagerClosesTheProfile) {
     manager->flush();
 }
 
-TEST_F(SpecialConfigManagerTest, ReleasedManagerEndsAtOnceAndWritesItsProfile) {
+TEST_F(UserConfigManagerTest, ReleasedManagerEndsAtOnceAndWritesItsProfile) {
     const std::string profile = writeUserProfile("[A]\nx=1\n");
     SpecialRef manager = makeSpecial();
     writeEntry(*manager, "A/x", "2");
@@ -150,7 +150,7 @@ TEST_F(SpecialConfigManagerTest, ReleasedManagerEndsAtOnceAndWritesItsProfile) {
     serviceManager().dispose();
 }
 
-TEST_F(SpecialConfigManagerTest, ServiceInformation) {
+TEST_F(UserConfigManagerTest, ServiceInformation) {
     writeUserProfile("");
     const SpecialRef manager = makeSpecial();
     EXPECT_EQ(utf8(manager->getImplementationName()),
@@ -176,7 +176,7 @@ TEST_F(SpecialConfigManagerTest, ServiceInformation) {
     EXPECT_EQ(out.get(), static_cast<XSimpleRegistry*>(manager.get()));
 }
 
-TEST_F(SpecialConfigManagerTest, ProfileNameLookupOfTheProfileComponent) {
+TEST_F(UserConfigManagerTest, ProfileNameLookupOfTheProfileComponent) {
     char buffer[SpecialConfigManager::ProfilePathSize];
     EXPECT_FALSE(vos::OProfile::getProfileName(buffer, sizeof buffer, "vantle",
                                                SpecialConfigManager::ProfileLocation));
