@@ -28,7 +28,9 @@
 // locale, whatever the process's locale), std::vector<std::string> (';'-separated, escaped),
 // std::string and std::filesystem::path (read with its variables resolved, written as its text).
 // get(key, fallback) answers fallback for a missing entry and for a text that is no value of the
-// type; tryGet says which it was.
+// type; tryGet says which it was. The fallback's type decides the type read: get(key, 1) reads an
+// int, so on the text "1.25" it answers the fallback 1 (the text is no int), where
+// tryGet<int>(key) answers LookupFailure::invalid and get(key, 1.0) answers 1.25.
 //
 // Destruction saves the pending changes; when that save fails, the failure handler receives the
 // Error (by default it writes "quellon: cannot write FILE: CAUSE" to standard error).
