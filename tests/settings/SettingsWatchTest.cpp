@@ -292,3 +292,34 @@ TEST_F(SettingsWatch, QueuedBurstLosesAndReordersNothing) {
 }
 
 } // namespace
+
+TEST_F(SettingsWatch, AChangedDefaultThatTheUserDoesNotOverrideReachesTheCallbacks) {
+    const std::filesystem::path defaults =
+        writeProfile("[User]\nName=Default\nTheme=light\n", "defaults.ini");
+    for (const Delivery delivery : {Delivery::direct, Delivery::queued}) {
+        SCOPED_TRACE(delivery == Delivery::direct ? "direct" : "queued");
+        writeFile(defaults, "[User]\nName=Default\nTheme=light\n");
+        Seen seen;
+        Settings settings = Settings::open(file, quellon::Options().defaults(defaults));
+        const Subscription subscription =
+            settings.onChange("User", [&](const Change& change) { seen.add(change); });
+        START_WATCH(settings, delivery);
+        const Watchdog watchdog("a change of a defaults profile");
+        {
+            Settings administrator = Settings::open(defaults);
+            administrator.set("User/Name", "Overridden"); // the user's profile holds Name
+            administrator.set("User/Theme", "dark");
+            ASSERT_TRUE(administrator.flush());
+        }
+        if (delivery == Delivery::queued) {
+            ASSERT_TRUE(waitReadable(settings.pollDescriptor()));
+            while (seen.changes().empty()) {
+                settings.dispatch();
+            }
+        }
+        ASSERT_TRUE(seen.waitFor(1));
+        EXPECT_EQ(seen.changes(), (std::vector<Change>{{"User", "Theme", "light", "dark"}}));
+        EXPECT_EQ(settings.get("User/Theme", ""), "dark");
+        EXPECT_EQ(settings.get("User/Name", ""), "Ada");
+    }
+}
