@@ -26,6 +26,7 @@ Settings::State::State(std::shared_ptr<const ComponentLibrary> component,
     , defaults_(std::move(defaults))
     , locks_(defaults_.empty() ? nullptr : std::make_unique<DefaultLocks>(defaults_)) {
     for (const std::unique_ptr<ProfileLayer>& layer : defaults_) {
+        indexes_.push_back(std::make_unique<LayerIndex>(*layer));
         const Reference<LayerListener> locks = forwarder([this](const PropertyChangeEvent& event) {
             const std::string name = OUStringToUtf8(event.PropertyName);
             const std::size_t slash = name.find('/');
@@ -77,7 +78,13 @@ std::optional<std::string> Settings::State::text(const Key& key, std::size_t& la
     if (CaseFold::equal(ProfileName::trim(key.section()), DefaultLocks::section)) {
         return std::nullopt;
     }
+    const bool indexed = indexed_.load(std::memory_order_acquire);
     for (std::size_t i = 0; i < defaults_.size(); ++i) {
+        // The last layer is asked at once: its index would only say what its lookup says.
+        if (indexed && i + 1 < defaults_.size() &&
+            !indexes_[i]->mayHold(key.section(), key.entry())) {
+            continue;
+        }
         std::optional<std::string> found = defaults_[i]->text(key.section(), key.entry());
         if (found) {
             layer = i + 1;
@@ -129,6 +136,8 @@ Settings::State::forwarder(std::function<void(const PropertyChangeEvent&)> forwa
 
 void Settings::State::watch(Delivery delivery) {
     const std::lock_guard guard(mutex_);
+    // From now on the watcher may change the defaults' models, which the indexes do not follow.
+    indexed_.store(false, std::memory_order_release);
     if (ownedUser_) {
         startWatch(*ownedUser_, delivery);
     }

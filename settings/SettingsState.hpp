@@ -3,10 +3,12 @@
 // and their locks, and what must reach a user's profile made later (subscriptions, the watch,
 // the poll set). The Settings object owns it. The profiles lock themselves; mutex guards making
 // the user's profile and what it needs; the user's profile, once made, stays for the state's
-// life, so readers take it with one atomic load.
+// life, so readers take it with one atomic load. Until the first watch the defaults cannot
+// change, so a get passes a defaults layer that lacks the entry by its LayerIndex.
 #pragma once
 
 #include "settings/DefaultLocks.hpp"
+#include "settings/LayerIndex.hpp"
 #include "settings/LayerListener.hpp"
 #include "settings/PollSet.hpp"
 #include "settings/ProfileLayer.hpp"
@@ -89,6 +91,9 @@ private:
     std::atomic<ProfileLayer*> user_{nullptr};
     const std::vector<std::unique_ptr<ProfileLayer>> defaults_;
     const std::unique_ptr<DefaultLocks> locks_;
+    /// The entry names of each defaults layer, asked while no watch can change the layers.
+    std::vector<std::unique_ptr<LayerIndex>> indexes_;
+    std::atomic<bool> indexed_{true};
 
     std::mutex mutex_;
     /// What the user's profile gets when it is made, each with its test of whether it still

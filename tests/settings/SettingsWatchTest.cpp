@@ -296,11 +296,13 @@ TEST_F(SettingsWatch, QueuedBurstLosesAndReordersNothing) {
 TEST_F(SettingsWatch, AChangedDefaultThatTheUserDoesNotOverrideReachesTheCallbacks) {
     const std::filesystem::path defaults =
         writeProfile("[User]\nName=Default\nTheme=light\n", "defaults.ini");
+    const std::filesystem::path lower = writeProfile("[User]\nFont=Sans\n", "lower.ini");
     for (const Delivery delivery : {Delivery::direct, Delivery::queued}) {
         SCOPED_TRACE(delivery == Delivery::direct ? "direct" : "queued");
         writeFile(defaults, "[User]\nName=Default\nTheme=light\n");
         Seen seen;
-        Settings settings = Settings::open(file, quellon::Options().defaults(defaults));
+        Settings settings =
+            Settings::open(file, quellon::Options().defaults(defaults).defaults(lower));
         const Subscription subscription =
             settings.onChange("User", [&](const Change& change) { seen.add(change); });
         START_WATCH(settings, delivery);
@@ -309,17 +311,20 @@ TEST_F(SettingsWatch, AChangedDefaultThatTheUserDoesNotOverrideReachesTheCallbac
             Settings administrator = Settings::open(defaults);
             administrator.set("User/Name", "Overridden"); // the user's profile holds Name
             administrator.set("User/Theme", "dark");
+            administrator.set("User/Font", "Mono"); // a new entry above the lower layer's
             ASSERT_TRUE(administrator.flush());
         }
         if (delivery == Delivery::queued) {
             ASSERT_TRUE(waitReadable(settings.pollDescriptor()));
-            while (seen.changes().empty()) {
+            while (seen.changes().size() < 2) {
                 settings.dispatch();
             }
         }
-        ASSERT_TRUE(seen.waitFor(1));
-        EXPECT_EQ(seen.changes(), (std::vector<Change>{{"User", "Theme", "light", "dark"}}));
+        ASSERT_TRUE(seen.waitFor(2));
+        EXPECT_EQ(seen.changes(), (std::vector<Change>{{"User", "Theme", "light", "dark"},
+                                                       {"User", "Font", std::nullopt, "Mono"}}));
         EXPECT_EQ(settings.get("User/Theme", ""), "dark");
+        EXPECT_EQ(settings.get("User/Font", ""), "Mono");
         EXPECT_EQ(settings.get("User/Name", ""), "Ada");
     }
 }
