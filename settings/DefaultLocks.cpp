@@ -24,7 +24,7 @@ DefaultLocks::DefaultLocks(const std::vector<std::unique_ptr<ProfileLayer>>& lay
     : layers_(layers) {
     for (const std::unique_ptr<ProfileLayer>& layer : layers_) {
         NameList::forEach(layer->entries->readEntryNames(section),
-                    [this](std::string_view name) { update(name); });
+                          [this](std::string_view name) { update(name); });
     }
 }
 

@@ -15,9 +15,8 @@
 namespace quellon {
 
 /// A property change listener that passes its events to a std::function.
-class LayerListener
-    : public CallbackListener<std::function<void(const PropertyChangeEvent&)>,
-                              XPropertyChangeListener, XEntryChangeListener> {
+class LayerListener : public CallbackListener<std::function<void(const PropertyChangeEvent&)>,
+                                              XPropertyChangeListener, XEntryChangeListener> {
 public:
     /// A new active listener that calls callback.
     [[nodiscard]] static Reference<LayerListener> create(Callback callback);

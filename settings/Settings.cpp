@@ -87,9 +87,9 @@ applicationDefaults(const std::shared_ptr<const ComponentLibrary>& library, std:
 
 /// The user's profile at file: open, made now (create), or still to be made (empty) when it is
 /// missing.
-std::unique_ptr<ProfileLayer> applicationUser(const std::shared_ptr<const ComponentLibrary>& library,
-                                              const std::filesystem::path& file,
-                                              const Options& options) {
+std::unique_ptr<ProfileLayer>
+applicationUser(const std::shared_ptr<const ComponentLibrary>& library,
+                const std::filesystem::path& file, const Options& options) {
     if (options.create() && !options.readOnly()) {
         ApplicationProfile::makeUserFile(file);
     }
@@ -261,8 +261,7 @@ void Settings::removeSection(std::string_view name) {
     NameList::forEach(user->entries->readEntryNames(name), [&](std::string_view entry) {
         const EntryOutcome outcome = user->entries->removeText(name, entry);
         if (!outcome.accepted()) {
-            throw Error(failure + FailureCause::describe(outcome.error), outcome.error,
-                        state.file);
+            throw Error(failure + FailureCause::describe(outcome.error), outcome.error, state.file);
         }
     });
     user->registry->getRootKey()->deleteKey(Utf8ToOUString(name));
@@ -360,9 +359,9 @@ Subscription Settings::onChange(std::string_view name, ChangeCallback callback) 
     if (ProfileLayer* user = state.user()) {
         removals->push_back(removal(user->config, listener, remove));
     }
-    state.attach(
-        [key, listener](ProfileLayer& user) { user.config->addPropertyChangeListener(key, listener); },
-        [listener] { return listener->active(); });
+    state.attach([key, listener](
+                     ProfileLayer& user) { user.config->addPropertyChangeListener(key, listener); },
+                 [listener] { return listener->active(); });
     return subscription(listener, std::move(removals));
 }
 
@@ -378,16 +377,14 @@ Subscription Settings::onDirectoryChange(std::function<void()> callback) {
         return found;
     };
     if (ProfileLayer* user = state_->user()) {
-        removals->push_back(
-            removal(broadcaster(*user), listener, [](XModifyBroadcaster& source, const auto& ended) {
-                source.removeModifyListener(ended);
-            }));
+        removals->push_back(removal(broadcaster(*user), listener,
+                                    [](XModifyBroadcaster& source, const auto& ended) {
+                                        source.removeModifyListener(ended);
+                                    }));
     }
-    state_->attach(
-        [listener, broadcaster](ProfileLayer& user) {
-            broadcaster(user)->addModifyListener(listener);
-        },
-        [listener] { return listener->active(); });
+    state_->attach([listener, broadcaster](
+                       ProfileLayer& user) { broadcaster(user)->addModifyListener(listener); },
+                   [listener] { return listener->active(); });
     return subscription(listener, std::move(removals));
 }
 

@@ -2,9 +2,9 @@
 // sections and entries, change callbacks, variables and a save that says whether it reached the
 // disk. It uses the component library through its entry points as any host does (see Options
 // for where the component comes from), through one configuration manager per profile that it
-// owns; the managers end, and close their profiles, with the Settings object. Reads, writes and callbacks may
-// come from any thread, as the manager locks; setFailureHandler, moving and destruction must not
-// run while another thread uses the object (dispatch included).
+// owns; the managers end, and close their profiles, with the Settings object. Reads, writes and
+// callbacks may come from any thread, as the manager locks; setFailureHandler, moving and
+// destruction must not run while another thread uses the object (dispatch included).
 //
 // Threading of the change callbacks. A change made through this object (or through its
 // manager) calls the callbacks on the writing thread, before the write returns, while the

@@ -104,7 +104,8 @@ bool Settings::State::showsThrough(std::size_t layer, const PropertyChangeEvent&
     if (slash == std::string::npos || slash == 0 || slash + 1 == name.size()) {
         return true;
     }
-    const Key key(std::string_view(name).substr(0, slash), std::string_view(name).substr(slash + 1));
+    const Key key(std::string_view(name).substr(0, slash),
+                  std::string_view(name).substr(slash + 1));
     for (std::size_t i = 0; i < layer; ++i) {
         if (defaults_[i]->has(key.section(), key.entry())) {
             return false;

@@ -98,8 +98,7 @@ private:
     std::mutex mutex_;
     /// What the user's profile gets when it is made, each with its test of whether it still
     /// wants to be attached.
-    std::vector<std::pair<std::function<void(ProfileLayer&)>, std::function<bool()>>>
-        attachments_;
+    std::vector<std::pair<std::function<void(ProfileLayer&)>, std::function<bool()>>> attachments_;
     std::vector<Reference<LayerListener>> forwarders_;
     std::optional<Delivery> watching_;
     std::unique_ptr<PollSet> pollSet_;

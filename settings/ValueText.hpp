@@ -76,9 +76,7 @@ public:
         return "a boolean (true, yes, on, 1, false, no, off, 0)";
     }
     /// What parse accepts for a long long, in words, for messages.
-    [[nodiscard]] static const char* describeInteger() {
-        return "a signed 64-bit decimal integer";
-    }
+    [[nodiscard]] static const char* describeInteger() { return "a signed 64-bit decimal integer"; }
 };
 
 template <SettingInteger T>

@@ -56,9 +56,9 @@ TEST_F(SettingsFlushFailure, AReadOnlyFileSystemIsNamedByFlushAndAtTheEndOnlyIfN
         printed = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(disk.setReadOnly(false));
         if (c.printedAtEnd) {
-            EXPECT_EQ(printed.rfind(
-                          "quellon: cannot write " + profile.string() + ": read-only file system",
-                          0),
+            EXPECT_EQ(printed.rfind("quellon: cannot write " + profile.string() +
+                                        ": read-only file system",
+                                    0),
                       0u)
                 << c.name << ": " << printed;
         } else {

@@ -59,9 +59,8 @@ protected:
 
     const std::filesystem::path home = scratch.path() / "home";
     ScopedEnvironmentVariable configHome{"XDG_CONFIG_HOME", home.string()};
-    ScopedEnvironmentVariable configDirs{"XDG_CONFIG_DIRS",
-                                         system(1).string() + ":relative/ignored:" +
-                                             system(2).string()};
+    ScopedEnvironmentVariable configDirs{
+        "XDG_CONFIG_DIRS", system(1).string() + ":relative/ignored:" + system(2).string()};
 };
 
 TEST_F(SettingsLayers, TheUsersProfileIsFoundByTheXdgVariablesAndTheNameIsChecked) {
@@ -171,9 +170,9 @@ TEST_F(SettingsLayers, PresenceAndListingsShowTheMergedViewTheUsersOrderFirst) {
 }
 
 TEST_F(SettingsLayers, ALockInADefaultsProfileKeepsTheUserFromOverriding) {
-    const std::filesystem::path locker = writeSystem(
-        1, "[Network]\nProxy=proxy.corp:3128\n[Kiosk]\nMode=on\n"
-           "[$Locked]\nNetwork/Proxy=true\nKiosk=yes\nWindow/Width=false\n");
+    const std::filesystem::path locker =
+        writeSystem(1, "[Network]\nProxy=proxy.corp:3128\n[Kiosk]\nMode=on\n"
+                       "[$Locked]\nNetwork/Proxy=true\nKiosk=yes\nWindow/Width=false\n");
     writeSystem(2, "[Window]\nWidth=640\n[Kiosk]\nExit=never\n");
     std::filesystem::create_directories(userFile().parent_path());
     writeFile(userFile(), "[Network]\nProxy=none\nTimeout=5\n[Kiosk]\nMode=off\nExit=always\n"
@@ -185,11 +184,12 @@ TEST_F(SettingsLayers, ALockInADefaultsProfileKeepsTheUserFromOverriding) {
         const char* value;
         const char* why;
     };
-    for (const Case& c : {Case{"Network/Proxy", "proxy.corp:3128", "an entry locked"},
-                          Case{"Network/Timeout", "5", "its section is not locked"},
-                          Case{"Kiosk/Mode", "on", "a whole section locked"},
-                          Case{"kiosk/exit", "never", "a lower layer answers a locked entry"},
-                          Case{"Window/Width", "800", "a lock whose value is false locks nothing"}}) {
+    for (const Case& c :
+         {Case{"Network/Proxy", "proxy.corp:3128", "an entry locked"},
+          Case{"Network/Timeout", "5", "its section is not locked"},
+          Case{"Kiosk/Mode", "on", "a whole section locked"},
+          Case{"kiosk/exit", "never", "a lower layer answers a locked entry"},
+          Case{"Window/Width", "800", "a lock whose value is false locks nothing"}}) {
         EXPECT_EQ(settings.get(c.key, ""), c.value) << c.why;
     }
     try {
@@ -198,9 +198,8 @@ TEST_F(SettingsLayers, ALockInADefaultsProfileKeepsTheUserFromOverriding) {
     } catch (const Error& error) {
         EXPECT_EQ(error.code(), std::errc::operation_not_permitted);
         EXPECT_EQ(error.file(), locker);
-        EXPECT_EQ(std::string(error.what()),
-                  "cannot set Network/Proxy in " + userFile().string() + ": locked by " +
-                      locker.string());
+        EXPECT_EQ(std::string(error.what()), "cannot set Network/Proxy in " + userFile().string() +
+                                                 ": locked by " + locker.string());
     }
     EXPECT_EQ(errorOf([&] { settings.set("Kiosk/New", "1"); }), EPERM);
     EXPECT_EQ(errorOf([&] { settings.set("Network/Timeout", 7); }), 0);
@@ -240,8 +239,8 @@ TEST_F(SettingsLayers, ADefaultsFileThatCannotBeReadIsLeftOut) {
     chmod(first.c_str(), 0600);
     std::filesystem::permissions(scratch.path(), std::filesystem::perms::all);
     ChildProcess child([&] {
-        const TestUser other{getuid() == 0 ? 4242U : getuid(), getuid() == 0 ? 4242U : getgid(),
-                             {}};
+        const TestUser other{
+            getuid() == 0 ? 4242U : getuid(), getuid() == 0 ? 4242U : getgid(), {}};
         if (getuid() == 0 && !other.become()) {
             return 2;
         }

@@ -34,9 +34,9 @@ TEST_F(SettingsRemoval, PresenceIsAskedByNameAsTheProfileMatchesNames) {
         Key key;
         bool there;
     };
-    for (const Case& c : {Case{"User/Name", true}, Case{" user / NAME ", true},
-                          Case{"User/Missing", false}, Case{"Nowhere/Name", false},
-                          Case{Key("Paths", "a/b"), true}}) {
+    for (const Case& c :
+         {Case{"User/Name", true}, Case{" user / NAME ", true}, Case{"User/Missing", false},
+          Case{"Nowhere/Name", false}, Case{Key("Paths", "a/b"), true}}) {
         EXPECT_EQ(settings.contains(c.key), c.there) << c.key.path();
     }
     EXPECT_TRUE(settings.hasSection("recent"));
