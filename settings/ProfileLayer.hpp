@@ -44,13 +44,13 @@ public:
     /// True when the entry is there.
     [[nodiscard]] bool has(std::string_view section, std::string_view entry) const;
 
-    const XInterfaceRef manager;
-    const XSimpleRegistryRef registry;
-    const XConfigManagerRef config;
-    const XCheckedFlushRef checked;
-    const XEntryTextRef entries;
-    const std::filesystem::path file;
-    const bool readOnly;
+    const XInterfaceRef manager;       ///< the configuration manager
+    const XSimpleRegistryRef registry; ///< its registry, open on the file
+    const XConfigManagerRef config;    ///< its listeners and variables
+    const XCheckedFlushRef checked;    ///< its save with an answer
+    const XEntryTextRef entries;       ///< its reads and writes by name
+    const std::filesystem::path file;  ///< the profile's path as the manager completed it
+    const bool readOnly;               ///< whether the profile is open for reading only
 };
 
 } // namespace quellon

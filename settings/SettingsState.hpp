@@ -73,10 +73,10 @@ public:
     /// Stops every watch and ends every forwarder, waiting for a delivery under way.
     void deactivate();
 
-    const std::shared_ptr<const ComponentLibrary> library;
-    const std::filesystem::path file;
-    const bool readOnly;
-    FailureHandler handler;
+    const std::shared_ptr<const ComponentLibrary> library; ///< the component
+    const std::filesystem::path file;                      ///< the user's profile's path
+    const bool readOnly;    ///< whether the user's profile is read-only
+    FailureHandler handler; ///< what receives the failure of the save at the end
     /// True while the latest failure of the user's profile's save has reached the application
     /// (flush() answered it, and no change followed).
     std::atomic<bool> reported{false};
