@@ -43,6 +43,10 @@
 // every layer: a change of a defaults profile reaches the callbacks when no layer above it (and,
 // unless the entry is locked, not the user's profile) holds the entry.
 //
+// Examples: every operation below has a line of example or points to one; the reference's start
+// page runs them (docs/examples/settings_typed.cpp), examples/layered shows an application's own
+// profile with defaults and a lock, and examples/watch a poll() loop around the watch.
+//
 // Destruction saves the pending changes; when that save fails with a failure that flush() has
 // not already answered since the last change, the failure handler receives the Error (by default
 // it writes "quellon: cannot write FILE: CAUSE" to standard error).
@@ -91,6 +95,7 @@ public:
     /// "cannot open FILE: CAUSE", when it cannot be opened: no such file (ENOENT), no permission
     /// (EACCES), not a regular file (EINVAL), a directory in the way (EISDIR), too large (EFBIG),
     /// a missing or closed folder (with create); or when the component cannot be loaded.
+    /// Example: Settings::open("app.ini", Options().create(true)).
     [[nodiscard]] static Settings open(const std::filesystem::path& file,
                                        const Options& options = {});
     /// Opens the profile of the application name for reading and writing: NAME/NAME.ini below
@@ -101,12 +106,14 @@ public:
     /// or options.create(true) makes them at once. A system defaults profile that is missing or
     /// cannot be read (no permission, not a regular file, too large) is left out. Throws Error
     /// (EINVAL) for a name that is empty, "." or "..", or holds '/' or NUL; else as open does.
+    /// Example: Settings::forApplication("myapp") (see examples/layered).
     [[nodiscard]] static Settings forApplication(std::string_view name,
                                                  const Options& options = {});
     /// Opens the user's own profile ("Ambrelo 5.2/vantle.ini" below $XDG_CONFIG_HOME, or below
     /// $HOME/.config) for reading and writing; it must exist. Only options.component applies:
     /// readOnly or create raise Error (EINVAL). Throws Error, "cannot open the user's profile
     /// PATH: CAUSE", as open does.
+    /// Example: Settings::user().get("User/Language", 1033).
     [[nodiscard]] static Settings user(const Options& options = {});
 
     /// Takes over other's profile; other may then only be assigned to or destroyed.
@@ -119,28 +126,31 @@ public:
     /// handler.
     ~Settings();
 
-    /// The user's profile's path as the manager completed it.
+    /// The user's profile's path as the manager completed it: settings.file().
     [[nodiscard]] const std::filesystem::path& file() const;
     /// The profiles read, the most important first: the user's profile (file()), then the
-    /// defaults profiles. Lookup::layer() numbers them so.
+    /// defaults profiles. Lookup::layer() numbers them so: settings.layers()[lookup.layer()].
     [[nodiscard]] std::vector<std::filesystem::path> layers() const;
-    /// True when opened for reading only.
+    /// True when opened for reading only: if (!settings.readOnly()) settings.set(...).
     [[nodiscard]] bool readOnly() const;
 
-    /// The entry's value as T, or why there is none.
+    /// The entry's value as T, or why there is none, and the layer that answered:
+    /// if (auto width = settings.tryGet<int>("Window/Width")) use(width.value()).
     template <SettingValue T>
     [[nodiscard]] Lookup<T> tryGet(const Key& key) const;
-    /// The entry's value as T; empty when it is missing or no value of the type.
+    /// The entry's value as T; empty when it is missing or no value of the type:
+    /// settings.get<double>("Window/Zoom").
     template <SettingValue T>
     [[nodiscard]] std::optional<T> get(const Key& key) const {
         return tryGet<T>(key).optional();
     }
-    /// The entry's value as T; fallback when it is missing or no value of the type.
+    /// The entry's value as T; fallback when it is missing or no value of the type:
+    /// settings.get("Window/Width", 640).
     template <SettingValue T>
     [[nodiscard]] T get(const Key& key, T fallback) const {
         return tryGet<T>(key).value_or(std::move(fallback));
     }
-    /// The entry's text; fallback when it is missing.
+    /// The entry's text; fallback when it is missing: settings.get("User/Name", "nobody").
     [[nodiscard]] std::string get(const Key& key, const char* fallback) const {
         return get<std::string>(key, std::string(fallback));
     }
@@ -154,7 +164,7 @@ public:
     void set(const Key& key, const T& value) {
         setText(key, textOf(value));
     }
-    /// Writes the text value.
+    /// Writes the text value: settings.set("User/Name", "Ada").
     void set(const Key& key, const char* value) { setText(key, std::string(value)); }
 
     /// Removes the entry from the user's profile (every copy a hand-written file repeats), so
@@ -172,10 +182,12 @@ public:
     [[nodiscard]] bool hasSection(std::string_view name) const;
 
     /// The section names of every layer, the user's in file order first, then those only a
-    /// defaults profile has, in its order. A snapshot: later changes do not show in it.
+    /// defaults profile has, in its order. A snapshot: later changes do not show in it:
+    /// for (const std::string& name : settings.sections()).
     [[nodiscard]] std::vector<std::string> sections() const;
     /// The entries of section in every layer, in the same order as sections(), each with the
-    /// text that get reads; empty when there is no such section. A snapshot, as sections() is.
+    /// text that get reads; empty when there is no such section. A snapshot, as sections() is:
+    /// for (const Entry& entry : settings.entries("Recent")).
     [[nodiscard]] std::vector<Entry> entries(std::string_view section) const;
 
     /// Calls callback after each change (create, change, removal) of an entry that name covers:
@@ -183,23 +195,27 @@ public:
     /// profile matches names (blanks around the section and the entry dropped, letter case
     /// ignored; a name with a leading or trailing '/' covers nothing). Each Change names its
     /// entry, also for a whole section. Where and how the callback runs: see the head of this
-    /// file.
+    /// file. Example: Subscription s = settings.onChange("Window", [](const Change& c) {...}).
     [[nodiscard]] Subscription onChange(std::string_view name, ChangeCallback callback);
     /// Calls callback after each change of a watched directory entry (Directories/Bookmark-Dir,
-    /// Directories/Work-Path, Directories/Explorer), which the directory variables follow.
+    /// Directories/Work-Path, Directories/Explorer), which the directory variables follow, in the
+    /// user's profile: auto s = settings.onDirectoryChange([] { reloadPaths(); }).
     [[nodiscard]] Subscription onDirectoryChange(std::function<void()> callback);
     /// Makes the manager watch the file for other processes' changes, which then reach the
     /// change callbacks with no lock of the library held: on the watcher thread (direct), or in
     /// dispatch() (queued). Called again, it changes the delivery. Throws Error: ENOTSUP when the
-    /// component cannot watch (or cannot queue), else the cause.
+    /// component cannot watch (or cannot queue), else the cause. Example:
+    /// settings.watch(Delivery::queued) in examples/watch.
     void watch(Delivery delivery = Delivery::direct);
     /// The descriptor to poll for reading (poll, epoll, g_unix_fd_add, QSocketNotifier, asio):
     /// readable exactly while changes wait for dispatch(). Never read or close it; it stays the
-    /// same for the object's life. Throws Error (ENOTSUP) when the component cannot queue.
+    /// same for the object's life (with defaults profiles, one descriptor for all of them).
+    /// Throws Error (ENOTSUP) when the component cannot queue. Example: examples/watch polls it.
     [[nodiscard]] int pollDescriptor() const;
     /// Runs the callbacks of the changes that wait (queued delivery), oldest first, on the
     /// calling thread, and answers how many changes it delivered; 0 when none wait or a dispatch
-    /// is under way already (a callback that calls it). Call it from one thread.
+    /// is under way already (a callback that calls it). Call it from one thread. Example:
+    /// examples/watch calls it when the descriptor is readable.
     std::size_t dispatch();
 
     /// Saves the pending changes of the user's profile; saved, or the Error that says why not
@@ -208,12 +224,16 @@ public:
     /// save; a failure answered here is not given to the failure handler again at destruction
     /// unless a change follows.
     [[nodiscard]] FlushResult flush();
-    /// Sets what receives the failure of the save at destruction; an empty handler drops it.
+    /// Sets what receives the failure of the save at destruction; an empty handler drops it:
+    /// settings.setFailureHandler([](const Error& e) { log(e.what()); }).
     void setFailureHandler(FailureHandler handler);
 
-    /// text with its $(name) variables resolved (see the configuration manager).
+    /// text with its $(name) variables resolved (see the configuration manager):
+    /// settings.resolve("$(user)/cache"). Throws Error (ENOENT) when no profile is open at all (an
+    /// application's profile still to be made, without defaults).
     [[nodiscard]] std::string resolve(std::string_view text) const;
-    /// The entry's value with its variables resolved, as a path; empty when it is missing.
+    /// The entry's value with its variables resolved, as a path; empty when it is missing:
+    /// settings.resolvedPath("Directories/Work-Path").
     [[nodiscard]] std::optional<std::filesystem::path> resolvedPath(const Key& key) const;
 
 private:
