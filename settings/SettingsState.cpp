@@ -117,13 +117,18 @@ bool Settings::State::showsThrough(std::size_t layer, const PropertyChangeEvent&
 
 void Settings::State::attach(const std::function<void(ProfileLayer&)>& attach,
                              const std::function<bool()>& alive) {
-    const std::lock_guard guard(mutex_);
-    if (ownedUser_) {
-        attach(*ownedUser_);
-        return;
+    {
+        const std::lock_guard guard(mutex_);
+        if (!ownedUser_) {
+            std::erase_if(attachments_,
+                          [](const auto& attachment) { return !attachment.second(); });
+            attachments_.emplace_back(attach, alive);
+            return;
+        }
     }
-    std::erase_if(attachments_, [](const auto& attachment) { return !attachment.second(); });
-    attachments_.emplace_back(attach, alive);
+    // Outside the mutex: the profile's own lock may be held by a writer whose callback waits
+    // for the mutex.
+    attach(*user());
 }
 
 Reference<LayerListener>
@@ -136,16 +141,27 @@ Settings::State::forwarder(std::function<void(const PropertyChangeEvent&)> forwa
 }
 
 void Settings::State::watch(Delivery delivery) {
-    const std::lock_guard guard(mutex_);
-    // From now on the watcher may change the defaults' models, which the indexes do not follow.
-    indexed_.store(false, std::memory_order_release);
-    if (ownedUser_) {
-        startWatch(*ownedUser_, delivery);
+    {
+        const std::lock_guard guard(mutex_);
+        // From now on the watcher may change the defaults' models, which the indexes do not
+        // follow.
+        indexed_.store(false, std::memory_order_release);
+        watching_ = delivery;
     }
-    for (const std::unique_ptr<ProfileLayer>& layer : defaults_) {
-        startWatch(*layer, delivery);
+    // A user's profile made meanwhile starts its watch itself too; starting one twice is no
+    // harm.
+    try {
+        if (ProfileLayer* own = user()) {
+            startWatch(*own, delivery);
+        }
+        for (const std::unique_ptr<ProfileLayer>& layer : defaults_) {
+            startWatch(*layer, delivery);
+        }
+    } catch (const Error&) {
+        const std::lock_guard guard(mutex_);
+        watching_.reset();
+        throw;
     }
-    watching_ = delivery;
 }
 
 void Settings::State::startWatch(ProfileLayer& layer, Delivery delivery) const {
