@@ -54,7 +54,7 @@ ProfileLayer& Settings::State::madeUser() {
         }
     }
     if (watching_) {
-        startWatch(*made, *watching_);
+        WatchTarget::of(*made).start(*watching_, library->path());
     }
     if (pollSet_) {
         addToPollSet(*made);
@@ -148,14 +148,20 @@ void Settings::State::watch(Delivery delivery) {
         indexed_.store(false, std::memory_order_release);
         watching_ = delivery;
     }
-    // A user's profile made meanwhile starts its watch itself too; starting one twice is no
-    // harm.
+    // A callback of a started watch may destroy the Settings object and this state with it:
+    // everything the starts need is taken first, the user's profile last. A user's profile made
+    // meanwhile starts its watch itself too; starting one twice is no harm.
+    std::vector<WatchTarget> targets;
+    for (const std::unique_ptr<ProfileLayer>& layer : defaults_) {
+        targets.push_back(WatchTarget::of(*layer));
+    }
+    if (const ProfileLayer* own = user()) {
+        targets.push_back(WatchTarget::of(*own));
+    }
+    const std::string component = library->path();
     try {
-        if (ProfileLayer* own = user()) {
-            startWatch(*own, delivery);
-        }
-        for (const std::unique_ptr<ProfileLayer>& layer : defaults_) {
-            startWatch(*layer, delivery);
+        for (const WatchTarget& target : targets) {
+            target.start(delivery, component);
         }
     } catch (const Error&) {
         const std::lock_guard guard(mutex_);
@@ -164,19 +170,22 @@ void Settings::State::watch(Delivery delivery) {
     }
 }
 
-void Settings::State::startWatch(ProfileLayer& layer, Delivery delivery) const {
-    const XProfileWatchRef watcher(layer.manager, USR_QUERY);
-    const XWatchQueueRef queue(layer.manager, USR_QUERY);
+Settings::State::WatchTarget Settings::State::WatchTarget::of(const ProfileLayer& layer) {
+    return WatchTarget{XProfileWatchRef(layer.manager, USR_QUERY),
+                       XWatchQueueRef(layer.manager, USR_QUERY), layer.checked, layer.file};
+}
+
+void Settings::State::WatchTarget::start(Delivery delivery, const std::string& component) const {
     if (!watcher.is() || (delivery == Delivery::queued && !queue.is())) {
-        throw Error(library->path() + " cannot watch " + layer.file.string(), ENOTSUP, layer.file);
+        throw Error(component + " cannot watch " + file.string(), ENOTSUP, file);
     }
     const bool started =
         delivery == Delivery::queued ? queue->startQueuedWatching() : watcher->startWatching();
     if (!started) {
-        const SaveResult recorded = layer.checked->lastFailure();
+        const SaveResult recorded = checked->lastFailure();
         const int error = recorded.error != 0 ? recorded.error : EIO;
-        throw Error("cannot watch " + layer.file.string() + ": " + FailureCause::describe(error),
-                    error, layer.file);
+        throw Error("cannot watch " + file.string() + ": " + FailureCause::describe(error), error,
+                    file);
     }
 }
 

@@ -15,6 +15,8 @@
 #include "settings/Settings.hpp"
 
 #include "runtime/PropertyChangeEvent.hpp"
+#include "runtime/XProfileWatch.hpp"
+#include "runtime/XWatchQueue.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -82,8 +84,21 @@ public:
     std::atomic<bool> reported{false};
 
 private:
-    /// Starts the watch of layer with delivery; throws Error when it cannot.
-    void startWatch(ProfileLayer& layer, Delivery delivery) const;
+    /// What starting the watch of one layer needs, held by counted references so that it
+    /// outlives the state.
+    struct WatchTarget {
+        XProfileWatchRef watcher;
+        XWatchQueueRef queue;
+        XCheckedFlushRef checked;
+        std::filesystem::path file;
+
+        /// The target of layer.
+        [[nodiscard]] static WatchTarget of(const ProfileLayer& layer);
+        /// Starts the watch with delivery; throws Error (naming the component library when it
+        /// cannot watch at all).
+        void start(Delivery delivery, const std::string& component) const;
+    };
+
     /// Adds layer's queue descriptor to the poll set.
     void addToPollSet(ProfileLayer& layer) const;
 
