@@ -4,7 +4,8 @@
 // against OProfile::readString by section and entry (no registry, no keys) into a buffer, its
 // text (and the int read from it). The settings library and the key stack go through the same
 // configuration manager, loaded from the component beside the settings library; the raw profile
-// is the core's own, linked into this program.
+// is the core's own, linked into this program. And get<int> of an entry that lies beneath one or
+// two layers that lack it (the user's profile, a defaults profile) against the one-layer get.
 #include "settings/Settings.hpp"
 
 #include "profile/OProfile.hpp"
@@ -49,6 +50,7 @@ public:
                 out << "Entry" << e << '=' << s * entriesPerSection + e << '\n';
             }
         }
+        std::ofstream(other(), std::ios::binary) << "[Other]\nEntry=1\n";
         for (int i = 0; i < 4096; ++i) {
             const unsigned mixed = static_cast<unsigned>(i) * 2654435761u;
             sections_.push_back("Section" + std::to_string(mixed % sections));
@@ -64,6 +66,8 @@ public:
     Profile& operator=(const Profile&) = delete;
 
     [[nodiscard]] std::filesystem::path path() const { return directory_ / "bench.ini"; }
+    /// A profile with one section that holds none of the keys, for the layers a get passes.
+    [[nodiscard]] std::filesystem::path other() const { return directory_ / "other.ini"; }
     [[nodiscard]] const std::string& key(std::size_t i) const { return keys_[i % keys_.size()]; }
     [[nodiscard]] const char* section(std::size_t i) const {
         return sections_[i % sections_.size()].c_str();
@@ -186,6 +190,23 @@ void SettingsGetInt(benchmark::State& state) {
     }
 }
 BENCHMARK(SettingsGetInt);
+
+/// get<int> of an entry that only the lowest of layers profiles holds: the layers above it are
+/// passed. One layer is SettingsGetInt.
+void SettingsGetIntThroughLayers(benchmark::State& state) {
+    quellon::Options options;
+    options.readOnly(true);
+    for (int passed = 2; passed < state.range(0); ++passed) {
+        options.defaults(profile().other());
+    }
+    options.defaults(profile().path());
+    const quellon::Settings settings = quellon::Settings::open(profile().other(), options);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(settings.get(profile().key(i++), -1));
+    }
+}
+BENCHMARK(SettingsGetIntThroughLayers)->ArgName("layers")->Arg(2)->Arg(3);
 
 } // namespace
 

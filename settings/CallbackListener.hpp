@@ -26,6 +26,8 @@ public:
     void disposing(const EventObject&) override {}
     /// No call of the callback begins after this.
     void deactivate() { active_ = false; }
+    /// True until deactivate() is called.
+    [[nodiscard]] bool active() const { return active_; }
 
 protected:
     /// A new active listener that calls callback.

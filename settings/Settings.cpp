@@ -1,161 +1,132 @@
 #include "settings/Settings.hpp"
 
+#include "settings/ApplicationProfile.hpp"
 #include "settings/ChangeListener.hpp"
-#include "settings/ComponentLibrary.hpp"
 #include "settings/DirectoryListener.hpp"
 #include "settings/FailureCause.hpp"
+#include "settings/NameList.hpp"
+#include "settings/SettingsState.hpp"
 
-#include "runtime/ComponentNames.hpp"
-#include "runtime/InvalidRegistryException.hpp"
+#include "runtime/CaseFold.hpp"
+#include "runtime/ProfileName.hpp"
 #include "runtime/TextConversion.hpp"
 #include "runtime/WeakReference.hpp"
-#include "runtime/XCheckedFlush.hpp"
-#include "runtime/XConfigManager.hpp"
-#include "runtime/XEntryText.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
-#include "runtime/XProfileWatch.hpp"
-#include "runtime/XSimpleRegistry.hpp"
-#include "runtime/XSingleServiceFactory.hpp"
+#include "runtime/XRegistryKey.hpp"
 #include "runtime/XWatchQueue.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <iostream>
+#include <unordered_set>
 #include <utility>
 
 namespace quellon {
 
 namespace {
 
-constexpr const char* configManagerImplementation = ComponentNames::configManagerImplementation;
-constexpr const char* userConfigManagerImplementation =
-    ComponentNames::specialConfigManagerImplementation;
-
-/// A new instance of the implementation from the component's factory; raises Error when the
-/// component has none. What the factory raises passes.
-XInterfaceRef createManager(const ComponentLibrary& library, const char* implementation) {
-    XInterfaceRef made;
-    library.getSmartFactory(implementation, XMultiServiceFactoryRef(), made);
-    const XSingleServiceFactoryRef factory(made, USR_QUERY);
-    if (!factory.is()) {
-        throw Error(library.path() + " offers no " + implementation, ENOTSUP, library.path());
-    }
-    return factory->createInstance();
-}
-
-/// The subscription of listener to source: ending it stops the listener's deliveries and, while
-/// source lives (it is held weakly), takes the listener off it with remove(source, listener).
-template <class Source, class Listener, class Remove>
-Subscription subscription(const Reference<Source>& source, const Reference<Listener>& listener,
-                          Remove remove) {
-    const usr::WeakReference<Source> weak(source);
-    return Subscription([listener, weak, remove] {
-        listener->deactivate();
-        const Reference<Source> alive = weak.get();
-        if (alive.is()) {
-            remove(*alive, listener);
-        }
-    });
-}
-
-/// Calls visit(name) for every name of names, each of which ends with a NUL byte.
-template <class Visit>
-void forEachName(const String& names, Visit visit) {
-    for (std::string_view rest = names.view(); !rest.empty();) {
-        const std::size_t end = std::min(rest.find('\0'), rest.size());
-        visit(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
-}
-
 /// Writes "quellon: MESSAGE" to standard error.
 void printFailure(const Error& error) {
     std::cerr << "quellon: " << error.what() << '\n';
 }
 
+/// What ends a subscription's registration on source: remove(source, listener), while source
+/// lives (it is held weakly).
+template <class Source, class Listener, class Remove>
+std::function<void()> removal(const Reference<Source>& source, const Reference<Listener>& listener,
+                              Remove remove) {
+    const usr::WeakReference<Source> weak(source);
+    return [listener, weak, remove] {
+        const Reference<Source> alive = weak.get();
+        if (alive.is()) {
+            remove(*alive, listener);
+        }
+    };
+}
+
+/// The subscription that deactivates listener and then runs each of removals.
+template <class Listener>
+Subscription subscription(const Reference<Listener>& listener,
+                          std::shared_ptr<std::vector<std::function<void()>>> removals) {
+    return Subscription([listener, removals] {
+        listener->deactivate();
+        for (const std::function<void()>& remove : *removals) {
+            remove();
+        }
+    });
+}
+
+/// The defaults profiles that options names, opened read-only.
+std::vector<std::unique_ptr<ProfileLayer>>
+namedDefaults(const std::shared_ptr<const ComponentLibrary>& library, const Options& options) {
+    std::vector<std::unique_ptr<ProfileLayer>> layers;
+    for (const std::filesystem::path& file : options.defaults()) {
+        layers.push_back(ProfileLayer::open(library, file, true, false));
+    }
+    return layers;
+}
+
+/// The system's defaults profiles of the application name that can be read, then those that
+/// options names.
+std::vector<std::unique_ptr<ProfileLayer>>
+applicationDefaults(const std::shared_ptr<const ComponentLibrary>& library, std::string_view name,
+                    const Options& options) {
+    std::vector<std::unique_ptr<ProfileLayer>> layers;
+    for (const std::filesystem::path& file : ApplicationProfile::defaultFiles(name)) {
+        try {
+            layers.push_back(ProfileLayer::open(library, file, true, false));
+        } catch (const Error&) {
+            // A system file that is missing, unreadable, no regular file or too large holds no
+            // defaults for this user; the application runs on the others.
+        }
+    }
+    for (std::unique_ptr<ProfileLayer>& layer : namedDefaults(library, options)) {
+        layers.push_back(std::move(layer));
+    }
+    return layers;
+}
+
+/// The user's profile at file: open, made now (create), or still to be made (empty) when it is
+/// missing.
+std::unique_ptr<ProfileLayer>
+applicationUser(const std::shared_ptr<const ComponentLibrary>& library,
+                const std::filesystem::path& file, const Options& options) {
+    if (options.create() && !options.readOnly()) {
+        ApplicationProfile::makeUserFile(file);
+    }
+    try {
+        return ProfileLayer::open(library, file, options.readOnly(), false);
+    } catch (const Error& error) {
+        if (error.code() != std::errc::no_such_file_or_directory) {
+            throw;
+        }
+        return nullptr;
+    }
+}
+
 } // namespace
 
-/// What a Settings object holds: the component and the open manager's interfaces.
-class Settings::State {
-public:
-    /// The state of manager, whose profile is open; raises Error when the manager lacks one of
-    /// the interfaces the settings need.
-    State(std::shared_ptr<const ComponentLibrary> library, const XInterfaceRef& manager);
-
-    /// Raises Error when a write of key would make a section or an entry whose name holds '/',
-    /// which no key path of the registry could reach.
-    void checkCreatable(const Key& key) const;
-    /// The Error for a write to key that the profile refused with outcome.
-    [[nodiscard]] Error refusal(const Key& key, const EntryOutcome& outcome) const;
-
-    const std::shared_ptr<const ComponentLibrary> library;
-    const XInterfaceRef manager;
-    const XSimpleRegistryRef registry;
-    const XConfigManagerRef config;
-    const XCheckedFlushRef checked;
-    const XEntryTextRef entries;
-    const std::filesystem::path file;
-    const bool readOnly;
-    FailureHandler handler = printFailure;
-};
-
-Settings::State::State(std::shared_ptr<const ComponentLibrary> component,
-                       const XInterfaceRef& instance)
-    : library(std::move(component))
-    , manager(instance)
-    , registry(instance, USR_QUERY)
-    , config(instance, USR_QUERY)
-    , checked(instance, USR_QUERY)
-    , entries(instance, USR_QUERY)
-    , file(registry.is() ? OUStringToUtf8(registry->getURL()) : std::string())
-    , readOnly(registry.is() && registry->isReadOnly()) {
-    if (!registry.is() || !registry->isValid() || !config.is() || !checked.is() || !entries.is()) {
-        throw Error(library->path() + " gave no open configuration manager with a checked flush",
-                    ENOTSUP, library->path());
-    }
-}
-
-void Settings::State::checkCreatable(const Key& key) const {
-    if (key.plain()) {
-        return;
-    }
-    String ignored;
-    const bool sectionMissing =
-        key.section().find('/') != std::string_view::npos && !entries->hasSection(key.section());
-    const bool entryMissing = !sectionMissing && key.entry().find('/') != std::string_view::npos &&
-                              !entries->readText(key.section(), key.entry(), ignored);
-    if (sectionMissing || entryMissing) {
-        throw Error("cannot set " + key.path() + " in " + file.string() +
-                        ": a new section or entry whose name holds '/' cannot be made",
-                    ENOTSUP, file);
-    }
-}
-
-Error Settings::State::refusal(const Key& key, const EntryOutcome& outcome) const {
-    return Error("cannot set " + key.path() + " in " + file.string() + ": " +
-                     FailureCause::refusal(outcome, key.section(), key.entry()),
-                 outcome.error, file);
-}
-
 Settings::Settings(std::unique_ptr<State> state)
-    : state_(std::move(state)) {}
+    : state_(std::move(state)) {
+    state_->handler = printFailure;
+}
 
 Settings Settings::open(const std::filesystem::path& file, const Options& options) {
     std::shared_ptr<const ComponentLibrary> library = ComponentLibrary::locate(options.component());
-    const XInterfaceRef manager = createManager(*library, configManagerImplementation);
-    const XSimpleRegistryRef registry(manager, USR_QUERY);
-    if (!registry.is()) {
-        throw Error(library->path() + " gave no registry", ENOTSUP, library->path());
-    }
-    const std::string path = file.string();
-    try {
-        registry->open(Utf8ToOUString(path), options.readOnly(), options.create());
-    } catch (const InvalidRegistryException&) {
-        const XCheckedFlushRef checked(manager, USR_QUERY);
-        throw FailureCause::openFailure(path, options.create(), options.readOnly(),
-                                        checked.is() ? checked->lastFailure() : SaveResult{});
-    }
-    return Settings(std::make_unique<State>(std::move(library), manager));
+    std::unique_ptr<ProfileLayer> user =
+        ProfileLayer::open(library, file, options.readOnly(), options.create());
+    std::vector<std::unique_ptr<ProfileLayer>> defaults = namedDefaults(library, options);
+    return Settings(std::make_unique<State>(std::move(library), std::move(user), file,
+                                            options.readOnly(), std::move(defaults)));
+}
+
+Settings Settings::forApplication(std::string_view name, const Options& options) {
+    const std::filesystem::path file = ApplicationProfile::userFile(name);
+    std::shared_ptr<const ComponentLibrary> library = ComponentLibrary::locate(options.component());
+    std::unique_ptr<ProfileLayer> user = applicationUser(library, file, options);
+    std::vector<std::unique_ptr<ProfileLayer>> defaults =
+        applicationDefaults(library, name, options);
+    return Settings(std::make_unique<State>(std::move(library), std::move(user), file,
+                                            options.readOnly(), std::move(defaults)));
 }
 
 Settings Settings::user(const Options& options) {
@@ -164,13 +135,10 @@ Settings Settings::user(const Options& options) {
                     EINVAL);
     }
     std::shared_ptr<const ComponentLibrary> library = ComponentLibrary::locate(options.component());
-    XInterfaceRef manager;
-    try {
-        manager = createManager(*library, userConfigManagerImplementation);
-    } catch (const InvalidRegistryException&) {
-        throw FailureCause::userProfileFailure();
-    }
-    return Settings(std::make_unique<State>(std::move(library), manager));
+    std::unique_ptr<ProfileLayer> user = ProfileLayer::openUser(library);
+    std::vector<std::unique_ptr<ProfileLayer>> defaults = namedDefaults(library, options);
+    return Settings(std::make_unique<State>(std::move(library), std::move(user),
+                                            std::filesystem::path(), false, std::move(defaults)));
 }
 
 Settings::Settings(Settings&& other) noexcept = default;
@@ -191,15 +159,12 @@ void Settings::finish() noexcept {
     if (!state_) {
         return;
     }
-    // The watch ends first: a callback under way may still use the state.
-    const XProfileWatchRef watcher(state_->manager, USR_QUERY);
-    if (watcher.is()) {
-        watcher->stopWatching();
-    }
     try {
-        const FlushResult result = flush();
-        if (!result && state_->handler) {
-            state_->handler(*result.error());
+        state_->deactivate();
+        const ProfileLayer* user = state_->user();
+        const SaveResult result = user != nullptr ? user->checked->flushChecked() : SaveResult{};
+        if (!result.saved && !state_->reported && state_->handler) {
+            state_->handler(FailureCause::saveFailure(result, state_->file.string()));
         }
     } catch (...) {
         // A destructor cannot pass it on; the handler's own failure has nowhere else to go.
@@ -211,106 +176,249 @@ const std::filesystem::path& Settings::file() const {
     return state_->file;
 }
 
+std::vector<std::filesystem::path> Settings::layers() const {
+    std::vector<std::filesystem::path> files{state_->file};
+    for (const std::unique_ptr<ProfileLayer>& layer : state_->defaults()) {
+        files.push_back(layer->file);
+    }
+    return files;
+}
+
 bool Settings::readOnly() const {
     return state_->readOnly;
 }
 
-std::optional<std::string> Settings::text(const Key& key) const {
-    String text;
-    if (!state_->entries->readText(key.section(), key.entry(), text)) {
-        return std::nullopt;
-    }
-    return std::move(text).str();
+std::optional<std::string> Settings::text(const Key& key, std::size_t& layer) const {
+    return state_->text(key, layer);
 }
 
 void Settings::setText(const Key& key, const std::string& text) {
-    const State& state = *state_;
+    State& state = *state_;
+    const std::string failure = "cannot set " + key.path() + " in " + state.file.string() + ": ";
     if (state.readOnly) {
-        throw Error("cannot set " + key.path() + " in " + state.file.string() +
+        throw Error(failure + "opened read-only", EBADF, state.file);
+    }
+    if (const std::optional<std::size_t> layer = state.lockedBy(key)) {
+        const std::filesystem::path& locker = state.defaults()[*layer]->file;
+        throw Error(failure + "locked by " + locker.string(), EPERM, locker);
+    }
+    const ProfileLayer& user = state.madeUser();
+    if (!key.plain()) {
+        const bool sectionMissing = key.section().find('/') != std::string_view::npos &&
+                                    !user.entries->hasSection(key.section());
+        const bool entryMissing = !sectionMissing &&
+                                  key.entry().find('/') != std::string_view::npos &&
+                                  !user.has(key.section(), key.entry());
+        if (sectionMissing || entryMissing) {
+            throw Error(failure + "a new section or entry whose name holds '/' cannot be made",
+                        ENOTSUP, state.file);
+        }
+    }
+    const EntryOutcome outcome = user.entries->writeText(key.section(), key.entry(), text);
+    if (!outcome.accepted()) {
+        throw Error(failure + FailureCause::refusal(outcome, key.section(), key.entry()),
+                    outcome.error, state.file);
+    }
+    state.reported = false;
+}
+
+void Settings::remove(const Key& key) {
+    State& state = *state_;
+    if (state.readOnly) {
+        throw Error("cannot remove " + key.path() + " in " + state.file.string() +
                         ": opened read-only",
                     EBADF, state.file);
     }
-    state.checkCreatable(key);
-    const EntryOutcome outcome = state.entries->writeText(key.section(), key.entry(), text);
-    if (!outcome.accepted()) {
-        throw state.refusal(key, outcome);
+    const ProfileLayer* user = state.user();
+    if (user == nullptr) {
+        return;
     }
+    const EntryOutcome outcome = user->entries->removeText(key.section(), key.entry());
+    if (!outcome.accepted()) {
+        throw Error("cannot remove " + key.path() + " in " + state.file.string() + ": " +
+                        FailureCause::describe(outcome.error),
+                    outcome.error, state.file);
+    }
+    state.reported = false;
+}
+
+void Settings::removeSection(std::string_view name) {
+    State& state = *state_;
+    const std::string failure =
+        "cannot remove section '" + std::string(name) + "' in " + state.file.string() + ": ";
+    if (state.readOnly) {
+        throw Error(failure + "opened read-only", EBADF, state.file);
+    }
+    if (name.find('/') != std::string_view::npos) {
+        throw Error(failure + "a section whose name holds '/' has no key path", ENOTSUP,
+                    state.file);
+    }
+    const ProfileLayer* user = state.user();
+    if (user == nullptr || !user->entries->hasSection(name)) {
+        return;
+    }
+    // Each entry goes first, so that a refusal is told with its cause, then the header.
+    NameList::forEach(user->entries->readEntryNames(name), [&](std::string_view entry) {
+        const EntryOutcome outcome = user->entries->removeText(name, entry);
+        if (!outcome.accepted()) {
+            throw Error(failure + FailureCause::describe(outcome.error), outcome.error, state.file);
+        }
+    });
+    user->registry->getRootKey()->deleteKey(Utf8ToOUString(name));
+    state.reported = false;
+}
+
+bool Settings::contains(const Key& key) const {
+    std::size_t ignored = 0;
+    return state_->text(key, ignored).has_value();
+}
+
+bool Settings::hasSection(std::string_view name) const {
+    const ProfileLayer* user = state_->user();
+    if (user != nullptr && user->entries->hasSection(name)) {
+        return true;
+    }
+    if (CaseFold::equal(ProfileName::trim(name), DefaultLocks::section)) {
+        return false;
+    }
+    for (const std::unique_ptr<ProfileLayer>& layer : state_->defaults()) {
+        if (layer->entries->hasSection(name)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<std::string> Settings::sections() const {
     std::vector<std::string> names;
-    forEachName(state_->entries->readSectionNames(),
-                [&names](std::string_view name) { names.emplace_back(name); });
+    std::unordered_set<std::string> seen;
+    const auto add = [&](std::string_view name) {
+        if (seen.insert(CaseFold::lowered(name)).second) {
+            names.emplace_back(name);
+        }
+    };
+    if (const ProfileLayer* user = state_->user()) {
+        NameList::forEach(user->entries->readSectionNames(), add);
+    }
+    // The defaults' locks are no section of the merged view.
+    seen.insert(CaseFold::lowered(DefaultLocks::section));
+    for (const std::unique_ptr<ProfileLayer>& layer : state_->defaults()) {
+        NameList::forEach(layer->entries->readSectionNames(), add);
+    }
     return names;
 }
 
 std::vector<Entry> Settings::entries(std::string_view section) const {
-    std::vector<Entry> found;
-    forEachName(state_->entries->readEntryNames(section), [&](std::string_view name) {
-        String value;
-        // An entry removed by another thread after it was listed has nothing to show.
-        if (state_->entries->readText(section, name, value)) {
-            found.push_back(Entry{std::string(name), std::move(value).str()});
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    const auto add = [&](std::string_view name) {
+        if (seen.insert(CaseFold::lowered(name)).second) {
+            names.emplace_back(name);
         }
-    });
+    };
+    if (const ProfileLayer* user = state_->user()) {
+        NameList::forEach(user->entries->readEntryNames(section), add);
+    }
+    if (!CaseFold::equal(ProfileName::trim(section), DefaultLocks::section)) {
+        for (const std::unique_ptr<ProfileLayer>& layer : state_->defaults()) {
+            NameList::forEach(layer->entries->readEntryNames(section), add);
+        }
+    }
+    std::vector<Entry> found;
+    for (std::string& name : names) {
+        std::size_t ignored = 0;
+        // An entry removed by another thread after it was listed has nothing to show.
+        if (std::optional<std::string> value = state_->text(Key(section, name), ignored)) {
+            found.push_back(Entry{std::move(name), std::move(*value)});
+        }
+    }
     return found;
 }
 
 Subscription Settings::onChange(std::string_view name, ChangeCallback callback) {
     const Reference<ChangeListener> listener = ChangeListener::create(std::move(callback));
     const rtl::OUString key = Utf8ToOUString(name);
-    state_->config->addPropertyChangeListener(key, listener);
-    return subscription(state_->config, listener, [key](XConfigManager& config, const auto& ended) {
+    const auto remove = [key](XConfigManager& config, const auto& ended) {
         config.removePropertyChangeListener(key, ended);
-    });
+    };
+    auto removals = std::make_shared<std::vector<std::function<void()>>>();
+    State& state = *state_;
+    for (std::size_t i = 0; i < state.defaults().size(); ++i) {
+        const Reference<LayerListener> forwarder =
+            state.forwarder([&state, i, listener](const PropertyChangeEvent& event) {
+                if (state.showsThrough(i, event)) {
+                    listener->propertyChange(event);
+                }
+            });
+        const XConfigManagerRef& config = state.defaults()[i]->config;
+        config->addPropertyChangeListener(key, forwarder);
+        removals->push_back(removal(config, forwarder, remove));
+        removals->push_back([forwarder] { forwarder->deactivate(); });
+    }
+    // A user's profile made later gets the listener when it is made; it ends with the state.
+    if (ProfileLayer* user = state.user()) {
+        removals->push_back(removal(user->config, listener, remove));
+    }
+    state.attach([key, listener](
+                     ProfileLayer& user) { user.config->addPropertyChangeListener(key, listener); },
+                 [listener] { return listener->active(); });
+    return subscription(listener, std::move(removals));
 }
 
 Subscription Settings::onDirectoryChange(std::function<void()> callback) {
-    const XModifyBroadcasterRef broadcaster(state_->manager, USR_QUERY);
-    if (!broadcaster.is()) {
-        throw Error(state_->library->path() + " sends no directory changes", ENOTSUP,
-                    state_->library->path());
-    }
     const Reference<DirectoryListener> listener = DirectoryListener::create(std::move(callback));
-    broadcaster->addModifyListener(listener);
-    return subscription(broadcaster, listener, [](XModifyBroadcaster& source, const auto& ended) {
-        source.removeModifyListener(ended);
-    });
+    auto removals = std::make_shared<std::vector<std::function<void()>>>();
+    const auto broadcaster = [this](const ProfileLayer& user) {
+        const XModifyBroadcasterRef found(user.manager, USR_QUERY);
+        if (!found.is()) {
+            throw Error(state_->library->path() + " sends no directory changes", ENOTSUP,
+                        state_->library->path());
+        }
+        return found;
+    };
+    if (ProfileLayer* user = state_->user()) {
+        removals->push_back(removal(broadcaster(*user), listener,
+                                    [](XModifyBroadcaster& source, const auto& ended) {
+                                        source.removeModifyListener(ended);
+                                    }));
+    }
+    state_->attach([listener, broadcaster](
+                       ProfileLayer& user) { broadcaster(user)->addModifyListener(listener); },
+                   [listener] { return listener->active(); });
+    return subscription(listener, std::move(removals));
 }
 
 void Settings::watch(Delivery delivery) {
-    const XProfileWatchRef watcher(state_->manager, USR_QUERY);
-    const XWatchQueueRef queue(state_->manager, USR_QUERY);
-    if (!watcher.is() || (delivery == Delivery::queued && !queue.is())) {
-        throw Error(state_->library->path() + " cannot watch " + state_->file.string(), ENOTSUP,
-                    state_->file);
-    }
-    const bool started =
-        delivery == Delivery::queued ? queue->startQueuedWatching() : watcher->startWatching();
-    if (!started) {
-        const SaveResult recorded = state_->checked->lastFailure();
-        const int error = recorded.error != 0 ? recorded.error : EIO;
-        throw Error("cannot watch " + state_->file.string() + ": " + FailureCause::describe(error),
-                    error, state_->file);
-    }
+    state_->watch(delivery);
 }
 
 int Settings::pollDescriptor() const {
-    const XWatchQueueRef queue(state_->manager, USR_QUERY);
-    if (!queue.is()) {
-        throw Error(state_->library->path() + " cannot queue changes", ENOTSUP, state_->file);
-    }
-    return queue->getPollDescriptor();
+    return state_->pollDescriptor();
 }
 
 std::size_t Settings::dispatch() {
-    // The callbacks may destroy this object: nothing of it is touched after the call.
-    const XWatchQueueRef queue(state_->manager, USR_QUERY);
-    return queue.is() ? queue->dispatch() : 0;
+    // The callbacks may destroy this object: nothing of it is touched after the first call.
+    std::vector<XWatchQueueRef> queues;
+    if (const ProfileLayer* user = state_->user()) {
+        queues.emplace_back(user->manager, USR_QUERY);
+    }
+    for (const std::unique_ptr<ProfileLayer>& layer : state_->defaults()) {
+        queues.emplace_back(layer->manager, USR_QUERY);
+    }
+    std::size_t delivered = 0;
+    for (const XWatchQueueRef& queue : queues) {
+        delivered += queue.is() ? queue->dispatch() : 0;
+    }
+    return delivered;
 }
 
 FlushResult Settings::flush() {
-    const SaveResult result = state_->checked->flushChecked();
+    const ProfileLayer* user = state_->user();
+    if (user == nullptr) {
+        return FlushResult();
+    }
+    const SaveResult result = user->checked->flushChecked();
+    state_->reported = !result.saved;
     if (result.saved) {
         return FlushResult();
     }
@@ -322,11 +430,21 @@ void Settings::setFailureHandler(FailureHandler handler) {
 }
 
 std::string Settings::resolve(std::string_view text) const {
-    return OUStringToUtf8(state_->config->substituteVariables(Utf8ToOUString(text)));
+    const ProfileLayer* resolver = state_->user();
+    if (resolver == nullptr && !state_->defaults().empty()) {
+        resolver = state_->defaults().front().get();
+    }
+    if (resolver == nullptr) {
+        throw Error("cannot resolve variables: no profile of " + state_->file.string() +
+                        " is open yet",
+                    ENOENT, state_->file);
+    }
+    return OUStringToUtf8(resolver->config->substituteVariables(Utf8ToOUString(text)));
 }
 
 std::optional<std::filesystem::path> Settings::resolvedPath(const Key& key) const {
-    const std::optional<std::string> stored = text(key);
+    std::size_t ignored = 0;
+    const std::optional<std::string> stored = state_->text(key, ignored);
     if (!stored) {
         return std::nullopt;
     }

@@ -70,6 +70,13 @@ public:
     [[nodiscard]] static std::string format(double value);
     /// The elements joined by ';', escaped.
     [[nodiscard]] static std::string format(const std::vector<std::string>& value);
+
+    /// What parse accepts for a boolean, in words, for messages.
+    [[nodiscard]] static const char* describeBool() {
+        return "a boolean (true, yes, on, 1, false, no, off, 0)";
+    }
+    /// What parse accepts for a long long, in words, for messages.
+    [[nodiscard]] static const char* describeInteger() { return "a signed 64-bit decimal integer"; }
 };
 
 template <SettingInteger T>

@@ -17,3 +17,10 @@ expect_host_works(${WORK_DIR}/host/quellon_host)
 run("the package's variables and targets" ${CMAKE_COMMAND}
     -S ${CMAKE_CURRENT_LIST_DIR}/package-variables -B ${WORK_DIR}/package-variables
     ${consumer_options} -DEXPECTED_PREFIX=${prefix})
+run("every component of the package by name" ${CMAKE_COMMAND}
+    -S ${CMAKE_CURRENT_LIST_DIR}/package-variables -B ${WORK_DIR}/package-components
+    ${consumer_options} -DEXPECTED_PREFIX=${prefix} -DCOMPONENTS=runtime,component,settings,qconfig)
+run_failing("a component the package lacks" 1
+    "Quellon has no component \"nosuch\""
+    ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/package-variables -B ${WORK_DIR}/package-nosuch
+    ${consumer_options} -DEXPECTED_PREFIX=${prefix} -DCOMPONENTS=settings,nosuch)

@@ -2,6 +2,7 @@
 // what they leave in the file.
 #include "tests/settings/SettingsFixture.hpp"
 #include "tests/support/ChildProcess.hpp"
+#include "tests/support/ScopedEnvironmentVariable.hpp"
 
 #include <unistd.h>
 
@@ -91,4 +92,27 @@ TEST_F(ExampleProgram, AMissingProfileIsNamed) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "example_print: cannot open " + (scratch.path() / "none.ini").string() +
                            ": no such file\n");
+}
+
+TEST_F(ExampleProgram, LayeredReadsTheSystemsDefaultsBeneathTheUsersProfile) {
+    const std::filesystem::path system = scratch.path() / "xdg";
+    const std::filesystem::path home = scratch.path() / "home";
+    std::filesystem::create_directories(system / "layered");
+    writeFile(system / "layered" / "layered.ini",
+              "[Window]\nWidth=1024\n[Network]\nProxy=proxy.corp:3128\n"
+              "[$Locked]\nNetwork/Proxy=true\n");
+    const ScopedEnvironmentVariable dirs("XDG_CONFIG_DIRS", system.string());
+    const ScopedEnvironmentVariable configHome("XDG_CONFIG_HOME", home.string());
+    const ProgramRun run = runProgram(EXAMPLE_LAYERED, {});
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::filesystem::path user = home / "layered" / "layered.ini";
+    EXPECT_EQ(run.out, "width 1024\n"
+                       "Network/Proxy = proxy.corp:3128 (from layered.ini, a default)\n"
+                       "refused: cannot set Network/Proxy in " +
+                           user.string() + ": locked by " +
+                           (system / "layered" / "layered.ini").string() +
+                           "\n"
+                           "Window/Width = 1280 (from layered.ini, the user's)\n"
+                           "Window/Width = 1024 (from layered.ini, a default)\n");
+    EXPECT_EQ(readFile(user), "[Window]\n");
 }

@@ -1,6 +1,7 @@
 // Saves that do not reach the disk: a read-only and a full file system (a private tmpfs, where
-// mounting is allowed) make flush answer the cause, and the save at destruction hands its
-// failure to the failure handler, by default a message on standard error.
+// mounting is allowed) make flush answer the cause, and the save at destruction hands a failure
+// that flush has not answered since the last change to the failure handler, by default a
+// message on standard error.
 #include "tests/settings/SettingsFixture.hpp"
 #include "tests/support/PrivateTmpfs.hpp"
 
@@ -24,32 +25,47 @@ protected:
     std::filesystem::path profile = mountPoint / "profile.ini";
 };
 
-TEST_F(SettingsFlushFailure, AReadOnlyFileSystemIsNamedByFlushAndAtTheEnd) {
+TEST_F(SettingsFlushFailure, AReadOnlyFileSystemIsNamedByFlushAndAtTheEndOnlyIfNotYetReported) {
     if (!disk.mounted()) {
         GTEST_SKIP() << disk.failure();
     }
-    std::ofstream(profile, std::ios::binary) << original;
-    std::string printed;
-    {
-        Settings settings = Settings::open(profile);
-        settings.set("User/Name", "Grace");
-        ASSERT_TRUE(disk.setReadOnly(true));
-        const quellon::FlushResult result = settings.flush();
-        EXPECT_FALSE(result);
-        EXPECT_EQ(result.code(), std::errc::read_only_file_system);
-        EXPECT_EQ(result.message().rfind(
-                      "cannot write " + profile.string() + ": read-only file system", 0),
-                  0u)
-            << result.message();
-        testing::internal::CaptureStderr();
+    struct Case {
+        const char* name;
+        bool changeAfterFlush; // a change after the reported failure is a failure not yet told
+        bool printedAtEnd;
+    };
+    for (const Case& c : {Case{"reported", false, false}, Case{"changed since", true, true}}) {
+        std::ofstream(profile, std::ios::binary) << original;
+        std::string printed;
+        {
+            Settings settings = Settings::open(profile);
+            settings.set("User/Name", "Grace");
+            ASSERT_TRUE(disk.setReadOnly(true));
+            const quellon::FlushResult result = settings.flush();
+            EXPECT_FALSE(result);
+            EXPECT_EQ(result.code(), std::errc::read_only_file_system);
+            EXPECT_EQ(result.message().rfind(
+                          "cannot write " + profile.string() + ": read-only file system", 0),
+                      0u)
+                << result.message();
+            if (c.changeAfterFlush) {
+                settings.set("User/Name", "Ada");
+            }
+            testing::internal::CaptureStderr();
+        }
+        printed = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(disk.setReadOnly(false));
+        if (c.printedAtEnd) {
+            EXPECT_EQ(printed.rfind("quellon: cannot write " + profile.string() +
+                                        ": read-only file system",
+                                    0),
+                      0u)
+                << c.name << ": " << printed;
+        } else {
+            EXPECT_EQ(printed, "") << c.name;
+        }
+        EXPECT_EQ(readFile(profile), original) << c.name;
     }
-    printed = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(disk.setReadOnly(false));
-    EXPECT_EQ(
-        printed.rfind("quellon: cannot write " + profile.string() + ": read-only file system", 0),
-        0u)
-        << printed;
-    EXPECT_EQ(readFile(profile), original);
 }
 
 TEST_F(SettingsFlushFailure, AFullDiskReachesTheFailureHandler) {

@@ -22,6 +22,7 @@ const std::string sample = "; kept as it is\n"
                            "Huge=99999999999\n"
                            "Flag=Yes\n"
                            "Ratio=0.75\n"
+                           "Fraction=1.25\n"
                            "Blank=\n"
                            "Word=many\n"
                            "[Paths]\n"
@@ -44,6 +45,10 @@ TEST_F(SettingsValues, GetAnswersTheFallbackForMissingAndMalformedEntries) {
     EXPECT_EQ(settings.get("User/Blank", 5), 5);
     EXPECT_TRUE(settings.get("User/Flag", false));
     EXPECT_DOUBLE_EQ(settings.get("User/Ratio", 1.0), 0.75);
+    // The fallback's type decides: 1.25 is no int, so the int fallback answers.
+    EXPECT_EQ(settings.get("User/Fraction", 1), 1);
+    EXPECT_EQ(settings.tryGet<int>("User/Fraction").failure(), LookupFailure::invalid);
+    EXPECT_DOUBLE_EQ(settings.get("User/Fraction", 1.0), 1.25);
     EXPECT_EQ(settings.get<std::string>("User/Blank"), std::string());
     EXPECT_EQ(settings.get<int>("User/Missing"), std::nullopt);
 }

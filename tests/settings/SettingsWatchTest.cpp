@@ -292,3 +292,81 @@ TEST_F(SettingsWatch, QueuedBurstLosesAndReordersNothing) {
 }
 
 } // namespace
+
+TEST_F(SettingsWatch, AChangedDefaultThatTheUserDoesNotOverrideReachesTheCallbacks) {
+    const std::filesystem::path defaults =
+        writeProfile("[User]\nName=Default\nTheme=light\n", "defaults.ini");
+    const std::filesystem::path lower = writeProfile("[User]\nFont=Sans\n", "lower.ini");
+    for (const Delivery delivery : {Delivery::direct, Delivery::queued}) {
+        SCOPED_TRACE(delivery == Delivery::direct ? "direct" : "queued");
+        writeFile(defaults, "[User]\nName=Default\nTheme=light\n");
+        Seen seen;
+        Settings settings =
+            Settings::open(file, quellon::Options().defaults(defaults).defaults(lower));
+        const Subscription subscription =
+            settings.onChange("User", [&](const Change& change) { seen.add(change); });
+        START_WATCH(settings, delivery);
+        const Watchdog watchdog("a change of a defaults profile");
+        {
+            Settings administrator = Settings::open(defaults);
+            administrator.set("User/Name", "Overridden"); // the user's profile holds Name
+            administrator.set("User/Theme", "dark");
+            administrator.set("User/Font", "Mono"); // a new entry above the lower layer's
+            ASSERT_TRUE(administrator.flush());
+        }
+        if (delivery == Delivery::queued) {
+            ASSERT_TRUE(waitReadable(settings.pollDescriptor()));
+            while (seen.changes().size() < 2) {
+                settings.dispatch();
+            }
+        }
+        ASSERT_TRUE(seen.waitFor(2));
+        EXPECT_EQ(seen.changes(), (std::vector<Change>{{"User", "Theme", "light", "dark"},
+                                                       {"User", "Font", std::nullopt, "Mono"}}));
+        EXPECT_EQ(settings.get("User/Theme", ""), "dark");
+        EXPECT_EQ(settings.get("User/Font", ""), "Mono");
+        EXPECT_EQ(settings.get("User/Name", ""), "Ada");
+    }
+}
+
+TEST_F(SettingsWatch, ReadersOfTheLayersRaceTheWatchTheLocksAndTheUsersFirstChange) {
+    const std::filesystem::path defaults = writeProfile(
+        "[Window]\nWidth=1024\n[$Locked]\nWindow/Height=true\n", "racing-defaults.ini");
+    const std::filesystem::path user = scratch.path() / "racing-user.ini";
+    writeFile(user, "");
+    Settings settings = Settings::open(user, quellon::Options().defaults(defaults));
+    std::atomic<int> changes{0};
+    const Subscription subscription =
+        settings.onChange("Window", [&](const Change&) { ++changes; });
+    START_WATCH(settings, Delivery::direct);
+    const Watchdog watchdog("readers of layers under a watch");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                const int width = settings.get("Window/Width", 0);
+                EXPECT_TRUE(width == 1024 || width == 800 || width >= 2000) << width;
+                static_cast<void>(settings.contains("Window/Height"));
+                static_cast<void>(settings.entries("Window"));
+            }
+        });
+    }
+    for (int round = 0; round < 20; ++round) {
+        Settings administrator = Settings::open(defaults);
+        administrator.set("Window/Width", 2000 + round);
+        administrator.set("$Locked/Window/Height", round % 2 == 0 ? "false" : "true");
+        ASSERT_TRUE(administrator.flush());
+        try {
+            settings.set("Window/Height", round);
+        } catch (const quellon::Error& error) {
+            EXPECT_EQ(error.code(), std::errc::operation_not_permitted);
+        }
+    }
+    settings.set("Window/Width", 800);
+    stop = true;
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(settings.get("Window/Width", 0), 800);
+}

@@ -5,6 +5,7 @@
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 #include "tools/qconfig/WatchCommand.hpp"
 
+#include "settings/ApplicationProfile.hpp"
 #include "settings/FailureCause.hpp"
 
 #include "runtime/ComponentNames.hpp"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -172,8 +174,25 @@ ExitStatus Application::runBatchLine(ProfileCommands& commands, std::string text
     return ExitStatus::Success;
 }
 
+std::string Application::profileFile(const CommandLine& line) {
+    if (line.file()) {
+        return *line.file();
+    }
+    try {
+        const std::filesystem::path file = quellon::ApplicationProfile::userFile(*line.app());
+        const Command::Kind kind = line.command()->kind();
+        const bool writes = kind == Command::Kind::Set || kind == Command::Kind::Batch;
+        if ((writes || line.create()) && !line.readOnly()) {
+            quellon::ApplicationProfile::makeUserFile(file);
+        }
+        return file.string();
+    } catch (const quellon::Error& error) {
+        throw CommandFailure(ExitStatus::Failure, error.what());
+    }
+}
+
 XInterfaceRef Application::openProfile(HostServiceManager& manager, const CommandLine& line) {
-    if (!line.file()) {
+    if (!line.file() && !line.app()) {
         try {
             XInterfaceRef instance = manager.createInstance(
                 rtl::OUString::createFromAscii(ComponentNames::specialConfigManagerService));
@@ -187,7 +206,7 @@ XInterfaceRef Application::openProfile(HostServiceManager& manager, const Comman
         throw CommandFailure(ExitStatus::Failure,
                              "the component library offers no SpecialConfigManager");
     }
-    const std::string& file = *line.file();
+    const std::string file = profileFile(line);
     const XInterfaceRef instance = manager.createInstance(
         rtl::OUString::createFromAscii(ComponentNames::configManagerService));
     const XSimpleRegistryRef registry(instance, USR_QUERY);

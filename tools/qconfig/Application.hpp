@@ -59,6 +59,9 @@ private:
                                           std::size_t number);
     /// A configuration manager with its profile open: --file through ConfigManager, otherwise
     /// the user's profile through SpecialConfigManager. Throws status 3 when it cannot be opened.
+    /// The profile of --file, or the application's own profile of --app, made (folder 0700,
+    /// file 0600) for a command that writes or with --create when it is missing.
+    [[nodiscard]] static std::string profileFile(const CommandLine& line);
     [[nodiscard]] XInterfaceRef openProfile(HostServiceManager& manager, const CommandLine& line);
     /// "qconfig (Quellon) VERSION", then the component library's version record.
     void printVersion(const quellon::ComponentLibrary& library);

@@ -2,6 +2,9 @@
 
 #include "tools/qconfig/CommandFailure.hpp"
 
+#include "settings/ApplicationProfile.hpp"
+#include "settings/Error.hpp"
+
 #include <cstring>
 #include <vector>
 
@@ -75,6 +78,8 @@ bool CommandLine::takeOption(int argc, const char* const* argv, int& index) {
     std::string spelled;
     if (isValueOption(word, "--file", "-f", spelled)) {
         file_ = optionArgument(word, spelled, argc, argv, index);
+    } else if (isValueOption(word, "--app", nullptr, spelled)) {
+        app_ = optionArgument(word, spelled, argc, argv, index);
     } else if (isValueOption(word, "--library", nullptr, spelled)) {
         library_ = optionArgument(word, spelled, argc, argv, index);
     } else if (word == "--create") {
@@ -103,7 +108,17 @@ void CommandLine::checkCombination() const {
     if (create_ && readOnly_) {
         throw CommandFailure(ExitStatus::Usage, "--create and --read-only exclude each other");
     }
-    if (create_ && !file_) {
+    if (file_ && app_) {
+        throw CommandFailure(ExitStatus::Usage, "--file and --app exclude each other");
+    }
+    if (app_) {
+        try {
+            quellon::ApplicationProfile::checkName(*app_);
+        } catch (const quellon::Error& error) {
+            throw CommandFailure(ExitStatus::Usage, std::string("--app: ") + error.what());
+        }
+    }
+    if (create_ && !file_ && !app_) {
         throw CommandFailure(ExitStatus::Usage,
                              "--create needs --file: the user's own profile is never created");
     }
@@ -113,6 +128,9 @@ const char* CommandLine::usage() {
     return "usage: qconfig [OPTIONS] COMMAND [ARGS]\n"
            "  -f, --file PROFILE  work on PROFILE through a ConfigManager; without it, the user's\n"
            "                      own profile through SpecialConfigManager\n"
+           "  --app NAME          work on the application NAME's own profile,\n"
+           "                      $XDG_CONFIG_HOME/NAME/NAME.ini (~/.config when unset); set\n"
+           "                      and batch make it (folder 0700, file 0600) when missing\n"
            "  --create            create PROFILE when it does not exist\n"
            "  --read-only         open read-only\n"
            "  --library PATH      the component library to load (default: the one installed\n"

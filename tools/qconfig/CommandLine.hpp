@@ -18,6 +18,8 @@ public:
 
     /// The profile of --file; none means the user's own profile.
     [[nodiscard]] const std::optional<std::string>& file() const { return file_; }
+    /// The application of --app (a checked name), whose own profile is worked on.
+    [[nodiscard]] const std::optional<std::string>& app() const { return app_; }
     [[nodiscard]] bool create() const { return create_; }
     [[nodiscard]] bool readOnly() const { return readOnly_; }
     /// The component library of --library; none means the one installed beside qconfig.
@@ -41,6 +43,7 @@ private:
     void checkCombination() const;
 
     std::optional<std::string> file_;
+    std::optional<std::string> app_;
     bool create_ = false;
     bool readOnly_ = false;
     std::optional<std::string> library_;

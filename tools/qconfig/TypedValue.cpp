@@ -1,49 +1,23 @@
 #include "tools/qconfig/TypedValue.hpp"
 
-#include "runtime/CaseFold.hpp"
+#include "settings/ValueText.hpp"
 
-#include <array>
-#include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <pwd.h>
-#include <string_view>
 #include <unistd.h>
 
 namespace qconfig {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> trueTexts{"true", "yes", "on", "1"};
-constexpr std::array<std::string_view, 4> falseTexts{"false", "no", "off", "0"};
-
-std::optional<std::string> canonicalBool(const std::string& text) {
-    for (const std::string_view word : trueTexts) {
-        if (CaseFold::equal(text, word)) {
-            return "true";
-        }
-    }
-    for (const std::string_view word : falseTexts) {
-        if (CaseFold::equal(text, word)) {
-            return "false";
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> canonicalInt(const std::string& text) {
-    const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-    if (digits == text.size() ||
-        text.find_first_not_of("0123456789", digits) != std::string::npos) {
+/// The canonical form of text as T, read and written by the settings library's conversions.
+template <class T>
+std::optional<std::string> canonicalAs(const std::string& text) {
+    T value{};
+    if (quellon::ValueText::parse(text, value) != quellon::LookupFailure::none) {
         return std::nullopt;
     }
-    errno = 0;
-    char* end = nullptr;
-    const long long number = std::strtoll(text.c_str(), &end, 10);
-    if (errno == ERANGE) {
-        return std::nullopt;
-    }
-    return std::to_string(number);
+    return quellon::ValueText::format(value);
 }
 
 /// The home directory of user (the HOME variable for the empty name), or none.
@@ -67,9 +41,9 @@ std::optional<std::string> TypedValue::canonical(CommandOptions::Type type,
                                                  const std::string& text) {
     switch (type) {
     case CommandOptions::Type::Bool:
-        return canonicalBool(text);
+        return canonicalAs<bool>(text);
     case CommandOptions::Type::Int:
-        return canonicalInt(text);
+        return canonicalAs<long long>(text);
     case CommandOptions::Type::Path:
         break;
     }
@@ -92,9 +66,9 @@ std::string TypedValue::expandHome(const std::string& path) {
 const char* TypedValue::describe(CommandOptions::Type type) {
     switch (type) {
     case CommandOptions::Type::Bool:
-        return "a boolean (true, yes, on, 1, false, no, off, 0)";
+        return quellon::ValueText::describeBool();
     case CommandOptions::Type::Int:
-        return "a decimal integer of at most 64 bits";
+        return quellon::ValueText::describeInteger();
     case CommandOptions::Type::Path:
         break;
     }

@@ -13,9 +13,9 @@ class TypedValue {
 public:
     TypedValue() = delete;
 
-    /// The canonical form of text as type: for Bool "true" or "false" from any letter case of
-    /// true/yes/on/1 and false/no/off/0; for Int the decimal form of an optionally signed decimal
-    /// number that fits 64 signed bits (leading zeros and "+" dropped); for Path text itself.
+    /// The canonical form of text as type, read and written as Settings reads and writes bool
+    /// and long long (quellon::ValueText, blanks around the text allowed): for Bool "true" or
+    /// "false"; for Int the decimal form (leading zeros and "+" dropped); for Path text itself.
     /// None when text is not of the type.
     [[nodiscard]] static std::optional<std::string> canonical(CommandOptions::Type type,
                                                               const std::string& text);

@@ -26,6 +26,7 @@ _qconfig() {
         --file=*) profile=${word#--file=} ;;
         -f?*) profile=${word#-f} ;;
         --library) ((index++)) ;;
+        --app) ((index++)) ;;
         -*) ;;
         *) command=$word; break ;;
         esac
@@ -37,9 +38,10 @@ _qconfig() {
             COMPREPLY=($(compgen -f -- "$current"))
             return
             ;;
+        --app) return ;;
         esac
         if [[ $current == -* ]]; then
-            COMPREPLY=($(compgen -W $'-f\n--file\n--create\n--read-only\n--library\n--events\n-h\n--help\n--version' -- "$current"))
+            COMPREPLY=($(compgen -W $'-f\n--file\n--create\n--read-only\n--library\n--app\n--events\n-h\n--help\n--version' -- "$current"))
         else
             COMPREPLY=($(compgen -W $'get\nresolve\nset\ndelete\nlist\nsubst\nservices\nbatch' -- "$current"))
         fi
