@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"--file", "a.ini", "--library", "x.so", "services"}, "a.ini", "x.so", "services", {}},
         // Everything after the command is an argument, even when it looks like an option.
         GoodLine{{"-f", "a.ini", "set", "S/E", "-f"}, "a.ini", std::nullopt, "set", {"S/E", "-f"}},
-        GoodLine{{"--", "subst", "--help"}, std::nullopt, std::nullopt, "subst", {"--help"}}));
+        GoodLine{
+            {"--", "subst", "--", "--help"}, std::nullopt, std::nullopt, "subst", {"--help"}}));
 
 struct BadLine {
     std::vector<std::string> words;

@@ -2,6 +2,7 @@
 
 #include "tools/qconfig/BatchInput.hpp"
 #include "tools/qconfig/CommandFailure.hpp"
+#include "tools/qconfig/DescriptorOutput.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 #include "tools/qconfig/WatchCommand.hpp"
 
@@ -15,6 +16,7 @@
 #include "runtime/XSimpleRegistry.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -56,7 +58,13 @@ int Application::run(int argc, const char* const* argv) {
         return 128 + stopSignal_;
     }
     if (!out_) {
-        report("cannot write to standard output");
+        const int error = DescriptorOutput::errorOf(out_);
+        if (error == EPIPE && readsOnly_) {
+            // The reader took what it needed and went away: the normal end of a listing.
+            return 128 + SIGPIPE;
+        }
+        report("cannot write to standard output" +
+               (error == 0 ? std::string() : ": " + quellon::FailureCause::describe(error)));
         return std::max(status, static_cast<int>(ExitStatus::Failure));
     }
     return status;
@@ -65,8 +73,13 @@ int Application::run(int argc, const char* const* argv) {
 int Application::runReported(int argc, const char* const* argv) {
     try {
         const CommandLine line = CommandLine::parse(argc, argv);
+        readsOnly_ = !line.command() || line.command()->readsOnly();
         if (line.help()) {
             out_ << CommandLine::usage();
+            return static_cast<int>(ExitStatus::Success);
+        }
+        if (line.command()->options().help()) {
+            out_ << line.command()->usage();
             return static_cast<int>(ExitStatus::Success);
         }
         return static_cast<int>(execute(line));

@@ -42,6 +42,10 @@ ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, st
 void ProfileCommands::run(Command command) {
     const CommandOptions& options = command.options();
     itemEnd_ = options.null() ? '\0' : '\n';
+    if (options.help()) {
+        out_ << command.usage();
+        return;
+    }
     switch (command.kind()) {
     case Command::Kind::Get:
         return get(keyOf(command, false), options);
@@ -71,6 +75,9 @@ void ProfileCommands::run(Command command) {
     case Command::Kind::Services:
     case Command::Kind::Batch:
     case Command::Kind::Watch:
+    case Command::Kind::RenameSection:
+    case Command::Kind::Merge:
+    case Command::Kind::Check:
         break;
     }
     throw CommandFailure(ExitStatus::Usage, "'" + command.name() + "' is not a profile command");

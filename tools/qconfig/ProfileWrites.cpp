@@ -35,7 +35,7 @@ void ProfileWrites::set(const KeyArgument& key, const std::string& value) {
         throw CommandFailure(
             ExitStatus::Failure,
             "cannot set " + key.path() + " in " + file_ + ": " +
-                FailureCause::refusal(outcome, key.sectionName(), key.entryName()));
+                FailureCause::refusal(outcome, key.sectionName(), key.entryName(), value));
     }
     if (!notes_.noteSet(key)) {
         changed_ = true;
