@@ -42,9 +42,12 @@
 //       changes nothing and is no change of this profile's.
 //   W3. A changed entry keeps its line's name spelling and the text up to the value; a new entry
 //       goes after the last entry of its section (after its first header when it has none), a
-//       new section ("[name]") at the end of the file. New lines use the file's first line ending
-//       (LF when it has none); a last line without a line ending gets one when a line is added
-//       after it.
+//       new section ("[name]") at the end of the file. A new entry is written "name=value",
+//       unless every entry of its section has the same blanks before its name, before its "="
+//       and after it ("  name = value"): then it gets them too. New lines use the file's first
+//       line ending (LF when it has none); a last line without a line ending gets one when a
+//       line is added after it, and loses it again when every line added after it is removed
+//       before the save.
 //   W4. removeEntry() removes every line of the entry, duplicates included, so the entry is gone
 //       for good. A section stays listed after its last entry was removed, and its header stays
 //       in the file, until removeSection() takes away a section that holds nothing but blank
