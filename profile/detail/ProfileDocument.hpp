@@ -112,7 +112,12 @@ public:
                                                      std::string_view entry,
                                                      std::string_view value) const;
 
+    /// Records that the model differs from the file, for a model made from a text that a change
+    /// of the whole file produced (a renamed section).
+    void markModified() { modified_ = true; }
+
 private:
+    friend class ProfileCheck;
     friend class ProfileParser;
 
     enum Kind : std::uint8_t { Passive, Header, Entry, Removed };

@@ -4,6 +4,7 @@
 #include "tools/qconfig/CommandFailure.hpp"
 #include "tools/qconfig/DescriptorOutput.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
+#include "tools/qconfig/MergeFragment.hpp"
 #include "tools/qconfig/WatchCommand.hpp"
 
 #include "settings/FailureCause.hpp"
@@ -133,6 +134,15 @@ ExitStatus Application::runCommand(HostServiceManager& manager, const CommandLin
                              {input_, inputLimit_});
     if (command.kind() == Command::Kind::Batch) {
         return runBatch(commands);
+    }
+    if (command.kind() == Command::Kind::Merge) {
+        const std::vector<std::string>& arguments = command.arguments();
+        const MergeFragment fragment(
+            manager, arguments.empty() ? std::nullopt : std::make_optional(arguments.front()),
+            input_, inputLimit_);
+        commands.merge(fragment.text(), command.options().keepExisting());
+        commands.flush();
+        return ExitStatus::Success;
     }
     commands.run(command);
     commands.flush();

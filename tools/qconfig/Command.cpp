@@ -122,7 +122,8 @@ void checkOptions(const CommandShape& shape, const CommandOptions& options, bool
 void checkPlace(const CommandShape& shape, bool inBatch) {
     const bool batchOnly = shape.kind == Command::Kind::Flush;
     const bool topOnly = shape.kind == Command::Kind::Services ||
-                         shape.kind == Command::Kind::Batch || shape.kind == Command::Kind::Watch;
+                         shape.kind == Command::Kind::Batch || shape.kind == Command::Kind::Watch ||
+                         shape.kind == Command::Kind::Merge;
     if (inBatch && topOnly) {
         throw CommandFailure(ExitStatus::Usage,
                              std::string("'") + shape.name + "' cannot be used inside a batch");

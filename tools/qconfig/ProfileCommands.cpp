@@ -2,12 +2,14 @@
 
 #include "tools/qconfig/CommandFailure.hpp"
 #include "tools/qconfig/StandardInputValue.hpp"
+#include "tools/qconfig/UnreadLineText.hpp"
 
 #include "runtime/TextConversion.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
 #include "settings/FailureCause.hpp"
 
 #include <utility>
+#include <vector>
 
 namespace qconfig {
 
@@ -20,16 +22,18 @@ ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, st
     , checked_(manager, USR_QUERY)
     , entryValues_(manager, USR_QUERY)
     , text_(manager, USR_QUERY)
+    , check_(manager, USR_QUERY)
     , root_(registry_.is() ? registry_->getRootKey() : XRegistryKeyRef())
     , file_(registry_.is() ? OUStringToUtf8(registry_->getURL()) : std::string())
     , out_(out)
     , listings_(text_, out)
     , notes_(messages)
     , reads_(text_, entryValues_, config_, root_, file_)
-    , writes_({text_, checked_, config_, root_}, file_,
+    , writes_({text_, checked_, config_, root_, XSectionRenameRef(manager, USR_QUERY)}, file_,
               readOnly || !registry_.is() || registry_->isReadOnly(), reads_, notes_, reporter)
     , input_(input) {
-    if (!root_.is() || !config_.is() || !checked_.is() || !entryValues_.is() || !text_.is()) {
+    if (!root_.is() || !config_.is() || !checked_.is() || !entryValues_.is() || !text_.is() ||
+        !check_.is() || !XSectionRenameRef(manager, USR_QUERY).is()) {
         throw CommandFailure(ExitStatus::Failure,
                              "the component library gave no open configuration manager");
     }
@@ -76,11 +80,29 @@ void ProfileCommands::run(Command command) {
     case Command::Kind::Batch:
     case Command::Kind::Watch:
     case Command::Kind::RenameSection:
-    case Command::Kind::Merge:
+        return writes_.renameSection(command.argument(0), command.argument(1), options.force());
     case Command::Kind::Check:
+        return check();
+    case Command::Kind::Merge:
         break;
     }
     throw CommandFailure(ExitStatus::Usage, "'" + command.name() + "' is not a profile command");
+}
+
+void ProfileCommands::merge(const XEntryTextRef& fragment, bool keepExisting) {
+    writes_.merge(fragment, keepExisting);
+}
+
+void ProfileCommands::check() {
+    const std::vector<UnreadLine> lines = check_->findUnreadLines();
+    for (const UnreadLine& line : lines) {
+        out_ << file_ << ':' << line.line << ": " << UnreadLineText::of(line) << '\n';
+    }
+    if (!lines.empty()) {
+        throw CommandFailure(ExitStatus::NotFound,
+                             std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
+                                 " of " + file_ + " not read");
+    }
 }
 
 void ProfileCommands::flush() {
