@@ -8,6 +8,7 @@
 #include "runtime/XModifyBroadcaster.hpp"
 #include "settings/FailureCause.hpp"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,7 +64,9 @@ void ProfileCommands::run(Command command) {
         return writes_.remove(keyOf(command, true));
     case Command::Kind::List:
         if (options.all()) {
-            return listings_.all(options.json(), itemEnd_);
+            const std::optional<KeyPattern> pattern =
+                options.match() ? std::make_optional(KeyPattern(*options.match())) : std::nullopt;
+            return listings_.all(options.json(), itemEnd_, pattern ? &*pattern : nullptr);
         }
         if (options.section()) {
             return listSection(keyOf(command, true), options);
