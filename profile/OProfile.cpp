@@ -284,7 +284,7 @@ bool OProfile::removeSection(const char* section) {
 }
 
 EntryOutcome OProfile::renameSection(std::string_view oldName, std::string_view newName,
-                                    bool merge) {
+                                     bool merge) {
     if (refusal_ != 0) {
         return refuseAll();
     }

@@ -303,8 +303,8 @@ std::vector<std::pair<String, String>> ProfileCache::fileEntries(std::string_vie
     const std::uint32_t used = vos::OProfile::getSectionEntries(
         name.GetBuffer(), names.data(), static_cast<std::uint32_t>(names.size()));
     std::vector<std::pair<String, String>> entries;
-    for (std::uint32_t at = 0; at + 1 < used; at += static_cast<std::uint32_t>(
-                                                  std::strlen(names.data() + at) + 1)) {
+    for (std::uint32_t at = 0; at + 1 < used;
+         at += static_cast<std::uint32_t>(std::strlen(names.data() + at) + 1)) {
         String entry(names.data() + at);
         String value;
         static_cast<void>(vos::OProfile::readText(section, entry.view(), value));

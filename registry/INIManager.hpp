@@ -3,9 +3,9 @@
 // reached. Its extension interfaces are XCheckedFlush, which tells whether saves reached the disk
 // and why not, XEntryValues, which reads every copy of a repeated entry, XEntryText, which
 // reads, writes and removes entries by name and answers what each change did, XProfileCheck,
-// which finds the lines the profile does not read, and XSectionRename, which renames sections. Clients own it
-// through counted references; ConfigManager derives from it. Its mutex, a counted lock shared with
-// every key made from it, guards its state and every cache call.
+// which finds the lines the profile does not read, and XSectionRename, which renames sections.
+// Clients own it through counted references; ConfigManager derives from it. Its mutex, a counted
+// lock shared with every key made from it, guards its state and every cache call.
 #pragma once
 
 #include "profile/ProfileCache.hpp"
@@ -34,10 +34,9 @@
 // queryInterface answers XServiceInfo with the primary interface, XSimpleRegistry,
 // XCheckedFlush, XEntryValues, XEntryText, XProfileCheck and XSectionRename with their bases, then
 // asks the weak-object base.
-class INIManager
-    : public usr::ImplementsService<INIManager, usr::OWeakObject, XServiceInfo, XSimpleRegistry,
-                                    XCheckedFlush, XEntryValues, XEntryText, XProfileCheck,
-                                    XSectionRename> {
+class INIManager : public usr::ImplementsService<INIManager, usr::OWeakObject, XServiceInfo,
+                                                 XSimpleRegistry, XCheckedFlush, XEntryValues,
+                                                 XEntryText, XProfileCheck, XSectionRename> {
 public:
     /// The service information; the class description "INIManager" has the weak-object base's
     /// as its superclass and adds XServiceInfo and XSimpleRegistry.

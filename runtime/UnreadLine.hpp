@@ -21,9 +21,9 @@ struct UnreadLine {
         repeatedEntry,     ///< a later copy of an entry of its section, of which the first is read
     };
 
-    std::uint64_t line = 0;   ///< the line's number, from 1
+    std::uint64_t line = 0;     ///< the line's number, from 1
     Kind kind = Kind::noEquals; ///< why it is not read
-    std::string section;      ///< repeatedEntry: the section, spelt as its first header spells it
-    std::string entry;        ///< repeatedEntry: the entry, spelt as its first copy spells it
+    std::string section;        ///< repeatedEntry: the section, spelt as its first header spells it
+    std::string entry;          ///< repeatedEntry: the entry, spelt as its first copy spells it
     std::uint64_t readLine = 0; ///< repeatedEntry: the line of the copy that is read
 };

@@ -45,8 +45,8 @@ void ProfileChangeLog::recordSectionRemoval(std::string_view section) {
 
 void ProfileChangeLog::recordRename(std::string_view oldName, std::string_view newName,
                                     bool merge) {
-    changes_.push_back(Change{std::string(oldName), std::string(newName), {},
-                              merge ? What::mergedInto : What::renamed});
+    changes_.push_back(Change{
+        std::string(oldName), std::string(newName), {}, merge ? What::mergedInto : What::renamed});
     positions_.clear();
 }
 
@@ -70,8 +70,8 @@ void ProfileChangeLog::replay(std::unique_ptr<ProfileDocument>& document) const 
             if (SectionRename::applies(*document, change.section, change.entry,
                                        change.what == What::mergedInto)) {
                 // A result too large is refused when it is written.
-                static_cast<void>(SectionRename::apply(document, change.section, change.entry,
-                                                       SIZE_MAX));
+                static_cast<void>(
+                    SectionRename::apply(document, change.section, change.entry, SIZE_MAX));
             }
             break;
         }

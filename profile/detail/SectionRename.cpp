@@ -41,7 +41,8 @@ std::unique_ptr<char[]> SectionRename::renamed(const char* text, std::size_t& si
     {
         LineScanner lines(text, size);
         for (LineScanner::Line line{}; lines.next(line);) {
-            const std::string_view name = headerName(whole.substr(line.start, line.length), oldName);
+            const std::string_view name =
+                headerName(whole.substr(line.start, line.length), oldName);
             renamedSize = renamedSize - name.size() + (name.data() ? newName.size() : 0);
         }
     }

@@ -45,17 +45,16 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OProfileCheck,
-    testing::Values(
-        CheckCase{"EverythingRead", "; c\n\n[a]\nx=1\n# c\n[a]\ny=\n", ""},
-        CheckCase{"BeforeTheFirstHeader", "x=1\nplain\n[a]\n", "1 before|2 noEquals"},
-        CheckCase{"MalformedHeaderAndWhatFollowsIt",
-                  "[a]\nx=1\n[b\ny=2\nz\n[a]\nw=3\n",
-                  "3 malformed|4 outside|5 noEquals"},
-        CheckCase{"RepeatedEntriesAcrossRepeatedHeaders",
-                  "[S]\nKey=1\n[t]\n[s]\n key = 2\nkey=3\n",
-                  "5 copy S/Key<-2|6 copy S/Key<-2"},
-        CheckCase{"NulAndNamelessEntries", "[a]\nx=1\0\n = 2\n"s, "2 nul|3 unnamed"},
-        CheckCase{"CrLfAndByteOrderMark", "\xEF\xBB\xBF[a]\r\nx=1\r\nx=2\r\nbad\r", "3 copy a/x<-2|4 noEquals"}),
+    testing::Values(CheckCase{"EverythingRead", "; c\n\n[a]\nx=1\n# c\n[a]\ny=\n", ""},
+                    CheckCase{"BeforeTheFirstHeader", "x=1\nplain\n[a]\n", "1 before|2 noEquals"},
+                    CheckCase{"MalformedHeaderAndWhatFollowsIt", "[a]\nx=1\n[b\ny=2\nz\n[a]\nw=3\n",
+                              "3 malformed|4 outside|5 noEquals"},
+                    CheckCase{"RepeatedEntriesAcrossRepeatedHeaders",
+                              "[S]\nKey=1\n[t]\n[s]\n key = 2\nkey=3\n",
+                              "5 copy S/Key<-2|6 copy S/Key<-2"},
+                    CheckCase{"NulAndNamelessEntries", "[a]\nx=1\0\n = 2\n"s, "2 nul|3 unnamed"},
+                    CheckCase{"CrLfAndByteOrderMark", "\xEF\xBB\xBF[a]\r\nx=1\r\nx=2\r\nbad\r",
+                              "3 copy a/x<-2|4 noEquals"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileTest, UnreadLinesAreNumberedAsTheFileWouldBeSaved) {

@@ -62,12 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"s", "param2", " b "}},
                      "[s]\n\tparam1\t= a\n\tparam2\t= \" b \"\n"},
         // Layouts that differ: the plain form.
-        NewLinesCase{"MixedLayouts", "[s]\na = 1\n  b=2\n", {{"s", "c", "3"}}, "[s]\na = 1\n  b=2\nc=3\n"},
+        NewLinesCase{
+            "MixedLayouts", "[s]\na = 1\n  b=2\n", {{"s", "c", "3"}}, "[s]\na = 1\n  b=2\nc=3\n"},
         NewLinesCase{"AlignedColumnsDiffer",
                      "[s]\nshort   = 1\nlonger  = 2\nlongest = 3\n",
                      {{"s", "n", "4"}},
                      "[s]\nshort   = 1\nlonger  = 2\nlongest = 3\nn=4\n"},
-        NewLinesCase{"SectionWithoutEntries", "[s]\n; none yet\n", {{"s", "a", "1"}}, "[s]\na=1\n; none yet\n"},
+        NewLinesCase{"SectionWithoutEntries",
+                     "[s]\n; none yet\n",
+                     {{"s", "a", "1"}},
+                     "[s]\na=1\n; none yet\n"},
         NewLinesCase{"CommentsAndCopiesDoNotCount",
                      "[s]\n  a = 1\n;b=2\n  a=shadowed\n",
                      {{"s", "c", "3"}},
@@ -82,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "[s]\nodd=1\n  a = 1\n",
                      {{"s", "odd", nullptr}, {"s", "b", "2"}},
                      "[s]\n  a = 1\n  b = 2\n"},
-        NewLinesCase{"NewSectionIsPlain", "[s]\n  a = 1\n", {{"t", "b", "2"}}, "[s]\n  a = 1\n[t]\nb=2\n"},
+        NewLinesCase{
+            "NewSectionIsPlain", "[s]\n  a = 1\n", {{"t", "b", "2"}}, "[s]\n  a = 1\n[t]\nb=2\n"},
         // A last line without an ending gets one for the line added after it, and loses it again
         // with that line.
         NewLinesCase{"SetAndDeleteWithoutFinalNewline",
@@ -91,7 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "[S]\nk=v"},
         NewLinesCase{"NewSectionAndItsRemovalWithoutFinalNewline",
                      "[S]\r\nk=v",
-                     {{"T", "a", "1"}, {"T", "b", "2"}, {"T", "a", nullptr}, {"T", "b", nullptr},
+                     {{"T", "a", "1"},
+                      {"T", "b", "2"},
+                      {"T", "a", nullptr},
+                      {"T", "b", nullptr},
                       {"T", "", nullptr}},
                      "[S]\r\nk=v"},
         NewLinesCase{"LastOfARunWithoutFinalNewline",

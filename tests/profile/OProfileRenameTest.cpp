@@ -37,16 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SectionRenameText,
     testing::Values(
         RenameCase{"Plain", "[a]\nx=1\n[b]\n", "a", "c", "[c]\nx=1\n[b]\n"},
-        RenameCase{"EveryRepeatedHeaderInAnySpelling",
-                   "[a]\nx=1\n[b]\n[ A ] ; again\ny=2\n\t[a]",
-                   "a",
-                   "New Name",
+        RenameCase{"EveryRepeatedHeaderInAnySpelling", "[a]\nx=1\n[b]\n[ A ] ; again\ny=2\n\t[a]",
+                   "a", "New Name",
                    "[New Name]\nx=1\n[b]\n[ New Name ] ; again\ny=2\n\t[New Name]"},
-        RenameCase{"OtherLinesStay",
-                   "\xEF\xBB\xBF; [a]\r\n[a\r\na=[a]\r\n[a]x\r\n[ab]\r\n[a]\r",
-                   "a",
-                   "b",
-                   "\xEF\xBB\xBF; [a]\r\n[a\r\na=[a]\r\n[a]x\r\n[ab]\r\n[b]\r"},
+        RenameCase{"OtherLinesStay", "\xEF\xBB\xBF; [a]\r\n[a\r\na=[a]\r\n[a]x\r\n[ab]\r\n[a]\r",
+                   "a", "b", "\xEF\xBB\xBF; [a]\r\n[a\r\na=[a]\r\n[a]x\r\n[ab]\r\n[b]\r"},
         RenameCase{"ShorterAndLonger", "[long name]\n[x]\n", "LONG NAME", "n", "[n]\n[x]\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -181,10 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{{"rename-section", "User", "quoted"}, 3, "", "a section 'quoted' exists"},
         ReadCase{{"rename-section", "Nowhere", "X"}, 1, "", "no section 'Nowhere'"},
         ReadCase{{"list", "--match", "*"}, 2, "", "--match needs --all"},
-        ReadCase{{"list", "--all", "--match", "u*/*a*"},
-                 0,
-                 "User/Name=Ada\nUser/Language=1031\n",
-                 ""},
+        ReadCase{
+            {"list", "--all", "--match", "u*/*a*"}, 0, "User/Name=Ada\nUser/Language=1031\n", ""},
         ReadCase{{"check"}, 0, "", ""}));
 
 TEST_F(Qconfig, FailuresNameTheFile) {
@@ -587,11 +585,11 @@ TEST_F(Qconfig, MergeShowsNoPasswordAndRefusesFragmentsItWouldNotReadWhole) {
         std::string fragment;
         const char* message;
     };
-    for (const Refused& refused :
-         std::vector<Refused>{{"[User]\nName=" + secret + "\0x\n"s, "holds a NUL byte"},
-                              {"Name=" + secret + "\n[User]\n", "line 1: an entry before the first"},
-                              {"[User]\nName " + secret + "\n", "line 2: a line without '='"},
-                              {"[User\nName=" + secret + "\n", "line 1: a line beginning with '['"}}) {
+    for (const Refused& refused : std::vector<Refused>{
+             {"[User]\nName=" + secret + "\0x\n"s, "holds a NUL byte"},
+             {"Name=" + secret + "\n[User]\n", "line 1: an entry before the first"},
+             {"[User]\nName " + secret + "\n", "line 2: a line without '='"},
+             {"[User\nName=" + secret + "\n", "line 1: a line beginning with '['"}}) {
         writeFile(profilePath, sampleProfile);
         const Outcome outcome = onProfile({"merge"}, refused.fragment);
         EXPECT_EQ(outcome.status, 3) << refused.message;

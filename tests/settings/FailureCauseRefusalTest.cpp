@@ -24,9 +24,9 @@ class FailureCauseRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(FailureCauseRefusal, NamesWhatBreaksTheRule) {
     const RefusalCase& c = GetParam();
-    EXPECT_EQ(FailureCause::refusal(EntryOutcome::refused(EINVAL, c.rule), c.section, c.entry,
-                                    c.value),
-              c.words);
+    EXPECT_EQ(
+        FailureCause::refusal(EntryOutcome::refused(EINVAL, c.rule), c.section, c.entry, c.value),
+        c.words);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -44,7 +44,8 @@ bool KeyPattern::matchesItem(std::size_t& at, char c) const {
     if (item == '[') {
         std::size_t set = at + 1;
         bool closed = false;
-        const bool negated = set < pattern_.size() && (pattern_[set] == '!' || pattern_[set] == '^');
+        const bool negated =
+            set < pattern_.size() && (pattern_[set] == '!' || pattern_[set] == '^');
         set += negated ? 1 : 0;
         const bool found = inSet(set, c, closed);
         if (closed) {

@@ -42,9 +42,9 @@ bool writeAll(int descriptor, const std::string& text) {
 
 MergeFragment::MergeFragment(HostServiceManager& manager, const std::optional<std::string>& file,
                              int input, std::uint64_t limit)
-    : registry_(manager.createInstance(
-                    rtl::OUString::createFromAscii(ComponentNames::iniManagerService)),
-                USR_QUERY) {
+    : registry_(
+          manager.createInstance(rtl::OUString::createFromAscii(ComponentNames::iniManagerService)),
+          USR_QUERY) {
     if (!registry_.is()) {
         throw CommandFailure(ExitStatus::Failure, "the component library offers no INIManager");
     }
@@ -68,10 +68,10 @@ void MergeFragment::open(const std::string& path, const std::string& shown) {
         registry_->open(Utf8ToOUString(path), true, false);
     } catch (const InvalidRegistryException&) {
         const XCheckedFlushRef checked(registry_, USR_QUERY);
-        unreadable(shown, quellon::FailureCause::openFailure(
-                              path, false, true,
-                              checked.is() ? checked->lastFailure() : SaveResult{})
-                              .what());
+        unreadable(shown,
+                   quellon::FailureCause::openFailure(
+                       path, false, true, checked.is() ? checked->lastFailure() : SaveResult{})
+                       .what());
     }
     checkEveryLineIsRead(shown);
 }
@@ -79,20 +79,21 @@ void MergeFragment::open(const std::string& path, const std::string& shown) {
 void MergeFragment::openStandardInput(int input, std::uint64_t limit) {
     const std::string text = StandardInputValue::read(input, limit);
     const char* folder = std::getenv("TMPDIR");
-    std::string path = std::string(folder && *folder == '/' ? folder : "/tmp") +
-                       "/qconfig-merge-XXXXXX";
+    std::string path =
+        std::string(folder && *folder == '/' ? folder : "/tmp") + "/qconfig-merge-XXXXXX";
     const int descriptor = ::mkstemp(path.data());
     if (descriptor < 0) {
-        unreadable("from standard input", "no temporary file in " + path.substr(0, path.rfind('/')) +
-                                              ": " + std::strerror(errno));
+        unreadable("from standard input", "no temporary file in " +
+                                              path.substr(0, path.rfind('/')) + ": " +
+                                              std::strerror(errno));
     }
     const bool written = writeAll(descriptor, text);
     const int error = errno;
     ::close(descriptor);
     if (!written) {
         ::unlink(path.c_str());
-        unreadable("from standard input", std::string("cannot write ") + path + ": " +
-                                              std::strerror(error));
+        unreadable("from standard input",
+                   std::string("cannot write ") + path + ": " + std::strerror(error));
     }
     try {
         open(path, "from standard input");

@@ -102,9 +102,9 @@ void ProfileCommands::check() {
         out_ << file_ << ':' << line.line << ": " << UnreadLineText::of(line) << '\n';
     }
     if (!lines.empty()) {
-        throw CommandFailure(ExitStatus::NotFound,
-                             std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
-                                 " of " + file_ + " not read");
+        throw CommandFailure(ExitStatus::NotFound, std::to_string(lines.size()) +
+                                                       (lines.size() == 1 ? " line" : " lines") +
+                                                       " of " + file_ + " not read");
     }
 }
 

@@ -121,10 +121,11 @@ bool ProfileWrites::isGone(const KeyArgument& key) {
 void ProfileWrites::renameSection(const std::string& oldName, const std::string& newName,
                                   bool merge) {
     permission_.check();
-    ProfileListings::forEachName(manager_.text->readEntryNames(oldName), [&](std::string_view entry) {
-        watch(oldName, entry);
-        watch(newName, entry);
-    });
+    ProfileListings::forEachName(manager_.text->readEntryNames(oldName),
+                                 [&](std::string_view entry) {
+                                     watch(oldName, entry);
+                                     watch(newName, entry);
+                                 });
     const EntryOutcome outcome = manager_.rename->renameSection(oldName, newName, merge);
     const std::string failure =
         "cannot rename section '" + oldName + "' to '" + newName + "' in " + file_ + ": ";
@@ -164,9 +165,10 @@ void ProfileWrites::merge(const XEntryTextRef& fragment, bool keepExisting) {
 template <typename Visit>
 void ProfileWrites::forEachEntry(const XEntryTextRef& fragment, Visit visit) {
     ProfileListings::forEachName(fragment->readSectionNames(), [&](std::string_view section) {
-        ProfileListings::forEachName(fragment->readEntryNames(section), [&](std::string_view entry) {
-            visit(KeyArgument::named(std::string(section), std::string(entry)));
-        });
+        ProfileListings::forEachName(
+            fragment->readEntryNames(section), [&](std::string_view entry) {
+                visit(KeyArgument::named(std::string(section), std::string(entry)));
+            });
     });
 }
 
