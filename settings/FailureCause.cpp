@@ -183,6 +183,11 @@ std::string FailureCause::describe(int error) {
 }
 
 std::string FailureCause::refusal(const EntryOutcome& outcome, std::string_view section,
+                                  std::string_view entry) {
+    return refusal(outcome, section, entry, {});
+}
+
+std::string FailureCause::refusal(const EntryOutcome& outcome, std::string_view section,
                                   std::string_view entry, std::string_view value) {
     switch (outcome.rule) {
     case EntryRule::value:

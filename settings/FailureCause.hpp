@@ -40,9 +40,12 @@ public:
     /// Why the profile refused a change of the entry of the section, in words, from the rule and
     /// the cause it reported: for a name or value rule, what in the name or value breaks it ("a
     /// value cannot hold a line break", "the entry name 'a=b' holds '='", ...); otherwise the
-    /// cause's words. The refused value, when given, tells a NUL byte from a line break.
+    /// cause's words.
     [[nodiscard]] static std::string refusal(const EntryOutcome& outcome, std::string_view section,
-                                             std::string_view entry, std::string_view value = {});
+                                             std::string_view entry);
+    /// refusal() of a write of value, which tells a NUL byte in it from a line break.
+    [[nodiscard]] static std::string refusal(const EntryOutcome& outcome, std::string_view section,
+                                             std::string_view entry, std::string_view value);
     /// "cannot write FILE: CAUSE" for a save that failed with result.
     [[nodiscard]] static Error saveFailure(const SaveResult& result, const std::string& file);
 
