@@ -180,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{{"rename-section", "User", "a]b"}, 3, "", "the section name 'a]b' holds ']'"},
         ReadCase{{"rename-section", "User", "quoted"}, 3, "", "a section 'quoted' exists"},
         ReadCase{{"rename-section", "Nowhere", "X"}, 1, "", "no section 'Nowhere'"},
+        ReadCase{{"rename-section", "User", "a/b"}, 3, "", "whose name holds '/' cannot be made"},
         ReadCase{{"list", "--match", "*"}, 2, "", "--match needs --all"},
         ReadCase{
             {"list", "--all", "--match", "u*/*a*"}, 0, "User/Name=Ada\nUser/Language=1031\n", ""},

@@ -126,9 +126,14 @@ void ProfileWrites::renameSection(const std::string& oldName, const std::string&
                                      watch(oldName, entry);
                                      watch(newName, entry);
                                  });
-    const EntryOutcome outcome = manager_.rename->renameSection(oldName, newName, merge);
     const std::string failure =
         "cannot rename section '" + oldName + "' to '" + newName + "' in " + file_ + ": ";
+    if (newName.find('/') != std::string::npos && !manager_.text->hasSection(newName)) {
+        // As for set: no key path could reach such a new section.
+        throw CommandFailure(ExitStatus::Failure,
+                             failure + "a new section whose name holds '/' cannot be made");
+    }
+    const EntryOutcome outcome = manager_.rename->renameSection(oldName, newName, merge);
     if (outcome.kind == EntryOutcome::Kind::unchanged) {
         throw CommandFailure(ExitStatus::NotFound, "no section '" + oldName + "' in " + file_);
     }

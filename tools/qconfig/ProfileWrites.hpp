@@ -50,7 +50,7 @@ public:
     void remove(const KeyArgument& key);
     /// Renames the section oldName to newName, merging into an existing one with merge; throws
     /// status 1 when oldName is missing and status 3 for a rename the profile refuses (newName
-    /// exists, or no header can hold it).
+    /// exists, or no header can hold it) or one that would make a section whose name holds "/".
     void renameSection(const std::string& oldName, const std::string& newName, bool merge);
     /// Sets every entry of every section that fragment holds, in its order (of an entry it
     /// repeats, the value read first); with keepExisting, only those the profile lacks. Throws
