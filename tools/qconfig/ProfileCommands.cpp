@@ -79,13 +79,13 @@ void ProfileCommands::run(Command command) {
         return print(reads_.substituted(command.argument(0)));
     case Command::Kind::Flush:
         return flush();
-    case Command::Kind::Services:
-    case Command::Kind::Batch:
-    case Command::Kind::Watch:
     case Command::Kind::RenameSection:
         return writes_.renameSection(command.argument(0), command.argument(1), options.force());
     case Command::Kind::Check:
         return check();
+    case Command::Kind::Services:
+    case Command::Kind::Batch:
+    case Command::Kind::Watch:
     case Command::Kind::Merge:
         break;
     }
