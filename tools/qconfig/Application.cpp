@@ -79,7 +79,7 @@ int Application::runReported(int argc, const char* const* argv) {
             out_ << CommandLine::usage();
             return static_cast<int>(ExitStatus::Success);
         }
-        if (line.command()->options().help()) {
+        if (line.command() && line.command()->options().help()) {
             out_ << line.command()->usage();
             return static_cast<int>(ExitStatus::Success);
         }
