@@ -1,11 +1,13 @@
 #include "profile/OProfile.hpp"
 
 #include "profile/detail/ProfileChangeLog.hpp"
+#include "profile/detail/ProfileCheck.hpp"
 #include "profile/detail/ProfileDocument.hpp"
 #include "profile/detail/ProfileFile.hpp"
 #include "profile/detail/ProfileLock.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
 #include "profile/detail/ProfileWriters.hpp"
+#include "profile/detail/SectionRename.hpp"
 #include "runtime/CaseFold.hpp"
 #include "runtime/ProfileName.hpp"
 
@@ -281,6 +283,34 @@ bool OProfile::removeSection(const char* section) {
     return true;
 }
 
+EntryOutcome OProfile::renameSection(std::string_view oldName, std::string_view newName,
+                                     bool merge) {
+    if (refusal_ != 0) {
+        return refuseAll();
+    }
+    const std::string_view from = fileName(oldName);
+    const std::string_view to = fileName(newName);
+    if (!ProfileSyntax::isStorableSection(to)) {
+        return refuse(EINVAL, EntryRule::sectionName);
+    }
+    if (!ProfileSyntax::isStorableSection(from) || !document_->hasSection(from)) {
+        return EntryOutcome::unchanged();
+    }
+    if (!SectionRename::applies(*document_, from, to, merge)) {
+        return refuse(EEXIST, EntryRule::sectionName);
+    }
+    if (!SectionRename::apply(document_, from, to, ProfileFile::sizeLimit())) {
+        return refuse(EFBIG, EntryRule::sizeBound);
+    }
+    changes_->recordRename(from, to, merge);
+    lockRefused_ = false;
+    return EntryOutcome::done();
+}
+
+std::vector<UnreadLine> OProfile::findUnreadLines() const {
+    return document_ ? ProfileCheck(*document_).unreadLines() : std::vector<UnreadLine>();
+}
+
 std::uint32_t OProfile::getSectionEntries(const char* section, char* buffer, std::uint32_t size) {
     if (!document_) {
         return emptyList(buffer, size);
@@ -490,7 +520,7 @@ bool OProfile::takeIn(bool create) {
 
 void OProfile::adopt(std::unique_ptr<char[]> text, std::size_t size) {
     auto document = std::make_unique<ProfileDocument>(std::move(text), size);
-    changes_->replay(*document);
+    changes_->replay(document);
     if (recording_) {
         ProfileDiff::collect(*document_, *document, outside_);
     }

@@ -42,13 +42,23 @@
 //       changes nothing and is no change of this profile's.
 //   W3. A changed entry keeps its line's name spelling and the text up to the value; a new entry
 //       goes after the last entry of its section (after its first header when it has none), a
-//       new section ("[name]") at the end of the file. New lines use the file's first line ending
-//       (LF when it has none); a last line without a line ending gets one when a line is added
-//       after it.
+//       new section ("[name]") at the end of the file. A new entry is written "name=value",
+//       unless every entry of its section has the same blanks before its name, before its "="
+//       and after it ("  name = value"): then it gets them too. New lines use the file's first
+//       line ending (LF when it has none); a last line without a line ending gets one when a
+//       line is added after it, and loses it again when every line added after it is removed
+//       before the save.
 //   W4. removeEntry() removes every line of the entry, duplicates included, so the entry is gone
 //       for good. A section stays listed after its last entry was removed, and its header stays
 //       in the file, until removeSection() takes away a section that holds nothing but blank
 //       lines.
+//   W6. renameSection() rewrites the name between "[" and "]" of every valid header of the
+//       section, repeated ones included, and nothing else: the blanks around the name, what
+//       follows the "]", the entries, comments and other lines stay byte for byte. The model is
+//       then read again from those bytes, so a rename that merges into an existing section
+//       follows F4 and F6 (the renamed headers continue that section; of an entry both hold, the
+//       copy first in the file is read). A new name is refused by the rules of W1 for section
+//       names. The changes after a rename are replayed after it in a merge (M1).
 //   W5. Booleans are stored as "true" and "false"; readBool() also accepts "1", "yes", "on" and
 //       "0", "no", "off" (any letter case) and answers the default for anything else. An
 //       identifier is stored as its text: id = firstId + index into the null-terminated texts
@@ -180,6 +190,7 @@
 #include "profile/detail/ProfileDiff.hpp"
 #include "profile/detail/ProfileFailure.hpp"
 #include "runtime/String.hpp"
+#include "runtime/UnreadLine.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -288,6 +299,16 @@ public:
     virtual bool readAllValues(const char* section, const char* entry, std::vector<String>& values);
     /// True when a section of that name (ASCII case ignored) exists.
     virtual bool hasSection(const char* section);
+    /// Renames the section (names given as text, trimmed, ASCII case ignored) by rewriting the
+    /// name in each of its headers (W6): done, unchanged when oldName does not exist, or refused
+    /// with the cause and the rule (a newName no header can hold, EINVAL; a section newName that
+    /// exists while merge is false, EEXIST, both EntryRule::sectionName; the size bound; every
+    /// change of a profile that is not Writable), which lastFailure() then holds too.
+    virtual EntryOutcome renameSection(std::string_view oldName, std::string_view newName,
+                                       bool merge);
+    /// Every line of the model that takes no part in lookups (F4, F6, F7), in file order, with
+    /// the line numbers of the file that a save would write now; empty while no file is open.
+    [[nodiscard]] std::vector<UnreadLine> findUnreadLines() const;
 
     /// Finds the user's own profile of baseName for the product that location names, as
     /// UserProfileLocator::locate does: true with its full path in buffer, or false with the

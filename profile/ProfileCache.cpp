@@ -1,5 +1,6 @@
 #include "profile/ProfileCache.hpp"
 
+#include "runtime/CaseFold.hpp"
 #include "runtime/KnownKeys.hpp"
 #include "runtime/OInterfaceIteratorHelper.hpp"
 #include "runtime/ProfileName.hpp"
@@ -266,6 +267,50 @@ bool ProfileCache::readAllValues(const char* section, const char* entry,
 bool ProfileCache::hasSection(const char* section) {
     return vos::OProfile::hasSection(section) ||
            (isPasswordSection(argument(section)) && listsHeldPassword());
+}
+
+EntryOutcome ProfileCache::renameSection(std::string_view oldName, std::string_view newName,
+                                         bool merge) {
+    const bool respelt = CaseFold::equal(ProfileName::trim(oldName), ProfileName::trim(newName));
+    const std::vector<std::pair<String, String>> moved =
+        respelt ? std::vector<std::pair<String, String>>() : fileEntries(oldName);
+    std::vector<bool> newHad;
+    for (const auto& [entry, value] : moved) {
+        String ignored;
+        newHad.push_back(vos::OProfile::readText(newName, entry.view(), ignored));
+    }
+    const EntryOutcome outcome = vos::OProfile::renameSection(oldName, newName, merge);
+    if (outcome.kind != EntryOutcome::Kind::done) {
+        return outcome;
+    }
+    adoptFilePassword();
+    for (std::size_t index = 0; index < moved.size(); ++index) {
+        const auto& [entry, value] = moved[index];
+        impl_sendRemoveEvent(String(oldName), entry, value);
+        sendModifyEventIfWatched(oldName, entry.view());
+        String now;
+        if (!newHad[index] && readText(newName, entry.view(), now)) {
+            impl_sendCreateEvent(String(newName), entry, now);
+            sendModifyEventIfWatched(newName, entry.view());
+        }
+    }
+    return outcome;
+}
+
+std::vector<std::pair<String, String>> ProfileCache::fileEntries(std::string_view section) {
+    const String name(section);
+    std::vector<char> names(vos::OProfile::getSectionEntries(name.GetBuffer(), nullptr, 0));
+    const std::uint32_t used = vos::OProfile::getSectionEntries(
+        name.GetBuffer(), names.data(), static_cast<std::uint32_t>(names.size()));
+    std::vector<std::pair<String, String>> entries;
+    for (std::uint32_t at = 0; at + 1 < used;
+         at += static_cast<std::uint32_t>(std::strlen(names.data() + at) + 1)) {
+        String entry(names.data() + at);
+        String value;
+        static_cast<void>(vos::OProfile::readText(section, entry.view(), value));
+        entries.emplace_back(std::move(entry), std::move(value));
+    }
+    return entries;
 }
 
 bool ProfileCache::impl_isModified(const String& section, const String& entry) const {

@@ -21,6 +21,8 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The password entry, section "INet" and entry "MailPassword", is held only in memory and never
 // written to the file. It is recognised by the rules of the file's own names
@@ -126,6 +128,13 @@ public:
     EntryOutcome removeText(std::string_view section, std::string_view entry) override;
     /// True when the file has the section, or it is "INet" and a password is held.
     bool hasSection(const char* section) override;
+    /// Renames the section as the profile component does (the password held in memory stays
+    /// where it is, "INet"), then sends for each entry of the old section its remove event under
+    /// the old name and, unless the new section held it already, its create event under the new
+    /// one; none when only the letter case of the name changed. A password entry that the rename
+    /// brings into "INet" is taken into memory, as one found in the file is.
+    EntryOutcome renameSection(std::string_view oldName, std::string_view newName,
+                               bool merge) override;
 
     /// True when section + "/" + entry, each without the blanks around it, is one of the watched
     /// keys, in any letter case.
@@ -180,6 +189,9 @@ private:
     };
 
     void adoptFilePassword();
+    /// The entries of the section in the file (the password held in memory left out), with
+    /// their values, in file order.
+    [[nodiscard]] std::vector<std::pair<String, String>> fileEntries(std::string_view section);
     /// The mail password held, after taking in a value the file holds (adoptFilePassword);
     /// valid until the password next changes.
     [[nodiscard]] std::string_view heldPassword();

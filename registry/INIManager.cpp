@@ -199,6 +199,17 @@ String INIManager::readEntryNames(std::string_view section) {
     return open_ ? NameList::entries(cache_, *mutex_, String(section)).release() : String();
 }
 
+std::vector<UnreadLine> INIManager::findUnreadLines() {
+    vos::OGuard guard(*mutex_);
+    return open_ ? cache_.findUnreadLines() : std::vector<UnreadLine>();
+}
+
+EntryOutcome INIManager::renameSection(std::string_view oldName, std::string_view newName,
+                                       bool merge) {
+    vos::OGuard guard(*mutex_);
+    return open_ ? cache_.renameSection(oldName, newName, merge) : noFile();
+}
+
 void INIManager::impl_flush() {
     vos::OGuard guard(*mutex_);
     static_cast<void>(cache_.flush());

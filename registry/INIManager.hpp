@@ -1,10 +1,11 @@
 // INIManager is the simple registry over one profile file: it opens, closes and deletes the file
 // through the ProfileCache it owns and hands out root keys from which sections and entries are
 // reached. Its extension interfaces are XCheckedFlush, which tells whether saves reached the disk
-// and why not, XEntryValues, which reads every copy of a repeated entry, and XEntryText, which
-// reads, writes and removes entries by name and answers what each change did. Clients own it
-// through counted references; ConfigManager derives from it. Its mutex, a counted lock shared with
-// every key made from it, guards its state and every cache call.
+// and why not, XEntryValues, which reads every copy of a repeated entry, XEntryText, which
+// reads, writes and removes entries by name and answers what each change did, XProfileCheck,
+// which finds the lines the profile does not read, and XSectionRename, which renames sections.
+// Clients own it through counted references; ConfigManager derives from it. Its mutex, a counted
+// lock shared with every key made from it, guards its state and every cache call.
 #pragma once
 
 #include "profile/ProfileCache.hpp"
@@ -22,17 +23,20 @@
 #include "runtime/XEntryValues.hpp"
 #include "runtime/XModifyListener.hpp"
 #include "runtime/XMultiServiceFactory.hpp"
+#include "runtime/XProfileCheck.hpp"
 #include "runtime/XPropertyChangeListener.hpp"
+#include "runtime/XSectionRename.hpp"
 #include "runtime/XServiceInfo.hpp"
 #include "runtime/XSimpleRegistry.hpp"
 
 #include <memory>
 
 // queryInterface answers XServiceInfo with the primary interface, XSimpleRegistry,
-// XCheckedFlush, XEntryValues and XEntryText with their bases, then asks the weak-object base.
-class INIManager
-    : public usr::ImplementsService<INIManager, usr::OWeakObject, XServiceInfo, XSimpleRegistry,
-                                    XCheckedFlush, XEntryValues, XEntryText> {
+// XCheckedFlush, XEntryValues, XEntryText, XProfileCheck and XSectionRename with their bases, then
+// asks the weak-object base.
+class INIManager : public usr::ImplementsService<INIManager, usr::OWeakObject, XServiceInfo,
+                                                 XSimpleRegistry, XCheckedFlush, XEntryValues,
+                                                 XEntryText, XProfileCheck, XSectionRename> {
 public:
     /// The service information; the class description "INIManager" has the weak-object base's
     /// as its superclass and adds XServiceInfo and XSimpleRegistry.
@@ -92,6 +96,11 @@ public:
     bool hasSection(std::string_view section) override;
     String readSectionNames() override;
     String readEntryNames(std::string_view section) override;
+
+    // XProfileCheck and XSectionRename, each one acquisition of the registry's mutex.
+    std::vector<UnreadLine> findUnreadLines() override;
+    EntryOutcome renameSection(std::string_view oldName, std::string_view newName,
+                               bool merge) override;
 
 protected:
     /// Closes the open file with this class's own close.

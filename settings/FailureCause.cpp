@@ -125,18 +125,26 @@ Cause openCause(const std::string& file, bool create, bool readOnly, const SaveR
     return {recordedError(recorded), "the profile could not be read"};
 }
 
-/// Why a name that the name rule of its kind refused breaks it: a line break, the byte that no
-/// name of the kind may hold, a first byte that would make the line another kind, or nothing.
+/// Why a name that the name rule of its kind refused breaks it: a line break, a NUL byte, the
+/// byte that no name of the kind may hold, nothing but blanks, a first byte that would make the
+/// line another kind, or nothing.
 std::string nameRefusal(const char* kind, std::string_view name, const char* excluded) {
     const std::string shown(name);
-    if (name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    if (name.find_first_of("\r\n") != std::string_view::npos) {
         return "a name cannot hold a line break";
+    }
+    if (name.find('\0') != std::string_view::npos) {
+        return "a name cannot hold a NUL byte";
     }
     if (name.find(excluded) != std::string_view::npos) {
         return "the " + std::string(kind) + " name '" + shown + "' holds '" + excluded + "'";
     }
-    if (ProfileName::trim(name).empty()) {
+    if (name.empty()) {
         return "the " + std::string(kind) + " name is empty";
+    }
+    if (ProfileName::trim(name).empty()) {
+        return "the " + std::string(kind) +
+               " name is nothing but blanks, which are no part of a name";
     }
     return "the " + std::string(kind) + " name '" + shown + "' begins with '[', ';' or '#'";
 }
@@ -176,9 +184,17 @@ std::string FailureCause::describe(int error) {
 
 std::string FailureCause::refusal(const EntryOutcome& outcome, std::string_view section,
                                   std::string_view entry) {
+    return refusal(outcome, section, entry, {});
+}
+
+std::string FailureCause::refusal(const EntryOutcome& outcome, std::string_view section,
+                                  std::string_view entry, std::string_view value) {
     switch (outcome.rule) {
     case EntryRule::value:
-        return "a value cannot hold a line break";
+        return value.find('\0') != std::string_view::npos &&
+                       value.find_first_of("\r\n") == std::string_view::npos
+                   ? "a value cannot hold a NUL byte"
+                   : "a value cannot hold a line break";
     case EntryRule::sectionName:
         return nameRefusal("section", section, "]");
     case EntryRule::entryName:

@@ -43,6 +43,9 @@ public:
     /// cause's words.
     [[nodiscard]] static std::string refusal(const EntryOutcome& outcome, std::string_view section,
                                              std::string_view entry);
+    /// refusal() of a write of value, which tells a NUL byte in it from a line break.
+    [[nodiscard]] static std::string refusal(const EntryOutcome& outcome, std::string_view section,
+                                             std::string_view entry, std::string_view value);
     /// "cannot write FILE: CAUSE" for a save that failed with result.
     [[nodiscard]] static Error saveFailure(const SaveResult& result, const std::string& file);
 

@@ -1,7 +1,10 @@
 #include "profile/detail/ProfileChangeLog.hpp"
 
 #include "profile/detail/ProfileDocument.hpp"
+#include "profile/detail/SectionRename.hpp"
 #include "runtime/CaseFold.hpp"
+
+#include <cstdint>
 
 namespace vos {
 
@@ -27,17 +30,24 @@ void ProfileChangeLog::recordWrite(std::string_view section, std::string_view en
                                    std::string_view value) {
     Change& change = changeOf(section, entry);
     change.value = value;
-    change.removed = false;
+    change.what = What::written;
 }
 
 void ProfileChangeLog::recordRemoval(std::string_view section, std::string_view entry) {
     Change& change = changeOf(section, entry);
     change.value.clear();
-    change.removed = true;
+    change.what = What::removed;
 }
 
 void ProfileChangeLog::recordSectionRemoval(std::string_view section) {
     removedSections_.emplace_back(section);
+}
+
+void ProfileChangeLog::recordRename(std::string_view oldName, std::string_view newName,
+                                    bool merge) {
+    changes_.push_back(Change{
+        std::string(oldName), std::string(newName), {}, merge ? What::mergedInto : What::renamed});
+    positions_.clear();
 }
 
 void ProfileChangeLog::clear() {
@@ -46,16 +56,28 @@ void ProfileChangeLog::clear() {
     removedSections_.clear();
 }
 
-void ProfileChangeLog::replay(ProfileDocument& document) const {
+void ProfileChangeLog::replay(std::unique_ptr<ProfileDocument>& document) const {
     for (const Change& change : changes_) {
-        if (change.removed) {
-            document.remove(change.section, change.entry);
-        } else {
-            document.set(change.section, change.entry, change.value);
+        switch (change.what) {
+        case What::written:
+            document->set(change.section, change.entry, change.value);
+            break;
+        case What::removed:
+            document->remove(change.section, change.entry);
+            break;
+        case What::renamed:
+        case What::mergedInto:
+            if (SectionRename::applies(*document, change.section, change.entry,
+                                       change.what == What::mergedInto)) {
+                // A result too large is refused when it is written.
+                static_cast<void>(
+                    SectionRename::apply(document, change.section, change.entry, SIZE_MAX));
+            }
+            break;
         }
     }
     for (const std::string& section : removedSections_) {
-        document.removeSection(section);
+        document->removeSection(section);
     }
 }
 
@@ -64,7 +86,7 @@ ProfileChangeLog::Change& ProfileChangeLog::changeOf(std::string_view section,
     const auto [position, added] =
         positions_.try_emplace(foldedKey(section, entry), changes_.size());
     if (added) {
-        changes_.push_back(Change{std::string(section), std::string(entry), {}, false});
+        changes_.push_back(Change{std::string(section), std::string(entry), {}, What::written});
     }
     return changes_[position->second];
 }

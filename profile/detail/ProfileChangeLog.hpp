@@ -1,10 +1,13 @@
 // ProfileChangeLog records what one OProfile changed since its file was read or last saved: the
-// final write or removal of each entry, in the order the entries were first changed. A flush that
-// finds the file changed on disk replays the log onto the fresh content. Owned by OProfile; not
+// final write or removal of each entry, in the order the entries were first changed, and the
+// renames of sections where they happened among them (the changes after a rename are recorded
+// anew, so that each applies to the names of its time). A flush that finds the file changed on
+// disk replays the log onto the fresh content. Owned by OProfile; not
 // locked, its owner serialises all calls.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,17 +30,23 @@ public:
     /// Records that the section, emptied, was taken away with its headers; replayed after every
     /// entry change, so it takes effect only when the section is still empty then.
     void recordSectionRemoval(std::string_view section);
+    /// Records that the section was renamed, merging into an existing one when merge is set;
+    /// replayed only when it may take place on the fresh content then (SectionRename::applies).
+    void recordRename(std::string_view oldName, std::string_view newName, bool merge);
     [[nodiscard]] bool empty() const { return changes_.empty() && removedSections_.empty(); }
     void clear();
-    /// Applies every recorded change to document.
-    void replay(ProfileDocument& document) const;
+    /// Applies every recorded change to document (which a rename replaces).
+    void replay(std::unique_ptr<ProfileDocument>& document) const;
 
 private:
+    /// What a change did. For a rename, section is the old name and entry the new one.
+    enum class What : unsigned char { written, removed, renamed, mergedInto };
+
     struct Change {
         std::string section;
         std::string entry;
         std::string value;
-        bool removed;
+        What what;
     };
 
     /// The change record of the entry, made when there is none yet.

@@ -85,6 +85,7 @@ bool ProfileDocument::remove(std::string_view section, std::string_view entry) {
         return false;
     }
     entryIndex_.erase(entryHash(id, entry), found);
+    layouts_.removed(id, recordText(found));
     records_[found].kind = Removed;
     serializedSize_ -= records_[found].length + endingBytes(records_[found].ending).size();
     if (records_[found].duplicated) {
@@ -165,6 +166,9 @@ std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
     std::size_t runStart = 0;
     std::size_t runEnd = 0;
     std::uint32_t section = NoSection;
+    // Where the old last line that a line added after it gave an ending was written.
+    const char* endedFrom = nullptr;
+    const char* endedTo = nullptr;
     for (std::uint32_t at = head_; at != NoRecord; at = next(at)) {
         const Record& record = records_[at];
         if (record.kind == Removed) {
@@ -181,6 +185,9 @@ std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
         std::memcpy(out, text_.get() + runStart, runEnd - runStart);
         out += runEnd - runStart;
         runStart = runEnd = 0;
+        if (at == endedRecord_) {
+            endedFrom = out;
+        }
         if (filtered) {
             out = copyRun(at, section, out);
         } else if (record.added) {
@@ -192,9 +199,18 @@ std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
             runStart = record.offset;
             runEnd = recordEnd(record);
         }
+        if (at == endedRecord_) {
+            endedTo = out;
+        }
     }
     std::memcpy(out, text_.get() + runStart, runEnd - runStart);
     out += runEnd - runStart;
+    const std::size_t addedEnding =
+        endedRecord_ == NoRecord ? 0 : endingBytes(records_[endedRecord_].ending).size();
+    if (endedTo == out && endedTo - endedFrom > static_cast<std::ptrdiff_t>(addedEnding)) {
+        // Every line added after the old last line is gone again: so is the ending it got.
+        out -= addedEnding;
+    }
     size = static_cast<std::size_t>(out - bytes.get());
     return bytes;
 }
@@ -249,13 +265,14 @@ std::size_t ProfileDocument::serializedSizeAfterSet(std::string_view section,
     const auto endingAddedAfter = [&](std::uint32_t record) {
         return record != NoRecord && records_[record].ending == LineScanner::NoEnding ? ending : 0;
     };
-    const std::size_t entryLine = entry.size() + 1 + written.size() + ending;
     const std::uint32_t id = findSection(section);
     if (id == NoSection) {
+        const std::size_t entryLine = entry.size() + 1 + written.size() + ending;
         return serializedSize_ + endingAddedAfter(tail_) + section.size() + 2 + ending + entryLine;
     }
     const std::uint32_t record = findEntry(id, entry);
     if (record == NoRecord) {
+        const std::size_t entryLine = newEntryLine(id, entry, written).size() + ending;
         // An anchor inside a run is split there, after a line ending of the run's own.
         const bool split = sections_[id].anchorSplit != WholeRecord;
         return serializedSize_ + (split ? 0 : endingAddedAfter(sections_[id].anchor)) + entryLine;
@@ -408,6 +425,7 @@ std::uint32_t ProfileDocument::endLastRecord(std::uint32_t record) {
     replaceText(record, std::string(recordText(record)));
     records_[record].ending = newline_;
     serializedSize_ += endingBytes(newline_).size();
+    endedRecord_ = record;
     return record;
 }
 
@@ -419,11 +437,23 @@ std::uint32_t ProfileDocument::appendSection(std::string_view name) {
     return addSection(name, insertRecord(tail_, header, Header, id), CaseFold::hash(name));
 }
 
+std::string ProfileDocument::newEntryLine(std::uint32_t section, std::string_view name,
+                                          std::string_view written) const {
+    return layouts_.newLine(section, name, written, [&](auto visit) {
+        forEachRecordOf(section, [&](std::uint32_t record) {
+            if (records_[record].kind == Entry) {
+                visit(recordText(record));
+            }
+        });
+    });
+}
+
 void ProfileDocument::appendEntry(std::uint32_t section, std::string_view name,
                                   std::string_view value) {
-    std::string text(name);
-    text += '=';
-    ProfileSyntax::appendValue(text, value);
+    std::string written;
+    ProfileSyntax::appendValue(written, value);
+    const std::string text = newEntryLine(section, name, written);
+    layouts_.added(section, text);
     const std::uint32_t anchor = sections_[section].anchor;
     if (sections_[section].anchorSplit != WholeRecord) {
         splitRun(anchor, sections_[section].anchorSplit);

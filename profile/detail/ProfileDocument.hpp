@@ -8,6 +8,7 @@
 // already be trimmed and storable (see ProfileSyntax).
 #pragma once
 
+#include "profile/detail/EntryLayouts.hpp"
 #include "profile/detail/LineScanner.hpp"
 #include "profile/detail/NameIndex.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
@@ -102,14 +103,21 @@ public:
     [[nodiscard]] std::unique_ptr<char[]> serialize(std::size_t& size) const;
     /// The size serialize() would answer now, kept up to date by every change. After the removal
     /// of an entry that has copies it counts the copies until the next save (the copies are found
-    /// only when the file is written), so it may be larger than the size, never smaller.
+    /// only when the file is written), and after the removal of every line added after a last
+    /// line without an ending it counts the ending that line got (serialize() leaves it out
+    /// again), so it may be larger than the size, never smaller.
     [[nodiscard]] std::size_t serializedSize() const { return serializedSize_; }
     /// The size serialize() would answer after set(section, entry, value).
     [[nodiscard]] std::size_t serializedSizeAfterSet(std::string_view section,
                                                      std::string_view entry,
                                                      std::string_view value) const;
 
+    /// Records that the model differs from the file, for a model made from a text that a change
+    /// of the whole file produced (a renamed section).
+    void markModified() { modified_ = true; }
+
 private:
+    friend class ProfileCheck;
     friend class ProfileParser;
 
     enum Kind : std::uint8_t { Passive, Header, Entry, Removed };
@@ -249,11 +257,16 @@ private:
     std::uint32_t insertRecord(std::uint32_t after, const std::string& text, Kind kind,
                                std::uint32_t section);
     /// Gives the last record, which has no line ending, the file's own; answers the record
-    /// that now ends the file (the last line of a run split off from it).
+    /// that now ends the file (the last line of a run split off from it), which endedRecord_
+    /// then names.
     std::uint32_t endLastRecord(std::uint32_t record);
     /// Adds a section header at the end of the file; returns the new section's index.
     std::uint32_t appendSection(std::string_view name);
     void appendEntry(std::uint32_t section, std::string_view name, std::string_view value);
+    /// The line of a new entry of section with the written (quoted) value, in the layout of the
+    /// section's entries (EntryLayouts).
+    [[nodiscard]] std::string newEntryLine(std::uint32_t section, std::string_view name,
+                                           std::string_view written) const;
 
     /// Copies the bytes of a Passive record to out, leaving out the copies of removed entries
     /// that it holds; section is the section its lines belong to, updated past a malformed
@@ -281,6 +294,11 @@ private:
     NameIndex sectionIndex_;
     NameIndex entryIndex_;
     Ending newline_ = LineScanner::Lf;
+    // Counted when a new entry first needs them, also from the const size forecast.
+    mutable EntryLayouts layouts_;
+    // The old last line that endLastRecord() gave an ending: serialize() leaves that ending out
+    // while nothing is written after it (W3).
+    std::uint32_t endedRecord_ = NoRecord;
     bool modified_ = false;
     std::size_t serializedSize_ = 0;
 };

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"quoted value", "[s]\nk=1\n", "s", "k", " padded "},
                       SizeCase{"CRLF file", "[s]\r\nk=1\r\n", "s", "n", "22"},
                       SizeCase{"no final line ending", "[s]\nk=1", "s", "n", "22"},
+                      SizeCase{"entry in the layout of its section", "[s]\n  k = 1\n", "s", "n",
+                               "22"},
                       SizeCase{"spaced old line", "[s]\nk =  old  \n", "s", "k", "newer value"}),
     [](const auto& info) {
         std::string name = info.param.name;

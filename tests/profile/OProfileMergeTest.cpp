@@ -38,6 +38,17 @@ TEST_F(OProfileMerge, BothWritersChangesSurvive) {
     EXPECT_EQ(readFile(path_), "; shared by two writers\n[s]\nkeep=changed\n[a]\nx=1\n[b]\ny=2\n");
 }
 
+TEST_F(OProfileMerge, ARenameIsReplayedBetweenTheChangesBeforeAndAfterIt) {
+    ASSERT_TRUE(first_.writeString("s", "keep", "before"));
+    ASSERT_EQ(first_.renameSection("s", "t", false).kind, EntryOutcome::Kind::done);
+    ASSERT_TRUE(first_.writeString("s", "fresh", "after")) << "a new section s";
+    ASSERT_TRUE(second_.writeString("other", "z", "9"));
+    ASSERT_TRUE(second_.flush());
+    ASSERT_TRUE(first_.flush());
+    EXPECT_EQ(readFile(path_), "; shared by two writers\n[t]\nold=1\nkeep=before\n[other]\nz=9\n"
+                               "[s]\nfresh=after\n");
+}
+
 TEST_F(OProfileMerge, TheLastFlushDecidesAnEntryBothChanged) {
     ASSERT_TRUE(first_.writeString("s", "keep", "first"));
     ASSERT_TRUE(second_.writeString("s", "keep", "second"));

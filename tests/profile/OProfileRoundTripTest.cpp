@@ -124,7 +124,11 @@ TEST_P(OProfileRoundTrip, AddedLinesUseTheFileLineEnding) {
     EXPECT_TRUE(profile_.writeString("Fresh Section", "k", "v"));
     EXPECT_TRUE(profile_.flush());
     const std::string saved = readFile(path_);
-    EXPECT_NE(saved.find("Added=1" + item.newline), std::string::npos) << saved;
+    // The added entry follows the layout of its section's entries; its line ends as the file's.
+    const std::size_t added = saved.find("Added");
+    ASSERT_NE(added, std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(saved.find_first_of("\r\n", added), item.newline.size()), item.newline)
+        << saved;
     // The new section closes the file with the file's own line ending.
     const std::string tail = "[Fresh Section]" + item.newline + "k=v" + item.newline;
     ASSERT_GE(saved.size(), tail.size());

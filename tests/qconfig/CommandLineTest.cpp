@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"--file", "a.ini", "--library", "x.so", "services"}, "a.ini", "x.so", "services", {}},
         // Everything after the command is an argument, even when it looks like an option.
         GoodLine{{"-f", "a.ini", "set", "S/E", "-f"}, "a.ini", std::nullopt, "set", {"S/E", "-f"}},
-        GoodLine{{"--", "subst", "--help"}, std::nullopt, std::nullopt, "subst", {"--help"}}));
+        GoodLine{
+            {"--", "subst", "--", "--help"}, std::nullopt, std::nullopt, "subst", {"--help"}}));
 
 struct BadLine {
     std::vector<std::string> words;
@@ -101,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{{"list", "a", "b"}, "list [SECTION]"}, BadLine{{"flush"}, "batch only"},
                     BadLine{{"services", "x"}, "services"},
                     BadLine{{"watch", "a", "b"}, "watch [SECTION[/ENTRY]]"},
+                    BadLine{{"rename-section", "a"}, "rename-section OLD NEW"},
+                    BadLine{{"merge", "a", "b"}, "merge [FILE|-]"},
+                    BadLine{{"check", "x"}, "usage: check"},
+                    BadLine{{"get", "--force", "S/E"}, "get KEY"},
                     BadLine{{"--create", "list"}, "--create needs --file"},
                     BadLine{{"-f", "a", "--create", "--read-only", "list"}, "exclude"}));
 
@@ -182,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusedCase{"services", "cannot be used inside a batch"},
                     RefusedCase{"batch", "cannot be used inside a batch"},
                     RefusedCase{"watch", "cannot be used inside a batch"},
+                    RefusedCase{"merge f.ini", "cannot be used inside a batch"},
                     RefusedCase{"get", "usage: get KEY"}, RefusedCase{"get a b", "usage: get KEY"},
                     RefusedCase{"nonsense", "unknown command"},
                     // As on the command line, set needs a value; "" is the empty one.
@@ -270,6 +276,8 @@ TEST(CommandOptions, WrongCombinationsAreUsageErrors) {
         {{"get", "--default"}, "needs an argument"},
         {{"set", "S/E", "--stdin", "v"}, "usage: set KEY VALUE"},
         {{"resolve", "--all", "S/E"}, "usage: resolve KEY"},
+        {{"list", "--match", "*", "S"}, "--match needs --all"},
+        {{"list", "--all", "--match"}, "needs an argument"},
     };
     for (const Case& item : cases) {
         try {

@@ -2,7 +2,9 @@
 // library.
 #include "settings/ComponentLibrary.hpp"
 #include "tools/qconfig/HostServiceManager.hpp"
+#include "tools/qconfig/CommandFailure.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
+#include "tools/qconfig/ProfileCommands.hpp"
 
 #include "tests/support/ScratchDirectory.hpp"
 
@@ -122,6 +124,27 @@ TEST_F(HostServiceManagerTest, DisposalClosesAndFlushesItsConfigManagers) {
     EXPECT_THROW((void)manager->createInstance(u"com.dorvik.quellon.config.INIManager"),
                  RuntimeException);
     manager->dispose();
+}
+
+TEST_F(HostServiceManagerTest, ProfileCommandsRunOnlyTheCommandsOfAProfile) {
+    const XSimpleRegistryRef registry = openConfigManager();
+    std::ostringstream out;
+    std::ostringstream err;
+    qconfig::Reporter messages(err);
+    qconfig::ProfileCommands commands(registry, false, out, messages, {}, {-1, 0});
+    for (const char* topLevel : {"services", "batch", "watch", "merge"}) {
+        try {
+            commands.run(qconfig::Command::fromWords({topLevel}, false));
+            ADD_FAILURE() << topLevel << " ran as a profile command";
+        } catch (const qconfig::CommandFailure& failure) {
+            EXPECT_EQ(failure.status(), qconfig::ExitStatus::Usage) << topLevel;
+        }
+    }
+    commands.run(qconfig::Command::fromWords({"rename-section", "user", "Person"}, false));
+    commands.run(qconfig::Command::fromWords({"check"}, false));
+    commands.run(qconfig::Command::fromWords({"list", "--all"}, false));
+    EXPECT_EQ(out.str(), "Person/Language=1033\n");
+    EXPECT_EQ(err.str(), "");
 }
 
 } // namespace

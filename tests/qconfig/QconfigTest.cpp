@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -174,7 +175,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{{"--read-only", "delete", "User"}, 3, "", "opened read-only"},
         ReadCase{{"set", "User/Name", "two\nlines"}, 3, "", "a value cannot hold a line break"},
         ReadCase{{"set", "User/a=b", "x"}, 3, "", "the entry name 'a=b' holds '='"},
-        ReadCase{{"set", "User/;x", "x"}, 3, "", "begins with '[', ';' or '#'"}));
+        ReadCase{{"set", "User/;x", "x"}, 3, "", "begins with '[', ';' or '#'"},
+        ReadCase{{"set", " \t/x", "v"}, 3, "", "the section name is nothing but blanks"},
+        ReadCase{{"rename-section", "User", "a]b"}, 3, "", "the section name 'a]b' holds ']'"},
+        ReadCase{{"rename-section", "User", "quoted"}, 3, "", "a section 'quoted' exists"},
+        ReadCase{{"rename-section", "Nowhere", "X"}, 1, "", "no section 'Nowhere'"},
+        ReadCase{{"rename-section", "User", "a/b"}, 3, "", "whose name holds '/' cannot be made"},
+        ReadCase{{"list", "--match", "*"}, 2, "", "--match needs --all"},
+        ReadCase{
+            {"list", "--all", "--match", "u*/*a*"}, 0, "User/Name=Ada\nUser/Language=1031\n", ""},
+        ReadCase{{"check"}, 0, "", ""}));
 
 TEST_F(Qconfig, FailuresNameTheFile) {
     const Outcome refused = onProfile({"set", "User/Name", "a\rb"});
@@ -506,10 +516,91 @@ TEST_F(Qconfig, HelpVersionAndLibrary) {
     EXPECT_TRUE(holds(notComponent.err, "is not a Quellon component library"));
 }
 
-TEST_F(Qconfig, OutputThatCannotBeWrittenFails) {
-    const Outcome full = run({"--file", profilePath.string(), "list"}, "", "/dev/full");
-    EXPECT_EQ(full.status, 3);
-    EXPECT_TRUE(holds(full.err, "cannot write to standard output"));
+TEST_F(Qconfig, OutputThatCannotBeWrittenFailsWithItsCause) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list"}, {"get", "User/Name"}, {"batch"}}) {
+        std::vector<std::string> line{"--file", profilePath.string()};
+        line.insert(line.end(), args.begin(), args.end());
+        const Outcome full = run(line, "get User/Name\n", "/dev/full");
+        EXPECT_EQ(full.status, 3) << args.front();
+        EXPECT_EQ(full.err, "qconfig: cannot write to standard output: disk full\n");
+    }
+}
+
+TEST_F(Qconfig, EveryCommandAnswersHelpWithItsUsageAndOpensNothing) {
+    // No user's profile exists, and the named file is missing: opening either would fail.
+    const std::string missing = (scratch.path() / "missing.ini").string();
+    for (const char* command : {"get", "resolve", "set", "delete", "rename-section", "list",
+                                "merge", "check", "subst", "services", "batch", "watch"}) {
+        for (const bool named : {false, true}) {
+            std::vector<std::string> args{command, "--help"};
+            if (named) {
+                args.insert(args.begin(), {"--file", missing});
+                args.insert(args.end(), {"S/E", "value"});
+            }
+            const Outcome help = run(args);
+            EXPECT_EQ(help.status, 0) << command << ": " << help.err;
+            EXPECT_EQ(help.out.rfind("usage: qconfig [OPTIONS] "s + command, 0), 0u) << help.out;
+            EXPECT_TRUE(holds(help.out, "--help")) << command;
+            EXPECT_EQ(help.err, "") << command;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    const Outcome inBatch = onProfile({"batch"}, "set --help\n");
+    EXPECT_EQ(inBatch.status, 0);
+    EXPECT_EQ(inBatch.out.rfind("usage: qconfig [OPTIONS] set KEY VALUE\n", 0), 0u);
+    EXPECT_EQ(profileText(), sampleProfile);
+}
+
+TEST_F(Qconfig, RenameSectionReportsARemovalAndACreationPerEntry) {
+    const Outcome renamed = onProfile({"--events", "rename-section", "user", "Person"});
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(renamed.err, "qconfig: event: removed user/Name (was \"Ada\")\n"
+                           "qconfig: event: created Person/Name = \"Ada\"\n"
+                           "qconfig: event: removed user/Language (was \"1031\")\n"
+                           "qconfig: event: created Person/Language = \"1031\"\n");
+    EXPECT_EQ(profileText().substr(0, 27), "; sample\n[Person]\nName=Ada\n");
+    // Merged: the entries that the section held already are no new ones.
+    writeFile(profilePath, "[a]\nx=1\ny=2\n[b]\nx=3\n");
+    const Outcome merged = onProfile({"--events", "rename-section", "--force", "a", "b"});
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.err, "qconfig: event: removed a/x (was \"1\")\n"
+                          "qconfig: event: removed a/y (was \"2\")\n"
+                          "qconfig: event: created b/y = \"2\"\n");
+    EXPECT_EQ(profileText(), "[b]\nx=1\ny=2\n[b]\nx=3\n");
+    const Outcome get = onProfile({"get", "b/x"});
+    EXPECT_EQ(get.out, "1\n") << "the copy first in the file is read";
+}
+
+TEST_F(Qconfig, MergeShowsNoPasswordAndRefusesFragmentsItWouldNotReadWhole) {
+    const std::string secret = "s3cr3t-Value";
+    const Outcome merged =
+        onProfile({"--events", "merge"}, "[INet]\nmailpassword=" + secret + "\n[User]\nName=Bo\n");
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_TRUE(holds(merged.err, "event: created User/Name") ||
+                holds(merged.err, "event: changed User/Name from \"Ada\" to \"Bo\""))
+        << merged.err;
+    EXPECT_FALSE(holds(merged.err + merged.out + profileText(), secret));
+
+    struct Refused {
+        std::string fragment;
+        const char* message;
+    };
+    for (const Refused& refused : std::vector<Refused>{
+             {"[User]\nName=" + secret + "\0x\n"s, "holds a NUL byte"},
+             {"Name=" + secret + "\n[User]\n", "line 1: an entry before the first"},
+             {"[User]\nName " + secret + "\n", "line 2: a line without '='"},
+             {"[User\nName=" + secret + "\n", "line 1: a line beginning with '['"}}) {
+        writeFile(profilePath, sampleProfile);
+        const Outcome outcome = onProfile({"merge"}, refused.fragment);
+        EXPECT_EQ(outcome.status, 3) << refused.message;
+        EXPECT_TRUE(holds(outcome.err, refused.message)) << outcome.err;
+        EXPECT_FALSE(holds(outcome.err, secret)) << outcome.err;
+        EXPECT_EQ(profileText(), sampleProfile) << "nothing is merged";
+    }
+    const Outcome missing = onProfile({"merge", (scratch.path() / "nowhere.ini").string()});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_TRUE(holds(missing.err, "cannot read the fragment")) << missing.err;
 }
 
 } // namespace

@@ -80,6 +80,39 @@ std::vector<RealFileCase> realFileCases() {
          "",
          0,
          true},
+        {"desktop/app.desktop", "get-help", {"get", "--help"}, "", 0, false},
+        {"desktop/app.desktop", "check", {"check"}, "", 0, false},
+        {"desktop/app.desktop",
+         "list-match",
+         {"list", "--all", "--match", "desktop entry/name*"},
+         "",
+         0,
+         false},
+        {"desktop/app.desktop",
+         "list-match-json",
+         {"list", "--all", "--match=*/[e]xec", "--format=json"},
+         "",
+         0,
+         false},
+        {"desktop/app.desktop",
+         "merge-keep-existing",
+         {"merge", "--keep-existing"},
+         "[Desktop Entry]\nName=Other\nStartupNotify=true\n"
+         "[Desktop Action new-window]\nName[fr]=Nouvelle fen\xc3\xaatre\n",
+         0,
+         true},
+        {"desktop/app.desktop",
+         "rename-section",
+         {"rename-section", "Desktop Action new-window", "Desktop Action new-document"},
+         "",
+         0,
+         true},
+        {"desktop/app.desktop",
+         "rename-section-exists",
+         {"rename-section", "Desktop Action new-window", "desktop entry"},
+         "",
+         3,
+         false},
 
         {"systemd/unit.service", "list-all", {"list", "--all"}, "", 0, false},
         {"systemd/unit.service", "get-all", {"get", "--all", "Unit/After"}, "", 0, false},
@@ -116,6 +149,13 @@ std::vector<RealFileCase> realFileCases() {
          true},
         {"systemd/unit.service", "delete-repeated", {"delete", "Unit/After"}, "", 0, true},
         {"systemd/unit.service", "delete-section", {"delete", "Install"}, "", 0, true},
+        {"systemd/unit.service", "check-repeated", {"check"}, "", 1, false},
+        {"systemd/unit.service",
+         "rename-section-force",
+         {"rename-section", "--force", "Install", "service"},
+         "",
+         0,
+         true},
 
         {"gitconfig/config", "list", {"list"}, "", 0, false},
         {"gitconfig/config", "list-all-json", {"list", "--all", "--format=json"}, "", 0, false},
@@ -141,6 +181,24 @@ std::vector<RealFileCase> realFileCases() {
          true},
         {"gitconfig/config", "delete-section", {"delete", "branch \"main\""}, "", 0, true},
         {"gitconfig/config",
+         "rename-section-quoted",
+         {"rename-section", "remote \"origin\"", "remote \"upstream\""},
+         "",
+         0,
+         true},
+        {"gitconfig/config",
+         "merge",
+         {"merge", "-"},
+         "[core]\n\tbare = true\n\teditor = vim\n[alias]\n\tst = status\n",
+         0,
+         true},
+        {"gitconfig/config",
+         "list-match-slash",
+         {"list", "--all", "--match", "branch*/merge"},
+         "",
+         0,
+         false},
+        {"gitconfig/config",
          "delete-slash-section",
          {"delete", "--section", "branch \"feature/json\""},
          "",
@@ -152,6 +210,7 @@ std::vector<RealFileCase> realFileCases() {
         {"openssl/openssl.cnf", "get-trailing-text", {"get", "req/string_mask"}, "", 0, false},
         {"openssl/openssl.cnf", "set-aligned", {"set", "req/default_bits", "4096"}, "", 0, true},
         {"openssl/openssl.cnf", "set-new", {"set", " req /prompt", "no"}, "", 0, true},
+        {"openssl/openssl.cnf", "check-before-first-header", {"check"}, "", 1, false},
         {"openssl/openssl.cnf",
          "delete-last-section",
          {"delete", "req_distinguished_name"},
@@ -189,6 +248,25 @@ std::vector<RealFileCase> realFileCases() {
          0,
          true},
         {"crlf-bom/settings.ini", "delete-section", {"delete", "Recent"}, "", 0, true},
+        {"crlf-bom/settings.ini",
+         "rename-section",
+         {"rename-section", "general", "Main"},
+         "",
+         0,
+         true},
+
+        // The layouts that crudini's tests expect of new entries.
+        {"layout/indented.ini", "set-indented", {"set", "section/param2", "b"}, "", 0, true},
+        {"layout/indented.ini", "set-mixed", {"set", "plain/new", "y"}, "", 0, true},
+        {"layout/no-final-newline.ini", "set-new", {"set", "S/New", "x"}, "", 0, true},
+        {"layout/unread.ini", "check", {"check"}, "", 1, false},
+        // A set and a delete of a new key in one run: the file is as it was, byte for byte.
+        {"layout/no-final-newline.ini",
+         "set-delete-new",
+         {"batch"},
+         "set S/New x\ndelete S/New\n",
+         0,
+         false},
     };
 }
 
@@ -224,6 +302,11 @@ TEST_P(RealFiles, OutputAndFileAreExactlyAsExpected) {
     std::filesystem::copy_file(fixture, profile);
     std::string out;
     EXPECT_EQ(run(profile, item, out), item.status) << errors;
+    // Lines that name the profile name it as the fixture's file.
+    for (std::size_t at = out.find(profile.string()); at != std::string::npos;
+         at = out.find(profile.string(), at)) {
+        out.replace(at, profile.string().size(), fixture.filename().string());
+    }
     EXPECT_EQ(out, readFile(folder / (std::string(item.name) + ".out")));
     const std::filesystem::path after =
         item.changes ? folder / (std::string(item.name) + ".after") : fixture;

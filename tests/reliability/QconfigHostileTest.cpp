@@ -339,6 +339,24 @@ TEST_F(QconfigHostile, ReaderOfTheOutputGoingAwayStopsTheBatchAndSavesWhatItAppl
     }
 }
 
+TEST_F(QconfigHostile, ReaderOfAListingGoingAwayEndsItQuietly) {
+    // Larger than a pipe holds, so that qconfig is still writing when the reader leaves, as
+    // "qconfig list --all | head -1" leaves it.
+    writeFile(profile, "[A]\nbig=" + std::string(1 << 20, 'x') + "\nsmall=1\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", "--all"}, {"get", "A/big"}, {"list", "A"}}) {
+        std::vector<std::string> line{"--file", file()};
+        line.insert(line.end(), args.begin(), args.end());
+        QconfigProcess reader(withProgram(line), errorFile(), {});
+        ASSERT_TRUE(reader.started());
+        EXPECT_FALSE(reader.read(1).empty());
+        reader.closeOutput();
+        const Outcome outcome = reader.finish();
+        EXPECT_EQ(outcome.status, 128 + SIGPIPE) << args.front() << ": " << outcome.err;
+        EXPECT_EQ(outcome.err, "") << args.front();
+    }
+}
+
 TEST_F(QconfigHostile, StopSignalEndsABatchAtALineBoundaryAndSavesWhatItApplied) {
     for (const int stop : {SIGTERM, SIGINT}) {
         writeFile(profile, sampleProfile);

@@ -108,14 +108,13 @@ TEST_F(QconfigWatch, WatchesOneEntryAndEndsWhenTheProfileIsDeleted) {
     EXPECT_EQ(outcome.out, "") << "the change of another entry was printed";
 }
 
-TEST_F(QconfigWatch, ClosedOutputEndsItWithStatusThree) {
+TEST_F(QconfigWatch, ClosedOutputEndsItQuietlyAsAReaderThatWentAway) {
     const auto watch = startWatch({"Directories"});
     watch->closeOutput();
     ASSERT_EQ(run({"set", "Directories/Work-Path", "b"}), 0);
     const QconfigProcess::Outcome outcome = watch->finish();
-    EXPECT_EQ(outcome.status, 3);
-    EXPECT_NE(outcome.err.find("cannot write to standard output"), std::string::npos)
-        << outcome.err;
+    EXPECT_EQ(outcome.status, 128 + SIGPIPE);
+    EXPECT_EQ(outcome.err, "");
 }
 
 TEST_F(QconfigWatch, StallsOfItsReaderNeverHoldUpTheStopSignal) {

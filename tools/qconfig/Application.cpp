@@ -2,7 +2,9 @@
 
 #include "tools/qconfig/BatchInput.hpp"
 #include "tools/qconfig/CommandFailure.hpp"
+#include "tools/qconfig/DescriptorOutput.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
+#include "tools/qconfig/MergeFragment.hpp"
 #include "tools/qconfig/WatchCommand.hpp"
 
 #include "settings/ApplicationProfile.hpp"
@@ -16,6 +18,7 @@
 #include "runtime/XSimpleRegistry.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -58,7 +61,13 @@ int Application::run(int argc, const char* const* argv) {
         return 128 + stopSignal_;
     }
     if (!out_) {
-        report("cannot write to standard output");
+        const int error = DescriptorOutput::errorOf(out_);
+        if (error == EPIPE && readsOnly_) {
+            // The reader took what it needed and went away: the normal end of a listing.
+            return 128 + SIGPIPE;
+        }
+        report("cannot write to standard output" +
+               (error == 0 ? std::string() : ": " + quellon::FailureCause::describe(error)));
         return std::max(status, static_cast<int>(ExitStatus::Failure));
     }
     return status;
@@ -67,8 +76,13 @@ int Application::run(int argc, const char* const* argv) {
 int Application::runReported(int argc, const char* const* argv) {
     try {
         const CommandLine line = CommandLine::parse(argc, argv);
+        readsOnly_ = !line.command() || line.command()->readsOnly();
         if (line.help()) {
             out_ << CommandLine::usage();
+            return static_cast<int>(ExitStatus::Success);
+        }
+        if (line.command() && line.command()->options().help()) {
+            out_ << line.command()->usage();
             return static_cast<int>(ExitStatus::Success);
         }
         return static_cast<int>(execute(line));
@@ -122,6 +136,15 @@ ExitStatus Application::runCommand(HostServiceManager& manager, const CommandLin
                              {input_, inputLimit_});
     if (command.kind() == Command::Kind::Batch) {
         return runBatch(commands);
+    }
+    if (command.kind() == Command::Kind::Merge) {
+        const std::vector<std::string>& arguments = command.arguments();
+        const MergeFragment fragment(
+            manager, arguments.empty() ? std::nullopt : std::make_optional(arguments.front()),
+            input_, inputLimit_);
+        commands.merge(fragment.text(), command.options().keepExisting());
+        commands.flush();
+        return ExitStatus::Success;
     }
     commands.run(command);
     commands.flush();

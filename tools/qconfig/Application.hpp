@@ -37,8 +37,9 @@ public:
     Application& operator=(const Application&) = delete;
 
     /// Runs qconfig with argv and answers its exit status: an ExitStatus, at least Failure when
-    /// the output could not be written, or 128 + the signal's number for a batch stopped by
-    /// SIGINT or SIGTERM (after what it applied was flushed).
+    /// the output could not be written, 128 + the signal's number for a batch stopped by SIGINT
+    /// or SIGTERM (after what it applied was flushed), or 128 + SIGPIPE, without a message, for a
+    /// command that changes nothing whose output's reader went away (EPIPE).
     [[nodiscard]] int run(int argc, const char* const* argv);
 
 private:
@@ -75,6 +76,8 @@ private:
     Reporter reporter_;
     /// The signal that stopped a batch, or 0.
     int stopSignal_ = 0;
+    /// Whether the command line asks for nothing that changes a profile.
+    bool readsOnly_ = true;
 };
 
 } // namespace qconfig

@@ -1,6 +1,7 @@
 #include "tools/qconfig/Command.hpp"
 
 #include "tools/qconfig/CommandFailure.hpp"
+#include "tools/qconfig/CommandUsage.hpp"
 
 #include <algorithm>
 #include <array>
@@ -34,7 +35,7 @@ struct CommandShape {
     const char* usage;
 };
 
-constexpr std::array<CommandShape, 10> shapes{{
+constexpr std::array<CommandShape, 13> shapes{{
     {"get", Command::Kind::Get, 1, 1, LastArgument::Word, "get KEY"},
     {"resolve", Command::Kind::Resolve, 1, 1, LastArgument::Word, "resolve KEY"},
     {"set", Command::Kind::Set, 2, 2, LastArgument::Value, "set KEY VALUE"},
@@ -45,6 +46,10 @@ constexpr std::array<CommandShape, 10> shapes{{
     {"batch", Command::Kind::Batch, 0, 0, LastArgument::Word, "batch"},
     {"flush", Command::Kind::Flush, 0, 0, LastArgument::Word, "flush"},
     {"watch", Command::Kind::Watch, 0, 1, LastArgument::Word, "watch [SECTION[/ENTRY]]"},
+    {"rename-section", Command::Kind::RenameSection, 2, 2, LastArgument::Word,
+     "rename-section OLD NEW"},
+    {"merge", Command::Kind::Merge, 0, 1, LastArgument::Word, "merge [FILE|-]"},
+    {"check", Command::Kind::Check, 0, 0, LastArgument::Word, "check"},
 }};
 
 constexpr const char* blanks = " \t";
@@ -102,6 +107,9 @@ void checkOptions(const CommandShape& shape, const CommandOptions& options, bool
     if (shape.kind == Command::Kind::List && options.all() && options.section()) {
         fail("list --all lists every section; it takes no section");
     }
+    if (options.match() && !options.all()) {
+        fail("--match needs --all");
+    }
     if (options.json() && options.null()) {
         fail("--format=json and -z exclude each other");
     }
@@ -114,7 +122,8 @@ void checkOptions(const CommandShape& shape, const CommandOptions& options, bool
 void checkPlace(const CommandShape& shape, bool inBatch) {
     const bool batchOnly = shape.kind == Command::Kind::Flush;
     const bool topOnly = shape.kind == Command::Kind::Services ||
-                         shape.kind == Command::Kind::Batch || shape.kind == Command::Kind::Watch;
+                         shape.kind == Command::Kind::Batch || shape.kind == Command::Kind::Watch ||
+                         shape.kind == Command::Kind::Merge;
     if (inBatch && topOnly) {
         throw CommandFailure(ExitStatus::Usage,
                              std::string("'") + shape.name + "' cannot be used inside a batch");
@@ -208,6 +217,10 @@ Command Command::fromWords(std::vector<std::string> words, bool inBatch) {
             arguments.push_back(std::move(words[index]));
         }
     }
+    if (options.help()) {
+        // The usage is all that is asked for: the arguments do not count.
+        return Command(shape.kind, shape.name, std::move(options), {});
+    }
     checkOptions(shape, options, inBatch);
     const auto [fewest, most] = argumentRange(shape, options);
     if (arguments.size() < fewest || arguments.size() > most) {
@@ -253,6 +266,24 @@ bool Command::isBlankBatchLine(std::string_view rawLine) {
     const std::string_view line = withoutCarriageReturn(rawLine);
     const std::size_t first = line.find_first_not_of(blanks);
     return first == std::string_view::npos || line[first] == '#';
+}
+
+std::string Command::usage() const {
+    return CommandUsage::of(name_, findShape(name_).usage);
+}
+
+bool Command::readsOnly() const {
+    switch (kind_) {
+    case Kind::Set:
+    case Kind::Delete:
+    case Kind::Batch:
+    case Kind::Flush:
+    case Kind::RenameSection:
+    case Kind::Merge:
+        return options_.help();
+    default:
+        return true;
+    }
 }
 
 std::string Command::takeLastArgument() {

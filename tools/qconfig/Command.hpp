@@ -14,12 +14,27 @@ namespace qconfig {
 
 class Command {
 public:
-    enum class Kind { Get, Resolve, Set, Delete, List, Subst, Services, Batch, Flush, Watch };
+    enum class Kind {
+        Get,
+        Resolve,
+        Set,
+        Delete,
+        List,
+        Subst,
+        Services,
+        Batch,
+        Flush,
+        Watch,
+        RenameSection,
+        Merge,
+        Check
+    };
 
     /// The command named by words[0] with the rest as its options and arguments; throws a usage
     /// CommandFailure for an unknown name, a wrong number of arguments, options that do not fit
     /// together, or a command that is not allowed where it stands (services, batch and watch in
-    /// a batch, flush outside one, set --stdin in a batch).
+    /// a batch, flush outside one, set --stdin in a batch). With --help among the options, the
+    /// command is only asked for its usage: its arguments are dropped and nothing is checked.
     [[nodiscard]] static Command fromWords(std::vector<std::string> words, bool inBatch);
 
     /// The command of one batch line: words separated by blanks, except that the value of set
@@ -44,8 +59,13 @@ public:
     }
     /// Moves the last argument (the value of set) out of the command, which keeps it empty.
     [[nodiscard]] std::string takeLastArgument();
-    /// Whether the command works on a profile (everything but services).
-    [[nodiscard]] bool needsProfile() const { return kind_ != Kind::Services; }
+    /// What "qconfig COMMAND --help" prints.
+    [[nodiscard]] std::string usage() const;
+    /// Whether the command works on a profile (everything but services, and --help).
+    [[nodiscard]] bool needsProfile() const { return kind_ != Kind::Services && !options_.help(); }
+    /// Whether the command leaves the profile as it is, so that a reader of its output that goes
+    /// away early loses nothing.
+    [[nodiscard]] bool readsOnly() const;
 
 private:
     Command(Kind kind, std::string name, CommandOptions options, std::vector<std::string> arguments)

@@ -1,6 +1,7 @@
 #include "tools/qconfig/CommandLine.hpp"
 
 #include "tools/qconfig/CommandFailure.hpp"
+#include "tools/qconfig/CommandUsage.hpp"
 
 #include "settings/ApplicationProfile.hpp"
 #include "settings/Error.hpp"
@@ -124,56 +125,29 @@ void CommandLine::checkCombination() const {
     }
 }
 
-const char* CommandLine::usage() {
-    return "usage: qconfig [OPTIONS] COMMAND [ARGS]\n"
-           "  -f, --file PROFILE  work on PROFILE through a ConfigManager; without it, the user's\n"
-           "                      own profile through SpecialConfigManager\n"
-           "  --app NAME          work on the application NAME's own profile,\n"
-           "                      $XDG_CONFIG_HOME/NAME/NAME.ini (~/.config when unset); set\n"
-           "                      and batch make it (folder 0700, file 0600) when missing\n"
-           "  --create            create PROFILE when it does not exist\n"
-           "  --read-only         open read-only\n"
-           "  --library PATH      the component library to load (default: the one installed\n"
-           "                      beside qconfig)\n"
-           "  --events            report on standard error every change event received\n"
-           "  -h, --help          this text\n"
-           "  --version           qconfig's version, then the library's version record\n"
-           "COMMANDS\n"
-           "  get KEY             print the value of SECTION/ENTRY\n"
-           "      --all           every value of an entry the file repeats, in file order\n"
-           "      --default VALUE print VALUE (status 0) when the entry is missing\n"
-           "      --type TYPE     bool (true/false), int (decimal) or path (variables\n"
-           "                      resolved, ~ expanded); status 3 when the value is none\n"
-           "  resolve KEY         print the value with its $(...) variables resolved\n"
-           "  set KEY VALUE       write the value (entry and section are created when missing)\n"
-           "      --stdin         the value is standard input without its final newline\n"
-           "      --type TYPE     bool or int: check the value and write its canonical form\n"
-           "  delete KEY          delete an entry, or every entry of a section (SECTION); a\n"
-           "                      section left with only blank lines loses its header too\n"
-           "  list [SECTION]      print the section names, or SECTION's entries as ENTRY=VALUE\n"
-           "      --all           every entry of the file as SECTION/ENTRY=VALUE\n"
-           "      --format FORMAT lines (the default) or json\n"
-           "  subst TEXT          print TEXT with its variables resolved\n"
-           "  services            print each implementation name and, indented below it, its\n"
-           "                      service names, as the library registers them\n"
-           "  batch               read commands from standard input, one a line; 'flush' is a\n"
-           "                      command there too; a set VALUE in double quotes is what\n"
-           "                      stands between them (\"\" is empty); the profile is flushed\n"
-           "                      at the end, also when SIGINT or SIGTERM stops the batch\n"
-           "  watch [SECTION[/ENTRY]]\n"
-           "                      print each change that others save to the profile as it\n"
-           "                      happens, one line each in the --events format (without\n"
-           "                      'qconfig: '); without a key, of the sections that exist at\n"
-           "                      the start; ends with status 0 on SIGINT, SIGTERM or when the\n"
-           "                      profile is deleted, with 3 when its output is closed\n"
-           "COMMAND OPTIONS (after the command's name, until '--')\n"
-           "  -z, --null          end each item printed by get and list with NUL, not newline\n"
-           "  --section NAME      with --entry NAME: the key of get, resolve, set and delete\n"
-           "                      (delete and list take --section alone), for names holding '/'\n"
+std::string CommandLine::usage() {
+    return std::string(
+               "usage: qconfig [OPTIONS] COMMAND [ARGS]\n"
+               "  -f, --file PROFILE  work on PROFILE through a ConfigManager; without it, the\n"
+               "                      user's own profile through SpecialConfigManager\n"
+               "  --app NAME          work on the application NAME's own profile,\n"
+               "                      $XDG_CONFIG_HOME/NAME/NAME.ini (~/.config when unset); set\n"
+               "                      and batch make it (folder 0700, file 0600) when missing\n"
+               "  --create            create PROFILE when it does not exist\n"
+               "  --read-only         open read-only\n"
+               "  --library PATH      the component library to load (default: the one installed\n"
+               "                      beside qconfig)\n"
+               "  --events            report on standard error every change event received\n"
+               "  -h, --help          this text\n"
+               "  --version           qconfig's version, then the library's version record\n"
+               "COMMANDS (each also takes --help, which prints its usage alone)\n") +
+           CommandUsage::all() +
            "EXIT STATUS\n"
-           "  0 success, 1 no such key or section, 2 usage error, 3 a profile that cannot be\n"
-           "  opened or written, a refused value, a value not of --type, or output that cannot\n"
-           "  be written; 128 + N a batch stopped by signal N (SIGINT, SIGTERM) after it flushed\n";
+           "  0 success, 1 no such key or section (check: a line the profile does not read),\n"
+           "  2 usage error, 3 a profile that cannot be opened or written, a refused value, a\n"
+           "  value not of --type, or output that cannot be written; 128 + N a batch stopped\n"
+           "  by signal N (SIGINT, SIGTERM) after it flushed; 141 a command that changes\n"
+           "  nothing whose reader went away (SIGPIPE's number; nothing is said)\n";
 }
 
 } // namespace qconfig

@@ -31,7 +31,7 @@ public:
     [[nodiscard]] const std::optional<Command>& command() const { return command_; }
 
     /// The text that --help prints.
-    [[nodiscard]] static const char* usage();
+    [[nodiscard]] static std::string usage();
 
 private:
     CommandLine() = default;

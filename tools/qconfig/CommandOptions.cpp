@@ -9,9 +9,23 @@ namespace qconfig {
 
 namespace {
 
-enum class Option { All, Default, Type, Null, Format, Stdin, Section, Entry };
+enum class Option {
+    All,
+    Default,
+    Type,
+    Null,
+    Format,
+    Stdin,
+    Section,
+    Entry,
+    Help,
+    Force,
+    KeepExisting,
+    Match
+};
 
-/// How an option is spelled, whether it takes an argument, and the commands that take it.
+/// How an option is spelled, whether it takes an argument, and the commands that take it (no
+/// command named: every command takes it).
 struct OptionShape {
     const char* name;
     const char* shortName;
@@ -20,7 +34,7 @@ struct OptionShape {
     std::array<const char*, 5> commands;
 };
 
-constexpr std::array<OptionShape, 8> shapes{{
+constexpr std::array<OptionShape, 12> shapes{{
     {"--all", nullptr, Option::All, false, {"get", "list"}},
     {"--default", nullptr, Option::Default, true, {"get"}},
     {"--type", nullptr, Option::Type, true, {"get", "set"}},
@@ -29,10 +43,17 @@ constexpr std::array<OptionShape, 8> shapes{{
     {"--stdin", nullptr, Option::Stdin, false, {"set"}},
     {"--section", nullptr, Option::Section, true, {"get", "resolve", "set", "delete", "list"}},
     {"--entry", nullptr, Option::Entry, true, {"get", "resolve", "set", "delete"}},
+    {"--help", nullptr, Option::Help, false, {}},
+    {"--force", nullptr, Option::Force, false, {"rename-section"}},
+    {"--keep-existing", nullptr, Option::KeepExisting, false, {"merge"}},
+    {"--match", nullptr, Option::Match, true, {"list"}},
 }};
 
 /// Whether the option may follow the command.
 bool takenBy(const OptionShape& shape, const std::string& command) {
+    if (shape.commands.front() == nullptr) {
+        return true;
+    }
     for (const char* name : shape.commands) {
         if (name != nullptr && command == name) {
             return true;
@@ -127,6 +148,18 @@ bool CommandOptions::take(const std::string& command, const std::vector<std::str
         break;
     case Option::Entry:
         entry_ = argument;
+        break;
+    case Option::Help:
+        help_ = true;
+        break;
+    case Option::Force:
+        force_ = true;
+        break;
+    case Option::KeepExisting:
+        keepExisting_ = true;
+        break;
+    case Option::Match:
+        match_ = argument;
         break;
     }
     return true;

@@ -1,5 +1,6 @@
 // CommandOptions holds the options that follow a qconfig command's name (--all, --default,
-// --type, -z, --format, --stdin, --section, --entry): which the command takes, and their values.
+// --type, -z, --format, --stdin, --section, --entry, --force, --keep-existing, --match, and --help,
+// which every command takes): which the command takes, and their values.
 // A value type, filled while the command's words are read.
 #pragma once
 
@@ -34,6 +35,14 @@ public:
     /// The section and entry named by --section and --entry instead of a KEY.
     [[nodiscard]] const std::optional<std::string>& section() const { return section_; }
     [[nodiscard]] const std::optional<std::string>& entry() const { return entry_; }
+    /// Whether the command's usage was asked for (--help) instead of its work.
+    [[nodiscard]] bool help() const { return help_; }
+    /// Whether rename-section merges into a section of the new name (--force).
+    [[nodiscard]] bool force() const { return force_; }
+    /// Whether merge sets only the entries that are missing (--keep-existing).
+    [[nodiscard]] bool keepExisting() const { return keepExisting_; }
+    /// The pattern of list --all --match, on SECTION/ENTRY.
+    [[nodiscard]] const std::optional<std::string>& match() const { return match_; }
 
 private:
     bool all_ = false;
@@ -44,6 +53,10 @@ private:
     bool stdin_ = false;
     std::optional<std::string> section_;
     std::optional<std::string> entry_;
+    bool help_ = false;
+    bool force_ = false;
+    bool keepExisting_ = false;
+    std::optional<std::string> match_;
 };
 
 } // namespace qconfig

@@ -2,12 +2,15 @@
 
 #include "tools/qconfig/CommandFailure.hpp"
 #include "tools/qconfig/StandardInputValue.hpp"
+#include "tools/qconfig/UnreadLineText.hpp"
 
 #include "runtime/TextConversion.hpp"
 #include "runtime/XModifyBroadcaster.hpp"
 #include "settings/FailureCause.hpp"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace qconfig {
 
@@ -20,16 +23,18 @@ ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, st
     , checked_(manager, USR_QUERY)
     , entryValues_(manager, USR_QUERY)
     , text_(manager, USR_QUERY)
+    , check_(manager, USR_QUERY)
     , root_(registry_.is() ? registry_->getRootKey() : XRegistryKeyRef())
     , file_(registry_.is() ? OUStringToUtf8(registry_->getURL()) : std::string())
     , out_(out)
     , listings_(text_, out)
     , notes_(messages)
     , reads_(text_, entryValues_, config_, root_, file_)
-    , writes_({text_, checked_, config_, root_}, file_,
+    , writes_({text_, checked_, config_, root_, XSectionRenameRef(manager, USR_QUERY)}, file_,
               readOnly || !registry_.is() || registry_->isReadOnly(), reads_, notes_, reporter)
     , input_(input) {
-    if (!root_.is() || !config_.is() || !checked_.is() || !entryValues_.is() || !text_.is()) {
+    if (!root_.is() || !config_.is() || !checked_.is() || !entryValues_.is() || !text_.is() ||
+        !check_.is() || !XSectionRenameRef(manager, USR_QUERY).is()) {
         throw CommandFailure(ExitStatus::Failure,
                              "the component library gave no open configuration manager");
     }
@@ -42,6 +47,10 @@ ProfileCommands::ProfileCommands(const XInterfaceRef& manager, bool readOnly, st
 void ProfileCommands::run(Command command) {
     const CommandOptions& options = command.options();
     itemEnd_ = options.null() ? '\0' : '\n';
+    if (options.help()) {
+        out_ << command.usage();
+        return;
+    }
     switch (command.kind()) {
     case Command::Kind::Get:
         return get(keyOf(command, false), options);
@@ -55,7 +64,9 @@ void ProfileCommands::run(Command command) {
         return writes_.remove(keyOf(command, true));
     case Command::Kind::List:
         if (options.all()) {
-            return listings_.all(options.json(), itemEnd_);
+            const std::optional<KeyPattern> pattern =
+                options.match() ? std::make_optional(KeyPattern(*options.match())) : std::nullopt;
+            return listings_.all(options.json(), itemEnd_, pattern ? &*pattern : nullptr);
         }
         if (options.section()) {
             return listSection(keyOf(command, true), options);
@@ -68,12 +79,33 @@ void ProfileCommands::run(Command command) {
         return print(reads_.substituted(command.argument(0)));
     case Command::Kind::Flush:
         return flush();
+    case Command::Kind::RenameSection:
+        return writes_.renameSection(command.argument(0), command.argument(1), options.force());
+    case Command::Kind::Check:
+        return check();
     case Command::Kind::Services:
     case Command::Kind::Batch:
     case Command::Kind::Watch:
+    case Command::Kind::Merge:
         break;
     }
     throw CommandFailure(ExitStatus::Usage, "'" + command.name() + "' is not a profile command");
+}
+
+void ProfileCommands::merge(const XEntryTextRef& fragment, bool keepExisting) {
+    writes_.merge(fragment, keepExisting);
+}
+
+void ProfileCommands::check() {
+    const std::vector<UnreadLine> lines = check_->findUnreadLines();
+    for (const UnreadLine& line : lines) {
+        out_ << file_ << ':' << line.line << ": " << UnreadLineText::of(line) << '\n';
+    }
+    if (!lines.empty()) {
+        throw CommandFailure(ExitStatus::NotFound, std::to_string(lines.size()) +
+                                                       (lines.size() == 1 ? " line" : " lines") +
+                                                       " of " + file_ + " not read");
+    }
 }
 
 void ProfileCommands::flush() {

@@ -1,4 +1,5 @@
-// ProfileCommands runs qconfig's profile commands (get, resolve, set, delete, list, subst, flush)
+// ProfileCommands runs qconfig's profile commands (get, resolve, set, delete, rename-section,
+// list, check, subst, flush, and merge for a fragment the Application opened)
 // on one open configuration manager and writes their results to its output stream: it owns what
 // the command families share (the manager's interfaces, the file's name, the item end) and hands
 // reads to ProfileReads, changes to ProfileWrites, listings to ProfileListings and what concerns
@@ -18,6 +19,7 @@
 #include "runtime/XConfigManager.hpp"
 #include "runtime/XEntryText.hpp"
 #include "runtime/XEntryValues.hpp"
+#include "runtime/XProfileCheck.hpp"
 #include "runtime/XRegistryKey.hpp"
 #include "runtime/XSimpleRegistry.hpp"
 
@@ -46,6 +48,8 @@ public:
     /// Runs one profile command; throws a CommandFailure with status 1 for a missing key or
     /// section and status 3 for a change the profile refuses.
     void run(Command command);
+    /// Sets the entries of fragment (see ProfileWrites::merge).
+    void merge(const XEntryTextRef& fragment, bool keepExisting);
     /// Writes the profile's pending changes; throws status 3, naming the cause, when a save of
     /// changes made by the commands fails. Warns once when the file still holds the mail
     /// password.
@@ -56,6 +60,9 @@ public:
 private:
     void get(const KeyArgument& key, const CommandOptions& options);
     void listSection(const KeyArgument& section, const CommandOptions& options);
+    /// Prints each line the profile does not read as FILE:LINE: WHAT; throws status 1 when there
+    /// is one.
+    void check();
 
     /// The key the command names: its KEY argument, or --section and --entry.
     [[nodiscard]] static KeyArgument keyOf(const Command& command, bool sectionAllowed);
@@ -70,6 +77,7 @@ private:
     const XCheckedFlushRef checked_;
     const XEntryValuesRef entryValues_;
     const XEntryTextRef text_;
+    const XProfileCheckRef check_;
     const XRegistryKeyRef root_;
     const std::string file_;
     std::ostream& out_;

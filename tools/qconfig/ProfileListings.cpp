@@ -33,20 +33,23 @@ void ProfileListings::section(const std::string& section, bool json, char itemEn
     out_ << "}}" << itemEnd;
 }
 
-void ProfileListings::all(bool json, char itemEnd) {
+void ProfileListings::all(bool json, char itemEnd, const KeyPattern* pattern) {
     const char* separator = "";
     if (json) {
         out_ << "{";
     }
     forEachName(text_->readSectionNames(), [&](std::string_view name) {
         const std::string section(name);
+        if (json && pattern && !anyMatches(section, *pattern)) {
+            return;
+        }
         if (json) {
             out_ << separator;
             printJson(section);
             out_ << ":{";
             separator = ",";
         }
-        entries(section, section + "/", json, itemEnd);
+        entries(section, section + "/", json, itemEnd, pattern);
         if (json) {
             out_ << "}";
         }
@@ -57,9 +60,12 @@ void ProfileListings::all(bool json, char itemEnd) {
 }
 
 void ProfileListings::entries(const std::string& section, const std::string& prefix, bool json,
-                              char itemEnd) {
+                              char itemEnd, const KeyPattern* pattern) {
     const char* separator = "";
     forEachName(text_->readEntryNames(section), [&](std::string_view name) {
+        if (pattern && !pattern->matches(section + "/" + std::string(name))) {
+            return;
+        }
         String value;
         if (!text_->readText(section, name, value)) {
             return; // the entry went away after it was listed: there is nothing to show for it
@@ -74,6 +80,14 @@ void ProfileListings::entries(const std::string& section, const std::string& pre
         printJson(value.view());
         separator = ",";
     });
+}
+
+bool ProfileListings::anyMatches(const std::string& section, const KeyPattern& pattern) {
+    bool found = false;
+    forEachName(text_->readEntryNames(section), [&](std::string_view name) {
+        found = found || pattern.matches(section + "/" + std::string(name));
+    });
+    return found;
 }
 
 void ProfileListings::printJson(std::string_view text) {

@@ -4,6 +4,8 @@
 // UTF-16 copy per entry. Owned by ProfileCommands; used by one thread; the manager locks.
 #pragma once
 
+#include "tools/qconfig/KeyPattern.hpp"
+
 #include "runtime/String.hpp"
 #include "runtime/XEntryText.hpp"
 
@@ -28,8 +30,9 @@ public:
     /// section is spelt as the output shows it.
     void section(const std::string& section, bool json, char itemEnd);
     /// Every entry of every section as SECTION/ENTRY=VALUE lines, or as one JSON object of the
-    /// sections' objects.
-    void all(bool json, char itemEnd);
+    /// sections' objects; with a pattern, only the entries whose SECTION/ENTRY it matches (and,
+    /// in JSON, only the sections that have one).
+    void all(bool json, char itemEnd, const KeyPattern* pattern = nullptr);
 
     /// Calls visit(name) for every name of names, each of which ends with a NUL byte (the form
     /// of XEntryText's name lists).
@@ -44,8 +47,12 @@ public:
 
 private:
     /// Prints the section's entries as PREFIX + ENTRY=VALUE lines, or, for json, as the members
-    /// of a JSON object ("ENTRY":"VALUE",...).
-    void entries(const std::string& section, const std::string& prefix, bool json, char itemEnd);
+    /// of a JSON object ("ENTRY":"VALUE",...); with a pattern, those whose SECTION/ENTRY
+    /// (section + "/" + entry) it matches.
+    void entries(const std::string& section, const std::string& prefix, bool json, char itemEnd,
+                 const KeyPattern* pattern = nullptr);
+    /// Whether the pattern matches SECTION/ENTRY of an entry of the section.
+    [[nodiscard]] bool anyMatches(const std::string& section, const KeyPattern& pattern);
     /// Writes the 8-bit text as a JSON string.
     void printJson(std::string_view text);
 

@@ -7,6 +7,7 @@
 #include "runtime/TextConversion.hpp"
 #include "settings/FailureCause.hpp"
 
+#include <cerrno>
 #include <utility>
 
 namespace qconfig {
@@ -35,7 +36,7 @@ void ProfileWrites::set(const KeyArgument& key, const std::string& value) {
         throw CommandFailure(
             ExitStatus::Failure,
             "cannot set " + key.path() + " in " + file_ + ": " +
-                FailureCause::refusal(outcome, key.sectionName(), key.entryName()));
+                FailureCause::refusal(outcome, key.sectionName(), key.entryName(), value));
     }
     if (!notes_.noteSet(key)) {
         changed_ = true;
@@ -115,6 +116,65 @@ bool ProfileWrites::isGone(const KeyArgument& key) {
     }
     String ignored;
     return !manager_.text->readText(key.sectionName(), key.entryName(), ignored);
+}
+
+void ProfileWrites::renameSection(const std::string& oldName, const std::string& newName,
+                                  bool merge) {
+    permission_.check();
+    ProfileListings::forEachName(manager_.text->readEntryNames(oldName),
+                                 [&](std::string_view entry) {
+                                     watch(oldName, entry);
+                                     watch(newName, entry);
+                                 });
+    const std::string failure =
+        "cannot rename section '" + oldName + "' to '" + newName + "' in " + file_ + ": ";
+    if (newName.find('/') != std::string::npos && !manager_.text->hasSection(newName)) {
+        // As for set: no key path could reach such a new section.
+        throw CommandFailure(ExitStatus::Failure,
+                             failure + "a new section whose name holds '/' cannot be made");
+    }
+    const EntryOutcome outcome = manager_.rename->renameSection(oldName, newName, merge);
+    if (outcome.kind == EntryOutcome::Kind::unchanged) {
+        throw CommandFailure(ExitStatus::NotFound, "no section '" + oldName + "' in " + file_);
+    }
+    if (outcome.error == EEXIST) {
+        throw CommandFailure(ExitStatus::Failure, failure + "a section '" + newName +
+                                                      "' exists (--force merges into it)");
+    }
+    if (!outcome.accepted()) {
+        throw CommandFailure(ExitStatus::Failure,
+                             failure + FailureCause::refusal(outcome, newName, {}));
+    }
+    changed_ = true;
+}
+
+void ProfileWrites::merge(const XEntryTextRef& fragment, bool keepExisting) {
+    permission_.check();
+    // What no set could make is refused before anything is set.
+    forEachEntry(fragment, [&](const KeyArgument& key) {
+        if (!key.reachable()) {
+            checkCreatable(key);
+        }
+    });
+    forEachEntry(fragment, [&](const KeyArgument& key) {
+        String value;
+        String existing;
+        if (fragment->readText(key.sectionName(), key.entryName(), value) &&
+            !(keepExisting &&
+              manager_.text->readText(key.sectionName(), key.entryName(), existing))) {
+            set(key, std::string(value.view()));
+        }
+    });
+}
+
+template <typename Visit>
+void ProfileWrites::forEachEntry(const XEntryTextRef& fragment, Visit visit) {
+    ProfileListings::forEachName(fragment->readSectionNames(), [&](std::string_view section) {
+        ProfileListings::forEachName(
+            fragment->readEntryNames(section), [&](std::string_view entry) {
+                visit(KeyArgument::named(std::string(section), std::string(entry)));
+            });
+    });
 }
 
 bool ProfileWrites::takeChanged() {

@@ -16,6 +16,7 @@
 #include "runtime/XConfigManager.hpp"
 #include "runtime/XEntryText.hpp"
 #include "runtime/XRegistryKey.hpp"
+#include "runtime/XSectionRename.hpp"
 
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@ public:
         XCheckedFlushRef checked;
         XConfigManagerRef config;
         XRegistryKeyRef root;
+        XSectionRenameRef rename;
     };
 
     /// Changes of file through manager; readOnly refuses every change. Reads find what a delete
@@ -46,6 +48,14 @@ public:
     /// Deletes the entry or the section; throws status 1 when it is missing and status 3 for a
     /// change the profile refuses.
     void remove(const KeyArgument& key);
+    /// Renames the section oldName to newName, merging into an existing one with merge; throws
+    /// status 1 when oldName is missing and status 3 for a rename the profile refuses (newName
+    /// exists, or no header can hold it) or one that would make a section whose name holds "/".
+    void renameSection(const std::string& oldName, const std::string& newName, bool merge);
+    /// Sets every entry of every section that fragment holds, in its order (of an entry it
+    /// repeats, the value read first); with keepExisting, only those the profile lacks. Throws
+    /// as set does.
+    void merge(const XEntryTextRef& fragment, bool keepExisting);
     /// Whether a command changed the profile since the last call.
     [[nodiscard]] bool takeChanged();
 
@@ -62,6 +72,9 @@ private:
     void checkGone(const KeyArgument& key);
     /// Whether the entry, or every entry of the section, is gone from the open profile.
     [[nodiscard]] bool isGone(const KeyArgument& key);
+    /// Calls visit(key) for every entry of every section of fragment, in its order.
+    template <typename Visit>
+    static void forEachEntry(const XEntryTextRef& fragment, Visit visit);
     /// Lets the reporter, if any, watch the entry of the section (once per entry).
     void watch(std::string_view section, std::string_view entry);
 

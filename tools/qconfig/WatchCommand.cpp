@@ -1,6 +1,7 @@
 #include "tools/qconfig/WatchCommand.hpp"
 
 #include "tools/qconfig/CommandFailure.hpp"
+#include "tools/qconfig/DescriptorOutput.hpp"
 #include "tools/qconfig/EventReporter.hpp"
 #include "tools/qconfig/KeyArgument.hpp"
 #include "tools/qconfig/OutputQueue.hpp"
@@ -106,8 +107,13 @@ ExitStatus WatchCommand::wait(const std::string& file, int stopSignals, const Fi
         if (waits[0].revents != 0) {
             return ExitStatus::Success;
         }
-        if ((waits[3].revents & (POLLERR | POLLHUP)) != 0 ||
-            ((waits[3].revents & POLLOUT) != 0 && !output.writeSome())) {
+        if ((waits[3].revents & (POLLERR | POLLHUP)) != 0) {
+            // The reader of a pipe went away.
+            DescriptorOutput::failOn(out_, EPIPE);
+            return ExitStatus::Failure;
+        }
+        if ((waits[3].revents & POLLOUT) != 0 && !output.writeSome()) {
+            DescriptorOutput::failOn(out_, errno);
             return ExitStatus::Failure;
         }
         if (waits[1].revents != 0) {
@@ -115,6 +121,7 @@ ExitStatus WatchCommand::wait(const std::string& file, int stopSignals, const Fi
             output.append(lines.view());
             lines.str({});
             if (!output.writeSome()) {
+                DescriptorOutput::failOn(out_, errno);
                 return ExitStatus::Failure;
             }
         }

@@ -1,15 +1,19 @@
 // qconfig: reads and edits profiles through the Quellon component library, which it loads at run
 // time the way an application's runtime does.
 #include "tools/qconfig/Application.hpp"
+#include "tools/qconfig/DescriptorOutput.hpp"
 
 #include <csignal>
 #include <iostream>
+#include <ostream>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    // A reader of the output that goes away is a failed write (status 3, after the changes are
-    // flushed), not the end of the process before it flushed.
+    // A reader of the output that goes away is a failed write (EPIPE), which qconfig handles
+    // after the changes are flushed, not the end of the process before it flushed.
     std::signal(SIGPIPE, SIG_IGN);
-    qconfig::Application application(STDIN_FILENO, std::cout, std::cerr);
+    qconfig::DescriptorOutput output(STDOUT_FILENO);
+    std::ostream out(&output);
+    qconfig::Application application(STDIN_FILENO, out, std::cerr);
     return application.run(argc, argv);
 }

@@ -1,6 +1,39 @@
 # bash completion of qconfig: options, commands, command options, and the section and entry
 # names of the profile named by -f or --file (read with --read-only, so completing never
-# changes a file). Works without the bash-completion package.
+# changes a file). Names are offered quoted for the shell, so a name with blanks stays one word.
+# Works without the bash-completion package.
+
+# Prints $1, a word as typed, without its shell quoting: an opening ' or " (and its closing
+# one) removed, or else each backslash taken as escaping the next character.
+_qconfig_unquote() {
+    local word=$1 plain="" index
+    case $word in
+    \'*) word=${word#\'}; printf '%s' "${word%\'}"; return ;;
+    \"*) word=${word#\"}; printf '%s' "${word%\"}"; return ;;
+    esac
+    for ((index = 0; index < ${#word}; index++)); do
+        if [[ ${word:index:1} == \\ ]]; then
+            ((index++))
+        fi
+        plain+=${word:index:1}
+    done
+    printf '%s' "$plain"
+}
+
+# Sets COMPREPLY to each line of $2 that begins with $1 (both unquoted), quoted as the word
+# typed ($3) began: after an opening ' or ", or with backslashes.
+_qconfig_offer() {
+    local prefix=$1 names=$2 typed=$3 name
+    COMPREPLY=()
+    while IFS= read -r name; do
+        [[ -n $name && $name == "$prefix"* ]] || continue
+        case $typed in
+        \'*) COMPREPLY+=("'${name//\'/\'\\\'\'}") ;;
+        \"*) COMPREPLY+=("\"${name//[\"\\\$\`]/\\&}") ;;
+        *) COMPREPLY+=("$(printf '%q' "$name")") ;;
+        esac
+    done <<<"$names"
+}
 
 # Prints the names that "qconfig ARGS... list -z [SECTION]" lists, one a line: the sections, or
 # the entry names of SECTION. $1 is the program, $2 the profile, $3 the section (may be empty).
@@ -43,7 +76,7 @@ _qconfig() {
         if [[ $current == -* ]]; then
             COMPREPLY=($(compgen -W $'-f\n--file\n--create\n--read-only\n--library\n--app\n--events\n-h\n--help\n--version' -- "$current"))
         else
-            COMPREPLY=($(compgen -W $'get\nresolve\nset\ndelete\nlist\nsubst\nservices\nbatch' -- "$current"))
+            COMPREPLY=($(compgen -W $'get\nresolve\nset\ndelete\nrename-section\nlist\nmerge\ncheck\nsubst\nservices\nbatch\nwatch' -- "$current"))
         fi
         return
     fi
@@ -56,9 +89,9 @@ _qconfig() {
         COMPREPLY=($(compgen -W $'lines\njson' -- "$current"))
         return
         ;;
-    --default | --entry) return ;;
+    --default | --entry | --match) return ;;
     --section)
-        [[ -n $profile ]] && COMPREPLY=($(compgen -W "$(_qconfig_names "$program" "$profile" "")" -- "$current"))
+        [[ -n $profile ]] && _qconfig_offer "$(_qconfig_unquote "$current")" "$(_qconfig_names "$program" "$profile" "")" "$current"
         return
         ;;
     esac
@@ -69,22 +102,31 @@ _qconfig() {
         resolve) options=$'--section\n--entry' ;;
         set) options=$'--stdin\n--type\n--section\n--entry' ;;
         delete) options=$'--section\n--entry' ;;
-        list) options=$'--all\n--format\n-z\n--null\n--section' ;;
+        rename-section) options=$'--force' ;;
+        list) options=$'--all\n--match\n--format\n-z\n--null\n--section' ;;
+        merge) options=$'--keep-existing' ;;
         esac
-        COMPREPLY=($(compgen -W "$options" -- "$current"))
+        COMPREPLY=($(compgen -W "$options"$'\n--help' -- "$current"))
         return
     fi
     case $command in
-    get | resolve | set | delete | list) ;;
+    merge)
+        COMPREPLY=($(compgen -f -- "$current"))
+        return
+        ;;
+    get | resolve | set | delete | list | rename-section | watch) ;;
     *) return ;;
     esac
     [[ -z $profile ]] && return
-    if [[ $current == */* && $command != list ]]; then
-        local section=${current%%/*}
-        COMPREPLY=($(compgen -P "$section/" -W "$(_qconfig_names "$program" "$profile" "$section")" -- "${current#*/}"))
+    local plain
+    plain=$(_qconfig_unquote "$current")
+    if [[ $plain == */* && $command != list && $command != rename-section ]]; then
+        local section=${plain%%/*} entries
+        entries=$(_qconfig_names "$program" "$profile" "$section" | while IFS= read -r name; do printf '%s/%s\n' "$section" "$name"; done)
+        _qconfig_offer "$plain" "$entries" "$current"
     else
-        COMPREPLY=($(compgen -W "$(_qconfig_names "$program" "$profile" "")" -- "$current"))
-        if [[ $command != list && ${#COMPREPLY[@]} -gt 0 ]]; then
+        _qconfig_offer "$plain" "$(_qconfig_names "$program" "$profile" "")" "$current"
+        if [[ $command != list && $command != rename-section && ${#COMPREPLY[@]} -gt 0 ]]; then
             COMPREPLY=("${COMPREPLY[@]/%//}")
             compopt -o nospace 2>/dev/null
         fi
