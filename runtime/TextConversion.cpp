@@ -120,7 +120,10 @@ String OUStringToString(const rtl::OUString& text, TextEncoding) {
 }
 
 rtl::OUString StringToOUString(const String& text, TextEncoding) {
-    const std::string_view bytes = text.view();
+    return Utf8ToOUString(text.view());
+}
+
+rtl::OUString Utf8ToOUString(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
     for (std::size_t i = appendAsciiRun(out, bytes, 0); i < bytes.size();
