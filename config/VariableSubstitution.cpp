@@ -207,7 +207,8 @@ const VariableSubstitution::Lookup& VariableSubstitution::lookUp(Variable variab
         if (const Lookup* kept = memo_->find(variable, level)) {
             return *kept;
         }
-        return memo_->store(variable, level, source(variable, level));
+        const std::uint64_t usesBefore = memo_->changingUses();
+        return memo_->store(variable, level, source(variable, level), usesBefore);
     }
     return values_.emplace_back(source(variable, level));
 }

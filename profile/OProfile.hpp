@@ -295,6 +295,8 @@ public:
     /// The place of the entry's value; nothing when it does not exist.
     [[nodiscard]] virtual std::optional<Place> locate(std::string_view section,
                                                       std::string_view entry);
+    /// The model's revision (F8).
+    [[nodiscard]] std::uint64_t revision() const { return revision_; }
     /// The value at place while its revision is the model's (F8); nothing once it moved on.
     [[nodiscard]] std::optional<std::string_view> valueAt(const Place& place) const;
 
