@@ -187,10 +187,11 @@ bool OProfile::open(const char* path, TProfileOption option) {
 }
 
 void OProfile::close() {
-    if (document_) {
+    if (document_ && !changes_->empty()) {
         // Not dispatched: a derived flush may stand on members that are already gone. Changes
         // that already waited for the lock in vain are tried once more, without a second wait
-        // (L4).
+        // (L4). Without changes nothing is saved, and what another process saved meanwhile is
+        // not taken in: the model ends here.
         static_cast<void>(
             flushWithin(lockRefused_ ? std::chrono::milliseconds(0) : ProfileLock::waitLimit()));
     }
