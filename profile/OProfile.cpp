@@ -364,8 +364,7 @@ bool OProfile::readText(std::string_view section, std::string_view entry, String
     return found.has_value();
 }
 
-std::optional<OProfile::Place> OProfile::locate(std::string_view section,
-                                                std::string_view entry) {
+std::optional<OProfile::Place> OProfile::locate(std::string_view section, std::string_view entry) {
     const auto found = find(section, entry);
     if (!found) {
         return std::nullopt;

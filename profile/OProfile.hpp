@@ -362,7 +362,7 @@ private:
     bool recording_ = false;   // take-ins record their changes in outside_ (M3)
     bool lockRefused_ = false; // the latest save did not get the lock, and nothing changed since
     std::vector<ProfileDiff::Change> outside_;
-    ProfileFailure failure_; // the latest failure since open
+    ProfileFailure failure_;     // the latest failure since open
     std::uint64_t revision_ = 1; // F8; starts above the revision that is never good
 };
 

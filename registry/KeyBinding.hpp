@@ -1,7 +1,8 @@
 // KeyBinding is the state that every registry key holds: a counted handle to the registry's
 // mutex, a counted reference to the registry, a plain pointer to its profile cache, the key's
-// names and, for an entry key, where its value was found. Each key object owns one. The registry's mutex guards every field but the mutex handle,
-// which never changes and keeps the mutex usable after the registry has ended.
+// names and, for an entry key, where its value was found. Each key object owns one. The registry's
+// mutex guards every field but the mutex handle, which never changes and keeps the mutex usable
+// after the registry has ended.
 #pragma once
 
 #include "profile/OProfile.hpp"

@@ -69,27 +69,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         KeptCase{"NoChange", "[Directories]\nBookmark-Dir=/b\n", "$(bmkdirurl)", "file:///b",
                  [](ConfigManager&, const std::string&) {}, "file:///b"},
-        KeptCase{"WriteOfTheEntry", "[Directories]\nBookmark-Dir=/b\n", "$(bmkdirurl)",
-                 "file:///b",
+        KeptCase{"WriteOfTheEntry", "[Directories]\nBookmark-Dir=/b\n", "$(bmkdirurl)", "file:///b",
                  [](ConfigManager& m, const std::string&) {
                      setEntry(m, "Directories/Bookmark-Dir", "/other");
                  },
                  "file:///other"},
-        KeptCase{"WriteOfAnEntryItNames",
-                 "[Directories]\nWork-Path=$(expldirurl)\nExplorer=/e\n", "$(workdirurl)",
-                 "{cwdurl}/file%3A/e",
-                 [](ConfigManager& m, const std::string&) {
-                     setEntry(m, "Directories/Explorer", "/x");
-                 },
-                 "{cwdurl}/file%3A/x"},
+        KeptCase{
+            "WriteOfAnEntryItNames", "[Directories]\nWork-Path=$(expldirurl)\nExplorer=/e\n",
+            "$(workdirurl)", "{cwdurl}/file%3A/e",
+            [](ConfigManager& m, const std::string&) { setEntry(m, "Directories/Explorer", "/x"); },
+            "{cwdurl}/file%3A/x"},
         KeptCase{"RemovalOfTheEntry", "[Directories]\nBookmark-Dir=/b\n", "$(bmkdirurl)",
                  "file:///b",
                  [](ConfigManager& m, const std::string&) {
                      m.getRootKey()->deleteKey(ou("Directories/Bookmark-Dir"));
                  },
                  "$(bmkdirurl)"},
-        KeptCase{"OutsideChangeTakenInByFlush", "[Directories]\nBookmark-Dir=/b\n",
-                 "$(bmkdirurl)", "file:///b",
+        KeptCase{"OutsideChangeTakenInByFlush", "[Directories]\nBookmark-Dir=/b\n", "$(bmkdirurl)",
+                 "file:///b",
                  [](ConfigManager& m, const std::string& path) {
                      setElsewhere(path, "Directories/Bookmark-Dir", "/saved elsewhere");
                      m.flush();

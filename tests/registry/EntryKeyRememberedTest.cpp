@@ -79,11 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
                            registry->open(ou(fixture.profile().string()), false, false);
                        },
                        "rewritten"},
-        RememberedCase{"ClosedKey",
-                       [](RegistryFixture&, XSimpleRegistryRef&, XRegistryKey& entry) {
-                           entry.closeKey();
-                       },
-                       "InvalidRegistry"}),
-    [](const testing::TestParamInfo<RememberedCase>& info) { return std::string(info.param.name); });
+        RememberedCase{
+            "ClosedKey",
+            [](RegistryFixture&, XSimpleRegistryRef&, XRegistryKey& entry) { entry.closeKey(); },
+            "InvalidRegistry"}),
+    [](const testing::TestParamInfo<RememberedCase>& info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace
