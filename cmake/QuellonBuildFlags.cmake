@@ -4,10 +4,20 @@
 # never on the directory or in CMAKE_CXX_FLAGS, and never as usage requirements, so a project that
 # includes the source tree or links the package gets none of them.
 
+include(CheckLinkerFlag)
+# Relative relocations packed into a compact table (DT_RELR) that the loader applies in a few
+# instructions each, where the linker and the C library support it: the libraries' and
+# programs' vtables and type information are mostly such relocations, applied at every start.
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" QUELLON_LINKER_PACKS_RELOCATIONS)
+
 # Sets the flags on one target.
 function(quellon_set_build_flags target)
     set(compile "")
     set(link "")
+    get_target_property(type ${target} TYPE)
+    if(QUELLON_LINKER_PACKS_RELOCATIONS AND type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+        list(APPEND link -Wl,-z,pack-relative-relocs)
+    endif()
     if(QUELLON_WARNINGS)
         list(APPEND compile -Wall -Wextra)
     endif()

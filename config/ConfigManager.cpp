@@ -93,12 +93,13 @@ void ConfigManager::removeModifyListener(const XModifyListenerRef& listener) {
 }
 
 rtl::OUString ConfigManager::substituteVariables(const rtl::OUString& text) {
+    vos::OGuard guard(configMutex_);
     if (!isValid()) {
         return text;
     }
-    DirectoryMemo memo;
-    VariableSubstitution substitution(OUStringToString(text), 0, memo);
-    substitution.run(impl_source(memo));
+    directories_.beginCall(impl_profileRevision());
+    VariableSubstitution substitution(OUStringToString(text), 0, directories_);
+    substitution.run(impl_source(directories_));
     return StringToOUString(substitution.result());
 }
 
@@ -118,6 +119,7 @@ void ConfigManager::open(const rtl::OUString& url, bool readOnly, bool create) {
     INIManager::open(url, readOnly, create);
     impl_initStaticVariables();
     userPath_ = directoryOf(url);
+    userUrl_ = urlOfDirectory(userPath_);
 }
 
 void ConfigManager::close() {
@@ -253,6 +255,9 @@ void ConfigManager::impl_setDefaults() {
     progPath_.reset();
     userPath_.reset();
     languageId_.reset();
+    instUrl_.reset();
+    progUrl_.reset();
+    userUrl_.reset();
 }
 
 void ConfigManager::impl_initStaticVariables() {
@@ -261,6 +266,8 @@ void ConfigManager::impl_initStaticVariables() {
         vos::OGuard guard(configMutex_);
         progPath_ = directories ? std::make_optional(directories->program()) : std::nullopt;
         instPath_ = directories ? std::make_optional(directories->installation()) : std::nullopt;
+        progUrl_ = urlOfDirectory(progPath_);
+        instUrl_ = urlOfDirectory(instPath_);
     }
     XRegistryKeyRef language;
     if (XRegistryKeyRef root = getRootKey(); root.is()) {
@@ -289,13 +296,14 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUp(Variable variable, unsig
     case Variable::Prog:
         return lookupOf(impl_readVariable(progPath_));
     case Variable::InstUrl:
-        return lookupOf(urlOfDirectory(impl_readVariable(instPath_)));
+        return lookupOf(impl_readVariable(instUrl_));
     case Variable::UserUrl:
-        return lookupOf(urlOfDirectory(impl_readVariable(userPath_)));
+        return lookupOf(impl_readVariable(userUrl_));
     case Variable::ProgUrl:
-        return lookupOf(urlOfDirectory(impl_readVariable(progPath_)));
+        return lookupOf(impl_readVariable(progUrl_));
     case Variable::Path: {
         vos::OGuard guard(configMutex_);
+        memo.noteChanging();
         return lookupOf(pathVariable());
     }
     case Variable::Lang:
@@ -303,6 +311,7 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUp(Variable variable, unsig
     case Variable::VLang:
         return lookupOf(impl_language(variable));
     case Variable::SysLangId:
+        memo.noteChanging();
         return lookupOf(String::CreateFromNumber(GetSystemLanguage(SystemLanguage::UseDefault)));
     case Variable::BookmarkDirUrl:
         return impl_lookUpDirectory(KnownKeys::bookmarkDirectory, level, memo);

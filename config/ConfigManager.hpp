@@ -24,7 +24,9 @@
 // all the text after it, stay as they are); what cannot be resolved stays unchanged. Each
 // directory variable is resolved at most once per call and level (DirectoryMemo), so that a call
 // costs its text, the values it inserts, and at most one resolution of each directory entry per
-// level, however often the text and the entries name them. The variables and their values:
+// level, however often the text and the entries name them; the manager keeps those answers for
+// later calls until its profile changes (DirectoryMemo says which last only one call). The call
+// holds configMutex from start to end. The variables and their values:
 //   $(inst), $(prog), $(user)            the installation, program and user directory (host path)
 //   $(insturl), $(progurl), $(userurl)   the same as file URLs (an empty directory text, the root,
 //                                        is file:///)
@@ -43,9 +45,9 @@
 //                                        no URL can be made of it
 //   $(vlang)                             LanguageNames::nameOf the language ("german" for 1031)
 // The language variables need a known language, the directory variables a known directory.
-// What the manager keeps and what the profile holds is read under configMutex, one value at a
-// time: the static variables as kept, the directory entries straight from the profile cache
-// (INIManager::impl_readValue), without a key, so a call makes no key object.
+// The static variables and their URL forms are kept as worked out at open; the directory entries
+// are read straight from the profile cache (INIManager::impl_readValue), without a key, so a call
+// makes no key object.
 //
 // Lifetime. The manager registers at its service manager's XComponent (when it has one) not
 // itself but a DisposalListener that holds it weakly, and removes it again in disposing or when
@@ -82,6 +84,7 @@
 // is over, on the delivering thread.
 #pragma once
 
+#include "config/DirectoryMemo.hpp"
 #include "config/VariableSubstitution.hpp"
 #include "registry/INIManager.hpp"
 #include "runtime/ComponentNames.hpp"
@@ -103,7 +106,6 @@
 #include <memory>
 #include <optional>
 
-class DirectoryMemo;
 class ProfileWatcher;
 class WatchQueue;
 class WatchStop;
@@ -206,6 +208,12 @@ private:
     std::optional<String> progPath_;
     std::optional<String> userPath_;
     std::optional<std::uint16_t> languageId_;
+    // The file URLs of the three directories, worked out with them.
+    std::optional<String> instUrl_;
+    std::optional<String> progUrl_;
+    std::optional<String> userUrl_;
+    // The directory variables' answers, kept across calls while the profile stays the same.
+    DirectoryMemo directories_;
     // The listener registered at the service manager; set by the constructor, never changed.
     XEventListenerRef registration_;
     // The watch, under configMutex: the thread, the delivery asked for and the queue (made once,

@@ -1,5 +1,7 @@
 #include "config/DirectoryMemo.hpp"
 
+#include <utility>
+
 using Variable = VariableSubstitution::Variable;
 
 static_assert(static_cast<int>(Variable::WorkDirUrl) ==
@@ -16,15 +18,32 @@ std::optional<std::size_t> DirectoryMemo::slotOf(Variable variable, unsigned lev
     return (static_cast<std::size_t>(variable) - first) * Levels + level;
 }
 
-const VariableSubstitution::Lookup* DirectoryMemo::find(Variable variable, unsigned level) const {
+void DirectoryMemo::beginCall(std::uint64_t revision) {
+    const bool sameProfile = revision_ == revision;
+    for (std::size_t slot = 0; slot < Slots; ++slot) {
+        if (!sameProfile || lastsOneCall_[slot]) {
+            slots_[slot].reset();
+            lastsOneCall_[slot] = false;
+        }
+    }
+    revision_ = revision;
+}
+
+const VariableSubstitution::Lookup* DirectoryMemo::find(Variable variable, unsigned level) {
     const std::optional<std::size_t> slot = slotOf(variable, level);
     if (!slot || !slots_[*slot]) {
         return nullptr;
+    }
+    if (lastsOneCall_[*slot]) {
+        noteChanging();
     }
     return &*slots_[*slot];
 }
 
 const VariableSubstitution::Lookup& DirectoryMemo::store(Variable variable, unsigned level,
-                                                         VariableSubstitution::Lookup lookup) {
-    return slots_[slotOf(variable, level).value()].emplace(std::move(lookup));
+                                                         VariableSubstitution::Lookup lookup,
+                                                         std::uint64_t usesBefore) {
+    const std::size_t slot = slotOf(variable, level).value();
+    lastsOneCall_[slot] = changingUses_ != usesBefore;
+    return slots_[slot].emplace(std::move(lookup));
 }

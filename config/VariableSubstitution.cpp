@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -53,11 +54,13 @@ constexpr std::string_view Opening = "$(";
 } // namespace
 
 VariableSubstitution::VariableSubstitution(const String& text, unsigned level)
-    : pending_(text.str())
-    , pendingLevels_(text.Len(), static_cast<std::uint8_t>(std::min(level, MaxDepth + 1)))
-    , longest_(text.Len() + MaxGrowth) {
-    std::reverse(pending_.begin(), pending_.end());
-    done_.reserve(text.Len());
+    : text_(text.str())
+    , pendingSize_(text_.size())
+    , longest_(text_.size() + MaxGrowth) {
+    if (!text_.empty()) {
+        pending_.push_back({text_, static_cast<std::uint8_t>(std::min(level, MaxDepth + 1))});
+    }
+    done_.reserve(text_.size());
 }
 
 VariableSubstitution::VariableSubstitution(const String& text, unsigned level, DirectoryMemo& memo)
@@ -67,7 +70,7 @@ VariableSubstitution::VariableSubstitution(const String& text, unsigned level, D
 
 void VariableSubstitution::run(const ValueSource& source) {
     scan(source, false);
-    advance(pending_.size());
+    advance(pendingSize_);
 }
 
 void VariableSubstitution::runUntilBound(const ValueSource& source) {
@@ -81,18 +84,50 @@ bool VariableSubstitution::isDirectory(Variable variable) {
 
 void VariableSubstitution::scan(const ValueSource& source, bool stopAtBound) {
     while (!pending_.empty() && !grownToBound_ && !(stopAtBound && reachedBound_)) {
-        if (!atOpening()) {
-            advance(std::max<std::size_t>(bytesBeforeDollar(), 1));
+        if (!copyToDollar()) {
             continue;
         }
-        const std::optional<Variable> variable = match(nameAfterOpening());
+        const std::optional<Variable> variable = variableAtOpening();
         if (variable && replace(*variable, source)) {
             continue;
         }
         if (!grownToBound_) {
-            advance(Opening.size());
+            // A lone "$" moves on by itself, an unreplaced "$(" by both bytes.
+            char opening[2];
+            const bool isOpening = peek(opening, 2) == 2 && opening[1] == Opening[1];
+            advance(isOpening ? Opening.size() : 1);
         }
     }
+}
+
+bool VariableSubstitution::copyToDollar() {
+    const std::string_view text = pending_.back().text;
+    const std::size_t dollar = text.find(Opening[0]);
+    const std::size_t count = dollar == std::string_view::npos ? text.size() : dollar;
+    advance(count);
+    return dollar != std::string_view::npos;
+}
+
+std::size_t VariableSubstitution::peek(char* out, std::size_t size) const {
+    std::size_t copied = 0;
+    for (auto stretch = pending_.rbegin(); stretch != pending_.rend() && copied < size; ++stretch) {
+        const std::size_t count = std::min(size - copied, stretch->text.size());
+        std::memcpy(out + copied, stretch->text.data(), count);
+        copied += count;
+    }
+    return copied;
+}
+
+std::optional<Variable> VariableSubstitution::variableAtOpening() const {
+    char bytes[Opening.size() + LongestMatch];
+    const std::size_t available = peek(bytes, sizeof bytes);
+    if (available < Opening.size() || bytes[1] != Opening[1]) {
+        return std::nullopt;
+    }
+    for (std::size_t i = Opening.size(); i < available; ++i) {
+        bytes[i] = CaseFold::lower(bytes[i]);
+    }
+    return match(std::string_view(bytes + Opening.size(), available - Opening.size()));
 }
 
 std::optional<Variable> VariableSubstitution::match(std::string_view lowerName) {
@@ -108,43 +143,36 @@ std::size_t VariableSubstitution::spanOf(Variable variable) {
     return Opening.size() + Rows[static_cast<std::size_t>(variable)].match.size();
 }
 
-bool VariableSubstitution::atOpening() const {
-    const std::size_t n = pending_.size();
-    return n >= 2 && pending_[n - 1] == Opening[0] && pending_[n - 2] == Opening[1];
-}
-
-std::size_t VariableSubstitution::bytesBeforeDollar() const {
-    // memrchr searches many bytes at a time; the unscanned text is reversed, so the next "$" is
-    // the last one in it.
-    const void* last = memrchr(pending_.data(), Opening[0], pending_.size());
-    return last == nullptr ? pending_.size()
-                           : static_cast<std::size_t>(pending_.data() + pending_.size() -
-                                                      static_cast<const char*>(last)) -
-                                 1;
-}
-
-std::string VariableSubstitution::nameAfterOpening() const {
-    const std::size_t available = pending_.size() - Opening.size();
-    std::string name(std::min(available, LongestMatch), '\0');
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        name[i] = CaseFold::lower(pending_[available - 1 - i]);
-    }
-    return name;
-}
-
 void VariableSubstitution::advance(std::size_t count) {
-    count = std::min(count, pending_.size());
-    const std::size_t used = done_.size();
-    done_.resize(used + count);
-    std::reverse_copy(pending_.end() - static_cast<std::ptrdiff_t>(count), pending_.end(),
-                      done_.begin() + static_cast<std::ptrdiff_t>(used));
-    pending_.resize(pending_.size() - count);
-    pendingLevels_.resize(pendingLevels_.size() - count);
+    while (count > 0 && !pending_.empty()) {
+        const std::string_view text = pending_.back().text;
+        const std::size_t taken = std::min(count, text.size());
+        done_.append(text.data(), taken);
+        drop(taken);
+        count -= taken;
+    }
+}
+
+void VariableSubstitution::drop(std::size_t count) {
+    while (count > 0 && !pending_.empty()) {
+        std::string_view& text = pending_.back().text;
+        const std::size_t taken = std::min(count, text.size());
+        text.remove_prefix(taken);
+        pendingSize_ -= taken;
+        count -= taken;
+        if (text.empty()) {
+            pending_.pop_back();
+        }
+    }
 }
 
 unsigned VariableSubstitution::deepestLevel(std::size_t count) const {
-    const auto end = pendingLevels_.end();
-    return *std::max_element(end - static_cast<std::ptrdiff_t>(count), end);
+    unsigned deepest = 0;
+    for (auto stretch = pending_.rbegin(); stretch != pending_.rend() && count > 0; ++stretch) {
+        deepest = std::max<unsigned>(deepest, stretch->level);
+        count -= std::min(count, stretch->text.size());
+    }
+    return deepest;
 }
 
 bool VariableSubstitution::replace(Variable variable, const ValueSource& source) {
@@ -154,37 +182,37 @@ bool VariableSubstitution::replace(Variable variable, const ValueSource& source)
         reachedBound_ = true;
         return false;
     }
-    std::optional<Lookup> fetched;
-    const Lookup& lookup = lookUp(variable, level, source, fetched);
+    const Lookup& lookup = lookUp(variable, level, source);
     reachedBound_ = reachedBound_ || lookup.reachedBound;
     if (!lookup.value) {
         return false;
     }
-    const std::string& value = lookup.value->str();
+    const std::string_view value = lookup.value->view();
     if (!fits(span, value.size())) {
         reachedBound_ = true;
         grownToBound_ = true;
         return false;
     }
-    pending_.resize(pending_.size() - span);
-    pendingLevels_.resize(pendingLevels_.size() - span);
-    pending_.append(value.rbegin(), value.rend());
-    pendingLevels_.resize(pendingLevels_.size() + value.size(), static_cast<std::uint8_t>(level));
+    drop(span);
+    if (!value.empty()) {
+        pending_.push_back({value, static_cast<std::uint8_t>(level)});
+        pendingSize_ += value.size();
+    }
     return true;
 }
 
 const VariableSubstitution::Lookup& VariableSubstitution::lookUp(Variable variable, unsigned level,
-                                                                 const ValueSource& source,
-                                                                 std::optional<Lookup>& fetched) {
+                                                                 const ValueSource& source) {
     if (memo_ != nullptr && isDirectory(variable)) {
         if (const Lookup* kept = memo_->find(variable, level)) {
             return *kept;
         }
-        return memo_->store(variable, level, source(variable, level));
+        const std::uint64_t usesBefore = memo_->changingUses();
+        return memo_->store(variable, level, source(variable, level), usesBefore);
     }
-    return fetched.emplace(source(variable, level));
+    return values_.emplace_back(source(variable, level));
 }
 
 bool VariableSubstitution::fits(std::size_t span, std::size_t value) const {
-    return done_.size() + pending_.size() - span + value <= longest_;
+    return done_.size() + pendingSize_ - span + value <= longest_;
 }

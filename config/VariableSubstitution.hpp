@@ -9,8 +9,9 @@
 // holds variables has them resolved in turn; after a "$(" that is not replaced it resumes two bytes
 // later. A variable that is unknown, unterminated or has no value stays in the text unchanged.
 //
-// Every byte of the text and of the values inserted is scanned once, and a replacement costs the
-// bytes it removes and inserts, so the work is linear in the text plus the values inserted.
+// Every byte of the text and of the values inserted is scanned once: the bytes between variables
+// are copied to the result in blocks, and a replacement drops the bytes it removes and scans the
+// value where its answer is kept, so the work is linear in the text plus the values inserted.
 // Resolution always ends, because of two bounds:
 // - Nesting: every byte has a level. The given text starts at the level passed to the
 //   constructor; the bytes of an inserted value lie one level deeper than the deepest byte of the
@@ -35,6 +36,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -104,6 +106,13 @@ public:
     [[nodiscard]] bool reachedBound() const { return reachedBound_; }
 
 private:
+    /// A stretch of unscanned text whose bytes all lie at one level: the rest of the given text,
+    /// or of a value inserted. Never empty while it is on the stack.
+    struct Stretch {
+        std::string_view text;
+        std::uint8_t level;
+    };
+
     /// The variable whose match text begins lowerName, the lower-cased text after "$(".
     [[nodiscard]] static std::optional<Variable> match(std::string_view lowerName);
     /// The number of bytes that the variable replaces, counted from the dollar sign.
@@ -111,30 +120,38 @@ private:
 
     /// Scans the text, ending early at the first bound when stopAtBound is set.
     void scan(const ValueSource& source, bool stopAtBound);
-    /// Whether the unscanned text begins with "$(".
-    [[nodiscard]] bool atOpening() const;
-    /// The number of unscanned bytes before the next "$", or all of them when there is none.
-    [[nodiscard]] std::size_t bytesBeforeDollar() const;
-    /// Up to 11 bytes of the unscanned text after its "$(", lower-cased.
-    [[nodiscard]] std::string nameAfterOpening() const;
-    /// Moves count bytes (at most what is left) from the unscanned text to the result.
+    /// Copies the unscanned bytes before the next "$" of the top stretch to the result, in one
+    /// block; answers whether that "$" is there.
+    bool copyToDollar();
+    /// Copies up to size unscanned bytes, across stretches, into out; answers how many.
+    std::size_t peek(char* out, std::size_t size) const;
+    /// The variable named after the "$(" at the start of the unscanned text, if any, its name
+    /// lower-cased into a buffer on the stack.
+    [[nodiscard]] std::optional<Variable> variableAtOpening() const;
+    /// Moves count unscanned bytes (at most what is left) to the result.
     void advance(std::size_t count);
+    /// Drops count unscanned bytes (at most what is left).
+    void drop(std::size_t count);
     /// Replaces the variable at the start of the unscanned text when a value may and can be had.
     [[nodiscard]] bool replace(Variable variable, const ValueSource& source);
     /// What the variable gives at level: kept in the memo, or asked of source (and kept when the
-    /// memo takes it). fetched holds an answer that the memo does not keep.
-    [[nodiscard]] const Lookup& lookUp(Variable variable, unsigned level, const ValueSource& source,
-                                       std::optional<Lookup>& fetched);
+    /// memo takes it, or else in values_). Its value stays in place while this object lives.
+    [[nodiscard]] const Lookup& lookUp(Variable variable, unsigned level,
+                                       const ValueSource& source);
     /// Whether the text may take value in place of span bytes without passing the growth bound.
     [[nodiscard]] bool fits(std::size_t span, std::size_t value) const;
     /// The deepest level among the first count unscanned bytes.
     [[nodiscard]] unsigned deepestLevel(std::size_t count) const;
 
+    std::string text_; // the given text, which the bottom stretch views
     std::string done_;
-    // The unscanned text and the levels of its bytes, both reversed, so that the next byte is at
-    // the back and a replacement costs only the bytes it removes and inserts.
-    std::string pending_;
-    std::vector<std::uint8_t> pendingLevels_;
+    // The unscanned text as a stack of stretches: the next byte is the first of the back one.
+    // A replacement drops the bytes of the variable and pushes the value's stretch, so it costs
+    // no copy of the text after it.
+    std::vector<Stretch> pending_;
+    std::size_t pendingSize_ = 0; // bytes in pending_
+    // The answers that no memo keeps, in place for the stretches that view their values.
+    std::deque<Lookup> values_;
     // The longest the text may become: its given length plus MaxGrowth.
     std::size_t longest_;
     DirectoryMemo* memo_ = nullptr;

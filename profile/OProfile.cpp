@@ -181,6 +181,7 @@ bool OProfile::open(const char* path, TProfileOption option) {
         refusal_ = EILSEQ;
     }
     document_ = std::make_unique<ProfileDocument>(std::move(text), size);
+    ++revision_;
     file_ = std::move(file);
     changes_ = std::make_unique<ProfileChangeLog>();
     saves_ = refusal_ == 0;
@@ -188,16 +189,18 @@ bool OProfile::open(const char* path, TProfileOption option) {
 }
 
 void OProfile::close() {
-    if (document_) {
+    if (document_ && !changes_->empty()) {
         // Not dispatched: a derived flush may stand on members that are already gone. Changes
         // that already waited for the lock in vain are tried once more, without a second wait
-        // (L4).
+        // (L4). Without changes nothing is saved, and what another process saved meanwhile is
+        // not taken in: the model ends here.
         static_cast<void>(
             flushWithin(lockRefused_ ? std::chrono::milliseconds(0) : ProfileLock::waitLimit()));
     }
     changes_.reset();
     file_.reset();
     document_.reset();
+    ++revision_;
     path_.clear();
     refusal_ = EBADF;
     saves_ = false;
@@ -262,7 +265,11 @@ EntryOutcome OProfile::erase(std::string_view section, std::string_view entry) {
     const std::string_view entryName = fileName(entry);
     // A name that no line can hold names no entry: there is nothing to remove.
     if (!ProfileSyntax::isStorableSection(sectionName) ||
-        !ProfileSyntax::isStorableEntry(entryName) || !document_->remove(sectionName, entryName)) {
+        !ProfileSyntax::isStorableEntry(entryName)) {
+        return EntryOutcome::unchanged();
+    }
+    ++revision_;
+    if (!document_->remove(sectionName, entryName)) {
         return EntryOutcome::unchanged();
     }
     changes_->recordRemoval(sectionName, entryName);
@@ -275,7 +282,11 @@ bool OProfile::removeSection(const char* section) {
         return refuseAll().accepted();
     }
     const std::string_view name = fileName(argument(section));
-    if (!ProfileSyntax::isStorableSection(name) || !document_->removeSection(name)) {
+    if (!ProfileSyntax::isStorableSection(name)) {
+        return false;
+    }
+    ++revision_;
+    if (!document_->removeSection(name)) {
         return false;
     }
     changes_->recordSectionRemoval(name);
@@ -383,6 +394,21 @@ bool OProfile::readText(std::string_view section, std::string_view entry, String
     return found.has_value();
 }
 
+std::optional<OProfile::Place> OProfile::locate(std::string_view section, std::string_view entry) {
+    const auto found = find(section, entry);
+    if (!found) {
+        return std::nullopt;
+    }
+    return Place{*found, revision_};
+}
+
+std::optional<std::string_view> OProfile::valueAt(const Place& place) const {
+    if (place.revision != revision_) {
+        return std::nullopt;
+    }
+    return place.value;
+}
+
 bool OProfile::readAllValues(const char* section, const char* entry, std::vector<String>& values) {
     values.clear();
     if (document_ && section != nullptr && entry != nullptr) {
@@ -457,6 +483,7 @@ EntryOutcome OProfile::change(std::string_view section, std::string_view entry,
         ProfileFile::sizeLimit()) {
         return refuse(EFBIG, EntryRule::sizeBound);
     }
+    ++revision_;
     if (!document_->set(sectionName, entryName, value)) {
         return EntryOutcome::unchanged();
     }
@@ -525,6 +552,7 @@ void OProfile::adopt(std::unique_ptr<char[]> text, std::size_t size) {
         ProfileDiff::collect(*document_, *document, outside_);
     }
     document_ = std::move(document);
+    ++revision_;
 }
 
 bool OProfile::writeOut(const FileLocation& target, ProfileLock& lock) {
@@ -542,6 +570,7 @@ bool OProfile::writeOut(const FileLocation& target, ProfileLock& lock) {
             // Many changes since the text was read: start again from the saved bytes, so that
             // replaced line texts do not pile up in memory.
             document_ = std::make_unique<ProfileDocument>(std::move(text), size);
+            ++revision_;
         }
     }
     changes_->clear();

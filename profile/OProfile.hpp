@@ -28,6 +28,10 @@
 //   F7. Blank lines, comment lines (first non-blank ";" or "#"), entries before the first header,
 //       entry lines holding a NUL byte or a name that could not be written (W1) and every other
 //       line are kept as they stand and take no part in lookups.
+//   F8. Every call that may change the model (a write, a removal, a take-in, a save that rebuilds
+//       the model, open() and close()) moves the model's revision on, whatever it then changed;
+//       reads never do. A Place that locate() answered views the value in the model and stays good
+//       exactly while the revision is the one it was found at (valueAt()).
 //
 // Changes
 //   W1. An entry name is refused when it is empty, holds "=", CR or LF, or begins with "[", ";"
@@ -293,6 +297,20 @@ public:
     /// Removes the entry as removeEntry() does: done, unchanged when there was none, or refused
     /// (read-only, a wide encoding, no file open) as writeText() is.
     virtual EntryOutcome removeText(std::string_view section, std::string_view entry);
+    /// Where locate() found an entry's value: a view of it in the model and the model's revision
+    /// then (F8). Revision 0 is never good: it is the place of a value the model does not hold.
+    struct Place {
+        std::string_view value;
+        std::uint64_t revision = 0;
+    };
+    /// The place of the entry's value; nothing when it does not exist.
+    [[nodiscard]] virtual std::optional<Place> locate(std::string_view section,
+                                                      std::string_view entry);
+    /// The model's revision (F8).
+    [[nodiscard]] std::uint64_t revision() const { return revision_; }
+    /// The value at place while its revision is the model's (F8); nothing once it moved on.
+    [[nodiscard]] std::optional<std::string_view> valueAt(const Place& place) const;
+
     /// Every value of the entry in file order: the one readValue() reads first, then those of
     /// the later copies that a hand-written file repeats (which are never read otherwise);
     /// false and no values when it does not exist.
@@ -365,7 +383,8 @@ private:
     bool recording_ = false;   // take-ins record their changes in outside_ (M3)
     bool lockRefused_ = false; // the latest save did not get the lock, and nothing changed since
     std::vector<ProfileDiff::Change> outside_;
-    ProfileFailure failure_; // the latest failure since open
+    ProfileFailure failure_;     // the latest failure since open
+    std::uint64_t revision_ = 1; // F8; starts above the revision that is never good
 };
 
 } // namespace vos

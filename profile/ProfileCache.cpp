@@ -255,6 +255,14 @@ bool ProfileCache::readText(std::string_view section, std::string_view entry, St
     return vos::OProfile::readText(section, entry, value);
 }
 
+std::optional<vos::OProfile::Place> ProfileCache::locate(std::string_view section,
+                                                         std::string_view entry) {
+    if (isPasswordEntry(section, entry)) {
+        return Place{};
+    }
+    return vos::OProfile::locate(section, entry);
+}
+
 bool ProfileCache::readAllValues(const char* section, const char* entry,
                                  std::vector<String>& values) {
     if (isPasswordEntry(argument(section), argument(entry))) {

@@ -20,6 +20,7 @@
 #include "runtime/Usr_XInterface.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -118,6 +119,9 @@ public:
     /// Every value of the entry in file order; the password entry has one, the held password.
     bool readAllValues(const char* section, const char* entry,
                        std::vector<String>& values) override;
+    /// The place of the entry's value (OProfile F8); the password entry always exists, at a
+    /// place that is never good, as its value is not in the model.
+    std::optional<Place> locate(std::string_view section, std::string_view entry) override;
     /// readValue() for names given as text; the password rule holds.
     bool readText(std::string_view section, std::string_view entry, String& value) override;
     /// writeString() for names and a value given as text, answering what it did; the same

@@ -5,6 +5,7 @@
 #include "runtime/OGuard.hpp"
 #include "runtime/TextConversion.hpp"
 
+#include <optional>
 #include <utility>
 
 EntryKey::EntryKey(std::shared_ptr<vos::OMutex> mutex)
@@ -16,6 +17,17 @@ XRegistryKeyRef EntryKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
                                       const XSimpleRegistryRef& registry, ProfileCache* cache,
                                       const String& section, const String& entry) {
     return impl_makeKey<EntryKey>(mutex, registry, cache, section, entry);
+}
+
+XRegistryKeyRef EntryKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
+                                      const XSimpleRegistryRef& registry, ProfileCache* cache,
+                                      const String& section, const String& entry,
+                                      const vos::OProfile::Place& place) {
+    vos::OGuard guard(*mutex);
+    const Reference<EntryKey> key = usr::makeReference<EntryKey>(mutex);
+    key->impl_initializeKey(registry, cache, section, entry);
+    key->impl_binding().remember(place);
+    return key;
 }
 
 rtl::OUString EntryKey::getKeyName() {
@@ -30,6 +42,9 @@ RegistryValueType EntryKey::getValueType() {
 }
 
 rtl::OUString EntryKey::getStringValue() {
+    if (std::optional<rtl::OUString> remembered = impl_binding().rememberedText()) {
+        return std::move(*remembered);
+    }
     const KeyBinding::View view = impl_guard();
     const EntryAccess entries(impl_binding().sharedMutex(), view);
     String value;

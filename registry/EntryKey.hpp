@@ -1,5 +1,6 @@
 // EntryKey is the registry key of one entry=value line of a section: it reads and writes the
-// entry's string value through the registry's profile cache and holds only the two names. Made
+// entry's string value through the registry's profile cache and holds the two names and, when
+// opened, where the value was found, so that reading it before any change needs no lookup. Made
 // by section and root keys, owned by its clients through counted references; the registry's
 // mutex guards its binding.
 #pragma once
@@ -29,6 +30,12 @@ public:
                                                      const XSimpleRegistryRef& registry,
                                                      ProfileCache* cache, const String& section,
                                                      const String& entry);
+    /// The same for an entry that a lookup under mutex found at place, which the key remembers.
+    [[nodiscard]] static XRegistryKeyRef impl_create(const std::shared_ptr<vos::OMutex>& mutex,
+                                                     const XSimpleRegistryRef& registry,
+                                                     ProfileCache* cache, const String& section,
+                                                     const String& entry,
+                                                     const vos::OProfile::Place& place);
 
     // XRegistryKey, where an entry differs from a key without value.
     /// The entry name alone, without the section; the empty string once the key is closed.
@@ -36,6 +43,7 @@ public:
     /// STRING while the profile has the entry, NOT_DEFINED otherwise.
     RegistryValueType getValueType() override;
     /// The entry's whole value; InvalidValueException when the profile does not have the entry.
+    /// Until the model changes, the value where opening found it is read without a lookup.
     rtl::OUString getStringValue() override;
     /// The empty string, without the validity guard, so a closed entry key answers too.
     rtl::OUString getLinkTarget(const rtl::OUString& name) override;

@@ -106,6 +106,11 @@ void INIManager::destroy() {
     }
 }
 
+std::uint64_t INIManager::impl_profileRevision() {
+    vos::OGuard guard(*mutex_);
+    return cache_.revision();
+}
+
 bool INIManager::impl_readValue(const char* section, const char* entry, String& value) {
     vos::OGuard guard(*mutex_);
     value = String();

@@ -115,6 +115,9 @@ protected:
     void impl_setDefaults();
     /// Whether a file is open.
     [[nodiscard]] bool impl_isOpen();
+    /// The revision of the profile's model, which every change, open and close moves on
+    /// (OProfile F8).
+    [[nodiscard]] std::uint64_t impl_profileRevision();
     /// Reads the whole value of the entry as an entry key of the root key reads it, without the
     /// keys and their Unicode names; false, with value empty, when no file is open or the entry
     /// does not exist.

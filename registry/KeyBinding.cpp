@@ -1,8 +1,10 @@
 #include "registry/KeyBinding.hpp"
 
+#include "profile/ProfileCache.hpp"
 #include "registry/KeyName.hpp"
 #include "runtime/InvalidRegistryException.hpp"
 #include "runtime/OGuard.hpp"
+#include "runtime/TextConversion.hpp"
 
 #include <utility>
 
@@ -37,8 +39,25 @@ void KeyBinding::reset() {
         cache_ = nullptr;
         section_ = String();
         entry_ = String();
+        place_ = vos::OProfile::Place{};
     }
     // The registry may end with this release; that happens after the mutex is let go.
+}
+
+void KeyBinding::remember(const vos::OProfile::Place& place) {
+    vos::OGuard guard(*mutex_);
+    if (isBoundLocked()) {
+        place_ = place;
+    }
+}
+
+std::optional<rtl::OUString> KeyBinding::rememberedText() const {
+    vos::OGuard guard(*mutex_);
+    if (!isBoundLocked()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string_view> value = cache_->valueAt(place_);
+    return value ? std::make_optional(Utf8ToOUString(*value)) : std::nullopt;
 }
 
 bool KeyBinding::isValid() const {

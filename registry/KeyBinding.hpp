@@ -1,15 +1,18 @@
 // KeyBinding is the state that every registry key holds: a counted handle to the registry's
-// mutex, a counted reference to the registry, a plain pointer to its profile cache and the key's
-// names. Each key object owns one. The registry's mutex guards every field but the mutex handle,
-// which never changes and keeps the mutex usable after the registry has ended.
+// mutex, a counted reference to the registry, a plain pointer to its profile cache, the key's
+// names and, for an entry key, where its value was found. Each key object owns one. The registry's
+// mutex guards every field but the mutex handle, which never changes and keeps the mutex usable
+// after the registry has ended.
 #pragma once
 
+#include "profile/OProfile.hpp"
 #include "runtime/InterfaceReferences.hpp"
 #include "runtime/OMutex.hpp"
 #include "runtime/String.hpp"
 #include "runtime/XSimpleRegistry.hpp"
 
 #include <memory>
+#include <optional>
 
 class ProfileCache;
 
@@ -37,8 +40,16 @@ public:
     void bind(const XSimpleRegistryRef& registry, ProfileCache* cache, const String& section,
               const String& entry);
 
-    /// Releases the registry and clears the pointer and the names; the key is not valid after.
+    /// Releases the registry and clears the pointer, the names and the remembered place; the key
+    /// is not valid after.
     void reset();
+
+    /// Remembers where a lookup under the mutex found the entry's value (OProfile F8), when the
+    /// key is bound; binding again or resetting forgets it.
+    void remember(const vos::OProfile::Place& place);
+    /// The remembered value as interface text, converted under the mutex, while the key is bound
+    /// and the place is still good (no change of the model since); nothing otherwise.
+    [[nodiscard]] std::optional<rtl::OUString> rememberedText() const;
 
     /// Whether the key is bound.
     [[nodiscard]] bool isValid() const;
@@ -68,4 +79,5 @@ private:
     ProfileCache* cache_ = nullptr;
     String section_;
     String entry_;
+    vos::OProfile::Place place_;
 };

@@ -67,30 +67,29 @@ bool isAscii(char byte) {
 }
 
 /// Appends the run of ASCII characters that starts at text[at] to out, each as the one byte or
-/// unit it is in either form, in one resize and copy; answers the index after the run. Most
-/// texts are ASCII throughout, and a loop that decodes each character is several times slower.
+/// unit it is in either form; answers the index after the run. Most texts are ASCII throughout,
+/// and a loop that decodes each character is several times slower.
 template <typename Out, typename Text>
 std::size_t appendAsciiRun(Out& out, Text text, std::size_t at) {
-    // Blocks of 16 are tested with one comparison of their bits ORed together, which the
-    // compiler turns into vector instructions; the rest one at a time.
+    // Blocks of 16 are tested with one comparison of their bits ORed together and converted in
+    // a buffer on the stack, which the compiler turns into vector instructions, then appended
+    // in one copy; the rest one at a time.
     constexpr std::size_t block = 16;
+    typename Out::value_type converted[block];
     std::size_t end = at;
     for (; end + block <= text.size(); end += block) {
         unsigned bits = 0;
         for (std::size_t i = 0; i < block; ++i) {
             bits |= static_cast<std::make_unsigned_t<typename Text::value_type>>(text[end + i]);
+            converted[i] = static_cast<typename Out::value_type>(text[end + i]);
         }
         if (bits >= 0x80) {
             break;
         }
+        out.append(converted, block);
     }
-    while (end < text.size() && isAscii(text[end])) {
-        ++end;
-    }
-    const std::size_t used = out.size();
-    out.resize(used + (end - at));
-    for (std::size_t i = at; i < end; ++i) {
-        out[used + (i - at)] = static_cast<typename Out::value_type>(text[i]);
+    for (; end < text.size() && isAscii(text[end]); ++end) {
+        out.push_back(static_cast<typename Out::value_type>(text[end]));
     }
     return end;
 }
@@ -120,7 +119,10 @@ String OUStringToString(const rtl::OUString& text, TextEncoding) {
 }
 
 rtl::OUString StringToOUString(const String& text, TextEncoding) {
-    const std::string_view bytes = text.view();
+    return Utf8ToOUString(text.view());
+}
+
+rtl::OUString Utf8ToOUString(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
     for (std::size_t i = appendAsciiRun(out, bytes, 0); i < bytes.size();

@@ -34,7 +34,6 @@ StringToOUString(const String& text, TextEncoding encoding = CHARSET_SYSTEM);
     return OUStringToString(text).str();
 }
 
-/// The interface text of UTF-8 bytes: StringToOUString for code that works on std::string.
-[[nodiscard]] inline rtl::OUString Utf8ToOUString(std::string_view text) {
-    return StringToOUString(String(text));
-}
+/// The interface text of UTF-8 bytes: StringToOUString for bytes viewed where they lie, with no
+/// 8-bit copy made first.
+[[nodiscard]] QUELLON_RUNTIME_API rtl::OUString Utf8ToOUString(std::string_view text);
