@@ -216,7 +216,7 @@ void Settings::setText(const Key& key, const std::string& text) {
     }
     const EntryOutcome outcome = user.entries->writeText(key.section(), key.entry(), text);
     if (!outcome.accepted()) {
-        throw Error(failure + FailureCause::refusal(outcome, key.section(), key.entry()),
+        throw Error(failure + FailureCause::refusal(outcome, key.section(), key.entry(), text),
                     outcome.error, state.file);
     }
     state.reported = false;

@@ -167,16 +167,22 @@ TEST_F(SettingsValues, RefusedWritesRaiseWithTheCause) {
         const char* what;
         Key key;
         std::string value;
+        const char* cause;
     };
-    for (const Refused& r : {Refused{"line break in a value", Key("User/Name"), "a\nb"},
-                             Refused{"'=' in a name", Key("User", "a=b"), "x"},
-                             Refused{"section name with ']'", Key("Us]er", "x"), "x"}}) {
+    using namespace std::string_literals;
+    for (const Refused& r :
+         {Refused{"line break in a value", Key("User/Name"), "a\nb", "cannot hold a line break"},
+          Refused{"NUL in a value", Key("User/Name"), "a\0b"s, "cannot hold a NUL byte"},
+          Refused{"'=' in a name", Key("User", "a=b"), "x", "holds '='"},
+          Refused{"section name with ']'", Key("Us]er", "x"), "x", "holds ']'"}}) {
         try {
             settings.set(r.key, r.value);
             ADD_FAILURE() << r.what << " was accepted";
         } catch (const quellon::Error& error) {
             EXPECT_EQ(error.code(), std::errc::invalid_argument) << r.what;
-            EXPECT_NE(std::string(error.what()).find("cannot set"), std::string::npos);
+            const std::string message = error.what();
+            EXPECT_NE(message.find("cannot set"), std::string::npos) << message;
+            EXPECT_NE(message.find(r.cause), std::string::npos) << message;
         }
     }
     EXPECT_EQ(settings.get("User/Name", ""), "Ada");
