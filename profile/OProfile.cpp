@@ -430,7 +430,7 @@ EntryOutcome OProfile::change(std::string_view section, std::string_view entry,
     if (!document_->set(sectionName, entryName, value)) {
         return EntryOutcome::unchanged();
     }
-    changes_->recordWrite(sectionName, entryName, value);
+    changes_->recordWrite(sectionName, entryName);
     lockRefused_ = false;
     return EntryOutcome::done();
 }
@@ -490,7 +490,7 @@ bool OProfile::takeIn(bool create) {
 
 void OProfile::adopt(std::unique_ptr<char[]> text, std::size_t size) {
     auto document = std::make_unique<ProfileDocument>(std::move(text), size);
-    changes_->replay(*document);
+    changes_->replay(*document_, *document);
     if (recording_) {
         ProfileDiff::collect(*document_, *document, outside_);
     }
@@ -499,18 +499,20 @@ void OProfile::adopt(std::unique_ptr<char[]> text, std::size_t size) {
 
 bool OProfile::writeOut(const FileLocation& target, ProfileLock& lock) {
     if (document_->modified()) {
+        // Written from the model as it stands, without a copy of the whole file.
+        const ProfileDocument& document = *document_;
+        const auto content = [&](FileSink& sink) {
+            document.write([&](std::string_view bytes) { sink.put(bytes); });
+        };
         std::size_t size = 0;
-        std::unique_ptr<char[]> text = document_->serialize(size);
-        if (size > ProfileFile::sizeLimit()) {
-            return fail(ProfileFailure{EFBIG, path_});
-        }
-        if (!file_->replace(target, text.get(), size, lock)) {
+        if (!file_->replace(target, content, size, lock)) {
             return fail(file_->failure());
         }
         document_->markSaved(size);
-        if (document_->addedTextSize() > size / 2) {
-            // Many changes since the text was read: start again from the saved bytes, so that
-            // replaced line texts do not pile up in memory.
+        if (document_->abandonedTextSize() > size / 2) {
+            // Many values replaced since the text was read: start again from the saved bytes,
+            // so that replaced line texts do not pile up in memory.
+            std::unique_ptr<char[]> text = document_->serialize(size);
             document_ = std::make_unique<ProfileDocument>(std::move(text), size);
         }
     }

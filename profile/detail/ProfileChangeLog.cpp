@@ -3,6 +3,8 @@
 #include "profile/detail/ProfileDocument.hpp"
 #include "runtime/CaseFold.hpp"
 
+#include <optional>
+
 namespace vos {
 
 namespace {
@@ -23,17 +25,12 @@ std::string foldedKey(std::string_view section, std::string_view entry) {
 
 } // namespace
 
-void ProfileChangeLog::recordWrite(std::string_view section, std::string_view entry,
-                                   std::string_view value) {
-    Change& change = changeOf(section, entry);
-    change.value = value;
-    change.removed = false;
+void ProfileChangeLog::recordWrite(std::string_view section, std::string_view entry) {
+    changeOf(section, entry).removed = false;
 }
 
 void ProfileChangeLog::recordRemoval(std::string_view section, std::string_view entry) {
-    Change& change = changeOf(section, entry);
-    change.value.clear();
-    change.removed = true;
+    changeOf(section, entry).removed = true;
 }
 
 void ProfileChangeLog::recordSectionRemoval(std::string_view section) {
@@ -46,12 +43,14 @@ void ProfileChangeLog::clear() {
     removedSections_.clear();
 }
 
-void ProfileChangeLog::replay(ProfileDocument& document) const {
+void ProfileChangeLog::replay(const ProfileDocument& from, ProfileDocument& document) const {
     for (const Change& change : changes_) {
-        if (change.removed) {
-            document.remove(change.section, change.entry);
+        const std::optional<std::string_view> value =
+            change.removed ? std::nullopt : from.value(change.section, change.entry);
+        if (value) {
+            document.set(change.section, change.entry, *value);
         } else {
-            document.set(change.section, change.entry, change.value);
+            document.remove(change.section, change.entry);
         }
     }
     for (const std::string& section : removedSections_) {
@@ -64,7 +63,7 @@ ProfileChangeLog::Change& ProfileChangeLog::changeOf(std::string_view section,
     const auto [position, added] =
         positions_.try_emplace(foldedKey(section, entry), changes_.size());
     if (added) {
-        changes_.push_back(Change{std::string(section), std::string(entry), {}, false});
+        changes_.push_back(Change{std::string(section), std::string(entry), false});
     }
     return changes_[position->second];
 }

@@ -1,7 +1,8 @@
-// ProfileChangeLog records what one OProfile changed since its file was read or last saved: the
-// final write or removal of each entry, in the order the entries were first changed. A flush that
-// finds the file changed on disk replays the log onto the fresh content. Owned by OProfile; not
-// locked, its owner serialises all calls.
+// ProfileChangeLog records what one OProfile changed since its file was read or last saved: which
+// entries were written or removed last, in the order the entries were first changed. A flush that
+// finds the file changed on disk replays the log onto the fresh content, taking the values from
+// the model that holds them, so a value is never held twice. Owned by OProfile; not locked, its
+// owner serialises all calls.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +21,8 @@ public:
     ProfileChangeLog(const ProfileChangeLog&) = delete;
     ProfileChangeLog& operator=(const ProfileChangeLog&) = delete;
 
-    /// Records that the entry now holds value.
-    void recordWrite(std::string_view section, std::string_view entry, std::string_view value);
+    /// Records that the entry was written.
+    void recordWrite(std::string_view section, std::string_view entry);
     /// Records that the entry was removed.
     void recordRemoval(std::string_view section, std::string_view entry);
     /// Records that the section, emptied, was taken away with its headers; replayed after every
@@ -29,14 +30,14 @@ public:
     void recordSectionRemoval(std::string_view section);
     [[nodiscard]] bool empty() const { return changes_.empty() && removedSections_.empty(); }
     void clear();
-    /// Applies every recorded change to document.
-    void replay(ProfileDocument& document) const;
+    /// Applies every recorded change to document: the values that from, the model the changes
+    /// were made in, holds now.
+    void replay(const ProfileDocument& from, ProfileDocument& document) const;
 
 private:
     struct Change {
         std::string section;
         std::string entry;
-        std::string value;
         bool removed;
     };
 

@@ -23,6 +23,8 @@ public:
     /// Reads a header from a trimmed line that begins with "[": Valid with name set to the
     /// section name, or Malformed.
     [[nodiscard]] static Header parseHeader(std::string_view trimmed, std::string_view& name);
+    /// The section name of a valid header line (untrimmed).
+    [[nodiscard]] static std::string_view headerName(std::string_view line);
     /// Reads the entry name of a trimmed line that begins with neither "[", ";" nor "#"; false
     /// when the line is no entry (no "=", or a name that could not be written).
     [[nodiscard]] static bool parseEntryName(std::string_view trimmed, std::string_view& name);
