@@ -332,8 +332,7 @@ std::uint32_t ProfileDocument::nextHeader(std::uint32_t header) const {
     const std::uint32_t section = records_.section(header);
     const auto after = std::upper_bound(continuedHeaders_.begin(), continuedHeaders_.end(),
                                         HeaderLink{section, header});
-    return after == continuedHeaders_.end() || after->section != section ? NoRecord
-                                                                         : after->header;
+    return after == continuedHeaders_.end() || after->section != section ? NoRecord : after->header;
 }
 
 void ProfileDocument::link(std::uint32_t after, std::uint32_t record) {
@@ -471,7 +470,8 @@ ProfileDocument::Anchor ProfileDocument::findAnchor(std::uint32_t section) const
     for (std::uint32_t header = section; header != NoRecord; header = nextHeader(header)) {
         bool lost = false; // past a malformed header: the lines up to the next header are no one's
         for (std::uint32_t record = next(header);
-             !lost && record != NoRecord && records_.kind(record) != Header; record = next(record)) {
+             !lost && record != NoRecord && records_.kind(record) != Header;
+             record = next(record)) {
             const Kind kind = records_.kind(record);
             if (kind == Entry) {
                 anchor = Anchor{record, WholeRecord};

@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <compare>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>

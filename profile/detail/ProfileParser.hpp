@@ -1,7 +1,8 @@
 // ProfileParser builds a ProfileDocument from the text the document holds: it takes the lines of
 // the format (profile/OProfile.hpp) from a LineScanner and gives the document its records,
 // sections and indexes. It holds all that only parsing needs (the section being parsed, the
-// entries waiting for their index slots), so the document keeps none of it after the load. Made and used on the stack by ProfileDocument's constructor; not locked.
+// entries waiting for their index slots), so the document keeps none of it after the load. Made and
+// used on the stack by ProfileDocument's constructor; not locked.
 #pragma once
 
 #include "profile/detail/LineScanner.hpp"

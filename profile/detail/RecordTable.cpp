@@ -4,8 +4,7 @@
 
 namespace vos {
 
-void RecordTable::addParsed(std::size_t start, std::size_t end, Kind kind,
-                            std::uint32_t section) {
+void RecordTable::addParsed(std::size_t start, std::size_t end, Kind kind, std::uint32_t section) {
     const auto id = static_cast<std::uint32_t>(parsed_.size());
     const auto offset = static_cast<std::uint32_t>(start);
     textEnd_ = end;
