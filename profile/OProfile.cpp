@@ -140,6 +140,19 @@ std::uint32_t listNames(ForEach forEach, char* buffer, std::uint32_t size) {
     return static_cast<std::uint32_t>(used + 1);
 }
 
+/// The function that adds a name to names, each followed by a NUL, while names holds less than
+/// limit bytes and always the first name; false when the name does not go in.
+auto nameAdder(std::string& names, std::size_t limit) {
+    return [&names, limit](std::string_view name) {
+        if (!names.empty() && names.size() + name.size() + 1 > limit) {
+            return false;
+        }
+        names += name;
+        names += '\0';
+        return true;
+    };
+}
+
 /// Leaves an empty list in buffer when it has room; the answer of the list operations while
 /// no file is open.
 std::uint32_t emptyList(char* buffer, std::uint32_t size) {
@@ -296,6 +309,21 @@ std::uint32_t OProfile::getSections(const char*, char* buffer, std::uint32_t siz
     }
     const auto forEach = [&](auto visit) { document_->forEachSection(visit); };
     return listNames(forEach, buffer, size);
+}
+
+std::uint64_t OProfile::listSections(std::uint64_t cursor, std::size_t limit, std::string& names) {
+    if (!document_ || cursor == ListEnd) {
+        return ListEnd;
+    }
+    return document_->addSectionsFrom(cursor, nameAdder(names, limit));
+}
+
+std::uint64_t OProfile::listSectionEntries(const char* section, std::uint64_t cursor,
+                                           std::size_t limit, std::string& names) {
+    if (!document_ || cursor == ListEnd) {
+        return ListEnd;
+    }
+    return document_->addEntriesFrom(fileName(argument(section)), cursor, nameAdder(names, limit));
 }
 
 bool OProfile::flush() {

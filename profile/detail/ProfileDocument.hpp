@@ -93,6 +93,49 @@ public:
         });
     }
 
+    /// The cursor that a listing answers after its last name.
+    static constexpr std::uint64_t ListEnd = UINT64_MAX;
+    /// Calls add(name) for each section from cursor on (0: the first), in file order, while add
+    /// answers true; answers the cursor of the section that add refused, or ListEnd. Cursors
+    /// are record numbers: a change between two calls may skip or repeat a name, never more.
+    template <typename Add>
+    std::uint64_t addSectionsFrom(std::uint64_t cursor, Add add) const {
+        std::uint32_t record = cursor == 0 ? head_ : static_cast<std::uint32_t>(cursor - 1);
+        for (; record != NoRecord && record < records_.count(); record = next(record)) {
+            if (records_.kind(record) == Header && records_.section(record) == record &&
+                !add(sectionName(record))) {
+                return std::uint64_t{record} + 1;
+            }
+        }
+        return ListEnd;
+    }
+    /// Calls add(name) for each entry of the section from cursor on (0: the first), in file
+    /// order, while add answers true; answers the cursor of the entry that add refused, or
+    /// ListEnd, as addSectionsFrom() does.
+    template <typename Add>
+    std::uint64_t addEntriesFrom(std::string_view section, std::uint64_t cursor, Add add) const {
+        const std::uint32_t id = findSection(section);
+        std::uint32_t header = cursor == 0 ? id : static_cast<std::uint32_t>(cursor >> 32);
+        std::uint32_t record = cursor == 0 ? NoRecord : static_cast<std::uint32_t>(cursor);
+        if (id == NoSection || header >= records_.count() ||
+            (record != NoRecord && record >= records_.count())) {
+            return ListEnd;
+        }
+        if (cursor == 0) {
+            record = next(header);
+        }
+        while (header != NoRecord) {
+            for (; record != NoRecord && records_.kind(record) != Header; record = next(record)) {
+                if (records_.kind(record) == Entry && !add(entryNameOf(record))) {
+                    return std::uint64_t{header} << 32 | record;
+                }
+            }
+            header = nextHeader(header);
+            record = header == NoRecord ? NoRecord : next(header);
+        }
+        return ListEnd;
+    }
+
     /// True when the model differs from the bytes it was made from or last saved as.
     [[nodiscard]] bool modified() const { return modified_; }
     /// Records that the model's bytes, size bytes in all, are now on disk.

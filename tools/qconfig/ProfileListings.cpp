@@ -7,18 +7,17 @@
 namespace qconfig {
 
 void ProfileListings::sections(bool json, char itemEnd) {
-    const String names = text_->readSectionNames();
     if (!json) {
-        forEachName(names, [&](std::string_view name) { out_ << name << itemEnd; });
+        forEachSection([&](std::string_view name) { out_ << name << itemEnd; });
         return;
     }
     const char* separator = "[";
-    forEachName(names, [&](std::string_view name) {
+    forEachSection([&](std::string_view name) {
         out_ << separator;
         printJson(name);
         separator = ",";
     });
-    out_ << (names.IsEmpty() ? "[]" : "]") << itemEnd;
+    out_ << (*separator == '[' ? "[]" : "]") << itemEnd;
 }
 
 void ProfileListings::section(const std::string& section, bool json, char itemEnd) {
@@ -38,7 +37,7 @@ void ProfileListings::all(bool json, char itemEnd) {
     if (json) {
         out_ << "{";
     }
-    forEachName(text_->readSectionNames(), [&](std::string_view name) {
+    forEachSection([&](std::string_view name) {
         const std::string section(name);
         if (json) {
             out_ << separator;
@@ -59,7 +58,7 @@ void ProfileListings::all(bool json, char itemEnd) {
 void ProfileListings::entries(const std::string& section, const std::string& prefix, bool json,
                               char itemEnd) {
     const char* separator = "";
-    forEachName(text_->readEntryNames(section), [&](std::string_view name) {
+    forEachEntry(section, [&](std::string_view name) {
         String value;
         if (!text_->readText(section, name, value)) {
             return; // the entry went away after it was listed: there is nothing to show for it
