@@ -33,6 +33,10 @@ bool isBareHeader(std::string_view trimmed) {
 ProfileDocument::ProfileDocument(std::unique_ptr<char[]> text, std::size_t size)
     : text_(std::move(text))
     , records_(text_.get())
+    , sectionIndex_([this](std::uint32_t section) { return sectionHash(section); })
+    , entryIndex_([this](std::uint32_t record) {
+        return entryHash(records_.section(record), entryNameOf(record));
+    })
     , serializedSize_(size) {
     ProfileParser(*this, size).parse();
 }

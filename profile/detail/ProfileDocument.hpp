@@ -240,7 +240,7 @@ private:
     }
     /// True when the entry record has further copies in the file (F6).
     [[nodiscard]] bool isDuplicated(std::uint32_t record) const {
-        return std::binary_search(duplicated_.begin(), duplicated_.end(), record);
+        return record < duplicated_.size() && duplicated_[record];
     }
     /// Where a new entry of the section goes, worked out on first use and kept from then on.
     [[nodiscard]] Anchor anchorOf(std::uint32_t section) const;
@@ -327,7 +327,7 @@ private:
     std::unordered_set<std::string> removedDuplicates_; // entries whose copies are gone
     std::uint32_t head_ = NoRecord;
     std::uint32_t tail_ = NoRecord;
-    std::vector<std::uint32_t> duplicated_; // entries with later copies (F6), sorted
+    std::vector<bool> duplicated_; // by record: an entry with later copies (F6)
     mutable std::unordered_map<std::uint32_t, Anchor> anchors_; // sections' anchors, once used
     NameIndex sectionIndex_;
     NameIndex entryIndex_;

@@ -150,7 +150,12 @@ void ProfileParser::addPendingEntry(const PendingLine& entry) {
     }
     // A later copy of an entry is kept, unread, inside a run (F6); new entries still go after it
     // (W3), and the entry's removal takes this copy away too (W4).
-    document_.duplicated_.push_back(first);
+    // One bit per record up to the entry: a file of nothing but copies costs no more than that.
+    std::vector<bool>& duplicated = document_.duplicated_;
+    if (duplicated.size() <= first) {
+        duplicated.resize(first + 1);
+    }
+    duplicated[first] = true;
     appendPassive(entry.text);
 }
 
@@ -164,10 +169,7 @@ void ProfileParser::finish(const LineScanner& scanner) {
         document_.head_ = 0;
         document_.tail_ = parsed - 1;
     }
-    std::vector<std::uint32_t>& duplicated = document_.duplicated_;
-    std::sort(duplicated.begin(), duplicated.end());
-    duplicated.erase(std::unique(duplicated.begin(), duplicated.end()), duplicated.end());
-    duplicated.shrink_to_fit();
+    document_.duplicated_.shrink_to_fit();
     // Looked up by section, then by header, to find a header's next one.
     std::vector<ProfileDocument::HeaderLink>& continued = document_.continuedHeaders_;
     for (const RecordTable::Continued& header : document_.records_.continuedHeaders()) {
