@@ -45,12 +45,22 @@ std::optional<std::string_view> ProfileDocument::value(std::string_view section,
                                                        std::string_view entry) const {
     const std::uint64_t sectionHash = CaseFold::hash(section);
     const std::uint64_t hash = CaseFold::hash(entry, sectionHash);
-    // The entry's slot is fetched while the section is looked up.
+    // The entry's slot is fetched while the section is looked up, and the entry is looked up
+    // under a candidate section before the section's header line confirms the candidate: the
+    // header line and the entry's line come from memory together.
     entryIndex_.prefetch(hash);
-    const std::uint32_t id = findSection(section, sectionHash);
+    std::uint32_t record = NoRecord;
     std::size_t valueStart = 0;
-    const std::uint32_t record =
-        id == NoSection ? NoRecord : findEntry(id, entry, hash, valueStart);
+    static_cast<void>(sectionIndex_.find(sectionHash, [&](std::uint32_t candidate) {
+        const std::string_view header = recordSpan(candidate);
+        __builtin_prefetch(header.data());
+        const std::uint32_t found = findEntry(candidate, entry, hash, valueStart);
+        if (!ProfileSyntax::headerNames(header, section)) {
+            return false;
+        }
+        record = found;
+        return true;
+    }));
     if (record == NoRecord) {
         return std::nullopt;
     }
@@ -275,12 +285,6 @@ std::size_t ProfileDocument::serializedSizeAfterSet(std::string_view section,
     return serializedSize_ - old.size() + ProfileSyntax::valueStart(old) + written.size();
 }
 
-std::string_view ProfileDocument::recordText(std::uint32_t record) const {
-    const Record held = records_.get(record);
-    const char* base = held.added ? added_.data() : text_.get();
-    return {base + held.offset, held.length};
-}
-
 std::size_t ProfileDocument::recordEnd(const Record& record) const {
     return record.offset + record.length + endingBytes(record.ending).size();
 }
@@ -291,7 +295,7 @@ std::string_view ProfileDocument::entryNameOf(std::uint32_t record) const {
 
 std::uint32_t ProfileDocument::findSection(std::string_view name, std::uint64_t hash) const {
     const std::uint32_t id = sectionIndex_.find(hash, [&](std::uint32_t candidate) {
-        return CaseFold::equal(sectionName(candidate), name);
+        return ProfileSyntax::headerNames(recordSpan(candidate), name);
     });
     return id == NameIndex::None ? NoSection : id;
 }
@@ -302,7 +306,7 @@ std::uint32_t ProfileDocument::findEntry(std::uint32_t section, std::string_view
         if (records_.section(candidate) != section) {
             return false;
         }
-        valueStart = ProfileSyntax::matchEntry(recordText(candidate), name);
+        valueStart = ProfileSyntax::matchEntry(recordSpan(candidate), name);
         return valueStart != std::string_view::npos;
     });
     return record == NameIndex::None ? NoRecord : record;

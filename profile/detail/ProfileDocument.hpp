@@ -231,7 +231,18 @@ private:
     /// header repeating the section.
     [[nodiscard]] bool isBlankRun(std::uint32_t record, std::uint32_t section) const;
 
-    [[nodiscard]] std::string_view recordText(std::uint32_t record) const;
+    [[nodiscard]] std::string_view recordText(std::uint32_t record) const {
+        return textOf(records_.extent(record));
+    }
+    /// The record's text, followed by its line ending when it is an unchanged parsed record:
+    /// enough to compare a name with, and found without reading the text.
+    [[nodiscard]] std::string_view recordSpan(std::uint32_t record) const {
+        return textOf(records_.span(record));
+    }
+    [[nodiscard]] std::string_view textOf(const RecordTable::Extent& extent) const {
+        const char* base = extent.added ? added_.data() : text_.get();
+        return {base + extent.offset, extent.length};
+    }
     [[nodiscard]] std::size_t recordEnd(const Record& record) const;
     /// The name of the section: read from its first header's line, so that a section costs no
     /// copy of it.

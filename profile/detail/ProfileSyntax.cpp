@@ -61,11 +61,6 @@ ProfileSyntax::Header ProfileSyntax::parseHeader(std::string_view trimmed, std::
     return isStorableSection(name) ? Header::Valid : Header::Malformed;
 }
 
-std::string_view ProfileSyntax::headerName(std::string_view line) {
-    const std::size_t open = line.find('[');
-    return ProfileName::trim(line.substr(open + 1, line.find(']') - open - 1));
-}
-
 bool ProfileSyntax::parseEntryName(std::string_view trimmed, std::string_view& name) {
     const std::size_t equals = trimmed.find('=');
     if (equals == std::string_view::npos) {

@@ -41,7 +41,7 @@ RecordTable::Record RecordTable::get(std::uint32_t id) const {
     return Record{parsed.offset, length, section(id), kind(id), ending, false};
 }
 
-std::uint32_t RecordTable::section(std::uint32_t id) const {
+std::uint32_t RecordTable::otherSection(std::uint32_t id) const {
     if (id >= parsed_.size()) {
         return later_[id - parsed_.size()].section;
     }
@@ -81,19 +81,6 @@ void RecordTable::remove(std::uint32_t id) {
     Record record = get(id);
     record.kind = Removed;
     set(id, record);
-}
-
-RecordTable::Ending RecordTable::endingBefore(std::size_t start, std::size_t end) const {
-    if (end == start) {
-        return LineScanner::NoEnding;
-    }
-    if (text_[end - 1] == '\r') {
-        return LineScanner::Cr;
-    }
-    if (text_[end - 1] != '\n') {
-        return LineScanner::NoEnding;
-    }
-    return end - start >= 2 && text_[end - 2] == '\r' ? LineScanner::CrLf : LineScanner::Lf;
 }
 
 void RecordTable::move(std::uint32_t id, const Record& record) {

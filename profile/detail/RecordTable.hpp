@@ -65,6 +65,38 @@ public:
         return static_cast<std::uint32_t>(parsed_.size() + later_.size());
     }
     [[nodiscard]] Record get(std::uint32_t id) const;
+    /// Where a record's text lies, without its ending: what a lookup needs of it.
+    struct Extent {
+        std::size_t offset;
+        std::uint32_t length;
+        bool added;
+    };
+    /// The extent of record id and, for a parsed record, its ending: what a lookup compares
+    /// names with, read without touching the text.
+    [[nodiscard]] Extent span(std::uint32_t id) const {
+        if (id < parsed_.size()) {
+            const Parsed parsed = parsed_[id];
+            if (parsed.word < MovedTag || parsed.word >= TagBase) {
+                return Extent{parsed.offset, static_cast<std::uint32_t>(endOf(id) - parsed.offset),
+                              false};
+            }
+        }
+        return fullExtent(id);
+    }
+    /// The extent of record id; inline, as every lookup asks it for the value it answers.
+    [[nodiscard]] Extent extent(std::uint32_t id) const {
+        if (id < parsed_.size()) {
+            const Parsed parsed = parsed_[id];
+            if (parsed.word < MovedTag || parsed.word >= TagBase) {
+                const std::size_t end = endOf(id);
+                const std::size_t ending =
+                    LineScanner::bytesOf(endingBefore(parsed.offset, end)).size();
+                return Extent{parsed.offset,
+                              static_cast<std::uint32_t>(end - parsed.offset - ending), false};
+            }
+        }
+        return fullExtent(id);
+    }
     [[nodiscard]] Kind kind(std::uint32_t id) const {
         if (id >= parsed_.size()) {
             return later_[id - parsed_.size()].kind;
@@ -78,7 +110,10 @@ public:
         }
         return static_cast<Kind>(word - TagBase);
     }
-    [[nodiscard]] std::uint32_t section(std::uint32_t id) const;
+    [[nodiscard]] std::uint32_t section(std::uint32_t id) const {
+        return id < parsed_.size() && parsed_[id].word < MovedTag ? parsed_[id].word
+                                                                  : otherSection(id);
+    }
     /// Stores record as record id.
     void set(std::uint32_t id, const Record& record);
     /// Marks record id removed; it keeps its extent.
@@ -104,8 +139,24 @@ private:
     [[nodiscard]] std::size_t endOf(std::uint32_t id) const {
         return id + 1 < parsed_.size() ? parsed_[id + 1].offset : textEnd_;
     }
-    /// The ending of the bytes that end before end.
-    [[nodiscard]] Ending endingBefore(std::size_t start, std::size_t end) const;
+    /// The ending of the bytes [start, end) of the text, which end a record.
+    [[nodiscard]] Ending endingBefore(std::size_t start, std::size_t end) const {
+        if (end == start || (text_[end - 1] != '\n' && text_[end - 1] != '\r')) {
+            return LineScanner::NoEnding;
+        }
+        if (text_[end - 1] == '\r') {
+            return LineScanner::Cr;
+        }
+        return end - start >= 2 && text_[end - 2] == '\r' ? LineScanner::CrLf : LineScanner::Lf;
+    }
+    /// The extent of a record that is no unchanged parsed record.
+    [[nodiscard]] Extent fullExtent(std::uint32_t id) const {
+        const Record& record =
+            id < parsed_.size() ? moved_[parsed_[id].word - MovedTag] : later_[id - parsed_.size()];
+        return Extent{record.offset, record.length, record.added};
+    }
+    /// section() of a record that is no parsed entry.
+    [[nodiscard]] std::uint32_t otherSection(std::uint32_t id) const;
     /// Gives the parsed record id the full record's form.
     void move(std::uint32_t id, const Record& record);
 
