@@ -10,8 +10,9 @@ void RecordTable::addParsed(std::size_t start, std::size_t end, Kind kind, std::
     textEnd_ = end;
     switch (kind) {
     case Entry:
-        // Sections are the ids of their first headers, which lie below 2^31: a record takes at
-        // least two bytes of a text below 4 GiB.
+        // Sections are the ids of their first headers, which lie below 2^31 in a text below
+        // 4 GiB: a header or an entry takes three bytes with its ending, and a passive run lies
+        // only between them, so records take two bytes each at least.
         parsed_.push_back(Parsed{offset, section});
         return;
     case Header:
