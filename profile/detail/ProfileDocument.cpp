@@ -512,8 +512,8 @@ std::uint32_t ProfileDocument::lastEntryLineIn(std::uint32_t run, std::uint32_t 
             }
         } else if (line.text.find('\0') == std::string_view::npos &&
                    ProfileSyntax::parseEntryName(trimmed, name)) {
-            split = static_cast<std::uint32_t>(line.text.data() - text.data() + line.text.size() +
-                                               line.ending.size());
+            const auto lineStart = static_cast<std::size_t>(line.text.data() - text.data());
+            split = static_cast<std::uint32_t>(lineStart + line.text.size() + line.ending.size());
         }
     }
     return split;
