@@ -3,8 +3,9 @@
 // input's last bytes choose, written, and read again. The second reading must show exactly what
 // a simple reference model of the changes expects, every line the changes did not touch must be
 // written back byte for byte and in order, and the heap used stays within a small multiple of
-// the input.
+// the input. Every method of the byte census that sizes the parse must count the input alike.
 #include "fuzz/AllocationMeter.hpp"
+#include "profile/detail/ByteCensus.hpp"
 #include "profile/detail/ProfileDocument.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
 #include "runtime/CaseFold.hpp"
@@ -267,6 +268,18 @@ void requireUntouchedLinesKept(std::string_view before, std::string_view after,
     }
 }
 
+/// Requires every census method that runs here to count text as the portable one does.
+void requireCensusAgrees(const std::string& text) {
+    using vos::ByteCensus;
+    const ByteCensus::Counts portable =
+        ByteCensus::of(text.data(), text.size(), ByteCensus::Method::Word);
+    for (const ByteCensus::Method method : {ByteCensus::Method::Sse2, ByteCensus::Method::Avx2}) {
+        require(!ByteCensus::runs(method) ||
+                    ByteCensus::of(text.data(), text.size(), method) == portable,
+                "the byte census methods count differently");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -276,6 +289,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         code = readChange(input);
     }
     const std::string text = input.ConsumeRemainingBytesAsString();
+    requireCensusAgrees(text);
 
     static AllocationMeter meter;
     meter.start();

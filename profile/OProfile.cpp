@@ -142,6 +142,19 @@ std::uint32_t listNames(ForEach forEach, char* buffer, std::uint32_t size) {
     return static_cast<std::uint32_t>(used + 1);
 }
 
+/// The function that adds a name to names, each followed by a NUL, while names holds less than
+/// limit bytes and always the first name; false when the name does not go in.
+auto nameAdder(std::string& names, std::size_t limit) {
+    return [&names, limit](std::string_view name) {
+        if (!names.empty() && names.size() + name.size() + 1 > limit) {
+            return false;
+        }
+        names += name;
+        names += '\0';
+        return true;
+    };
+}
+
 /// Leaves an empty list in buffer when it has room; the answer of the list operations while
 /// no file is open.
 std::uint32_t emptyList(char* buffer, std::uint32_t size) {
@@ -339,6 +352,21 @@ std::uint32_t OProfile::getSections(const char*, char* buffer, std::uint32_t siz
     return listNames(forEach, buffer, size);
 }
 
+std::uint64_t OProfile::listSections(std::uint64_t cursor, std::size_t limit, std::string& names) {
+    if (!document_ || cursor == ListEnd) {
+        return ListEnd;
+    }
+    return document_->addSectionsFrom(cursor, nameAdder(names, limit));
+}
+
+std::uint64_t OProfile::listSectionEntries(const char* section, std::uint64_t cursor,
+                                           std::size_t limit, std::string& names) {
+    if (!document_ || cursor == ListEnd) {
+        return ListEnd;
+    }
+    return document_->addEntriesFrom(fileName(argument(section)), cursor, nameAdder(names, limit));
+}
+
 bool OProfile::flush() {
     return flushWithin(ProfileLock::waitLimit());
 }
@@ -487,7 +515,7 @@ EntryOutcome OProfile::change(std::string_view section, std::string_view entry,
     if (!document_->set(sectionName, entryName, value)) {
         return EntryOutcome::unchanged();
     }
-    changes_->recordWrite(sectionName, entryName, value);
+    changes_->recordWrite(sectionName, entryName);
     lockRefused_ = false;
     return EntryOutcome::done();
 }
@@ -547,7 +575,7 @@ bool OProfile::takeIn(bool create) {
 
 void OProfile::adopt(std::unique_ptr<char[]> text, std::size_t size) {
     auto document = std::make_unique<ProfileDocument>(std::move(text), size);
-    changes_->replay(document);
+    changes_->replay(*document_, document);
     if (recording_) {
         ProfileDiff::collect(*document_, *document, outside_);
     }
@@ -557,18 +585,20 @@ void OProfile::adopt(std::unique_ptr<char[]> text, std::size_t size) {
 
 bool OProfile::writeOut(const FileLocation& target, ProfileLock& lock) {
     if (document_->modified()) {
+        // Written from the model as it stands, without a copy of the whole file.
+        const ProfileDocument& document = *document_;
+        const auto content = [&](FileSink& sink) {
+            document.write([&](std::string_view bytes) { sink.put(bytes); });
+        };
         std::size_t size = 0;
-        std::unique_ptr<char[]> text = document_->serialize(size);
-        if (size > ProfileFile::sizeLimit()) {
-            return fail(ProfileFailure{EFBIG, path_});
-        }
-        if (!file_->replace(target, text.get(), size, lock)) {
+        if (!file_->replace(target, content, size, lock)) {
             return fail(file_->failure());
         }
         document_->markSaved(size);
-        if (document_->addedTextSize() > size / 2) {
-            // Many changes since the text was read: start again from the saved bytes, so that
-            // replaced line texts do not pile up in memory.
+        if (document_->abandonedTextSize() > size / 2) {
+            // Many values replaced since the text was read: start again from the saved bytes,
+            // so that replaced line texts do not pile up in memory.
+            std::unique_ptr<char[]> text = document_->serialize(size);
             document_ = std::make_unique<ProfileDocument>(std::move(text), size);
             ++revision_;
         }

@@ -263,6 +263,16 @@ public:
     virtual std::uint32_t getSectionEntries(const char* section, char* buffer, std::uint32_t size);
     /// The same for the section names, in file order; first is ignored (callers pass null).
     virtual std::uint32_t getSections(const char* first, char* buffer, std::uint32_t size);
+    /// The cursor that listSections() and listSectionEntries() answer after the last name.
+    static constexpr std::uint64_t ListEnd = UINT64_MAX;
+    /// A part of the list of getSections(), so that a long list is never built whole: appends
+    /// the names from cursor on (0: the first), each followed by a NUL, to names while it holds
+    /// less than limit bytes (always at least one name, when one is left); answers the cursor
+    /// of the next part, or ListEnd. A change between two calls may skip or repeat a name.
+    virtual std::uint64_t listSections(std::uint64_t cursor, std::size_t limit, std::string& names);
+    /// The same for the list of getSectionEntries(section).
+    virtual std::uint64_t listSectionEntries(const char* section, std::uint64_t cursor,
+                                             std::size_t limit, std::string& names);
     /// Saves this profile's changes, merged with the file's current content (S3, M1, M2); true on
     /// success, and true with nothing to do. A read-only profile answers true and writes nothing.
     virtual bool flush();

@@ -230,6 +230,45 @@ std::uint32_t ProfileCache::getSections(const char* first, char* buffer, std::ui
     return fill(buffer, size);
 }
 
+namespace {
+
+/// The cursor of the part that holds only the name added at the end of a list.
+constexpr std::uint64_t addedNameCursor = vos::OProfile::ListEnd - 1;
+
+/// The next cursor of a list whose part list(cursor) answers, with name added after its last
+/// part when add holds.
+template <class List>
+std::uint64_t listWithAddedName(List list, bool add, std::string_view name, std::uint64_t cursor,
+                                std::string& names) {
+    if (cursor == addedNameCursor) {
+        names += name;
+        names += '\0';
+        return vos::OProfile::ListEnd;
+    }
+    const std::uint64_t next = list(cursor);
+    return next == vos::OProfile::ListEnd && add ? addedNameCursor : next;
+}
+
+} // namespace
+
+std::uint64_t ProfileCache::listSections(std::uint64_t cursor, std::size_t limit,
+                                         std::string& names) {
+    const auto list = [&](std::uint64_t from) {
+        return vos::OProfile::listSections(from, limit, names);
+    };
+    const bool add = listsHeldPassword() && !vos::OProfile::hasSection(passwordSection);
+    return listWithAddedName(list, add, passwordSection, cursor, names);
+}
+
+std::uint64_t ProfileCache::listSectionEntries(const char* section, std::uint64_t cursor,
+                                               std::size_t limit, std::string& names) {
+    const auto list = [&](std::uint64_t from) {
+        return vos::OProfile::listSectionEntries(section, from, limit, names);
+    };
+    const bool add = isPasswordSection(argument(section)) && listsHeldPassword();
+    return listWithAddedName(list, add, passwordEntry, cursor, names);
+}
+
 bool ProfileCache::flush() {
     const bool saved = vos::OProfile::flush();
     if (saved && secretRemovalPending_) {

@@ -108,6 +108,11 @@ public:
     std::uint32_t getSectionEntries(const char* section, char* buffer, std::uint32_t size) override;
     /// The profile component's list, with "INet" listed when only the held password makes it.
     std::uint32_t getSections(const char* first, char* buffer, std::uint32_t size) override;
+    /// The parts of the lists above, with the same names added at their end.
+    std::uint64_t listSections(std::uint64_t cursor, std::size_t limit,
+                               std::string& names) override;
+    std::uint64_t listSectionEntries(const char* section, std::uint64_t cursor, std::size_t limit,
+                                     std::string& names) override;
     /// Saves as the profile component does; a save that succeeds has taken a password found in
     /// the file out of it.
     bool flush() override;

@@ -215,6 +215,35 @@ EntryOutcome INIManager::renameSection(std::string_view oldName, std::string_vie
     return open_ ? cache_.renameSection(oldName, newName, merge) : noFile();
 }
 
+String INIManager::readSectionNamesFrom(std::uint64_t& cursor, std::size_t limit) {
+    vos::OGuard guard(*mutex_);
+    return readPart(cursor, [&](std::uint64_t from, std::string& names) {
+        return cache_.listSections(from, limit, names);
+    });
+}
+
+String INIManager::readEntryNamesFrom(std::string_view section, std::uint64_t& cursor,
+                                      std::size_t limit) {
+    vos::OGuard guard(*mutex_);
+    const String name(section);
+    return readPart(cursor, [&](std::uint64_t from, std::string& names) {
+        return cache_.listSectionEntries(name.GetBuffer(), from, limit, names);
+    });
+}
+
+template <class List>
+String INIManager::readPart(std::uint64_t& cursor, List list) {
+    // A part may hold no name (the held password's part is its own): the next one is read then.
+    std::string names;
+    while (open_ && names.empty() && cursor != vos::OProfile::ListEnd) {
+        cursor = list(cursor, names);
+    }
+    if (!open_) {
+        cursor = vos::OProfile::ListEnd;
+    }
+    return String(std::move(names));
+}
+
 void INIManager::impl_flush() {
     vos::OGuard guard(*mutex_);
     static_cast<void>(cache_.flush());

@@ -96,6 +96,9 @@ public:
     bool hasSection(std::string_view section) override;
     String readSectionNames() override;
     String readEntryNames(std::string_view section) override;
+    String readSectionNamesFrom(std::uint64_t& cursor, std::size_t limit) override;
+    String readEntryNamesFrom(std::string_view section, std::uint64_t& cursor,
+                              std::size_t limit) override;
 
     // XProfileCheck and XSectionRename, each one acquisition of the registry's mutex.
     std::vector<UnreadLine> findUnreadLines() override;
@@ -140,6 +143,11 @@ protected:
     [[nodiscard]] vos::OMutex& impl_getMutex() const { return *mutex_; }
 
 private:
+    /// The next part of a name list, read by list(cursor, names) (which answers the next
+    /// cursor); the registry's mutex is held.
+    template <class List>
+    String readPart(std::uint64_t& cursor, List list);
+
     const std::shared_ptr<vos::OMutex> mutex_;
     const XMultiServiceFactoryRef serviceManager_;
     ProfileCache cache_;

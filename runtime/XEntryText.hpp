@@ -14,6 +14,8 @@
 #include "runtime/String.hpp"
 #include "runtime/Usr_XInterface.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 /// The identifier of XEntryText, for queryInterface and `Reference(source, USR_QUERY)`.
@@ -55,6 +57,14 @@ public:
     /// The names that the section key's getKeyNames() answers, in the same form; empty when
     /// the section or the open profile is missing.
     [[nodiscard]] virtual String readEntryNames(std::string_view section) = 0;
+    /// A part of the names that readSectionNames() answers, in the same form, so that a long
+    /// list is never held whole: the whole names from cursor on (0 at first), about limit bytes
+    /// (at least one name), and cursor moved on past them; empty once no name is left. A change
+    /// of the profile between two calls may skip or repeat a name.
+    [[nodiscard]] virtual String readSectionNamesFrom(std::uint64_t& cursor, std::size_t limit) = 0;
+    /// The same for the names that readEntryNames(section) answers.
+    [[nodiscard]] virtual String readEntryNamesFrom(std::string_view section, std::uint64_t& cursor,
+                                                    std::size_t limit) = 0;
 };
 
 /// A counted reference to a XEntryText.

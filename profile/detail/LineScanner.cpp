@@ -9,19 +9,6 @@ namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-/// How many times c occurs in text[0, size). memchr() jumps over the bytes between them many at a
-/// time, where a loop over every byte would take one at a time.
-std::size_t countByte(const char* text, std::size_t size, char c) {
-    std::size_t count = 0;
-    for (const char* at = text;
-         (at = static_cast<const char*>(
-              std::memchr(at, c, static_cast<std::size_t>(text + size - at)))) != nullptr;
-         ++at) {
-        ++count;
-    }
-    return count;
-}
-
 } // namespace
 
 LineScanner::LineScanner(const char* text, std::size_t size)
@@ -33,14 +20,15 @@ LineScanner::LineScanner(const char* text, std::size_t size)
                   : 0)
     , at_(prefix_)
     , lf_(findByte(prefix_, size, '\n'))
-    , containsCr_(findByte(0, size, '\r') < size)
-    , containsNul_(findByte(0, size, '\0') < size) {}
+    , census_(ByteCensus::of(text, size))
+    , containsCr_(census_.cr)
+    , containsNul_(census_.nul) {}
 
 LineScanner::Estimate LineScanner::estimate() const {
     // Every header holds a "[" and every entry a "=", and runs of other lines lie between them.
     // Space reserved beyond what the file needs is never touched and so never becomes resident.
-    const std::size_t entries = countByte(text_, size_, '=');
-    const std::size_t headers = countByte(text_, size_, '[');
+    const std::size_t entries = census_.equals;
+    const std::size_t headers = census_.brackets;
     return Estimate{2 * (entries + headers) + 1,
                     std::min(headers, size_ / 3), // a header takes at least "[a]"
                     entries};

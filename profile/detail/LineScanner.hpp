@@ -1,9 +1,12 @@
 // LineScanner cuts the text of a profile file into lines, for ProfileParser to read: it skips a
 // byte-order mark, finds each line's end (LF, CRLF or a lone CR) and notes the file's first line
 // ending. It also carries the devices that keep this fast: hints about the whole text that spare
-// searches on every line, and upper bounds from which the model is sized once. It reads a text its
+// searches on every line, and upper bounds from which the model is sized once, both from one
+// vectorised pass over the text (ByteCensus). It reads a text its
 // caller owns and keeps alive; not locked, each scanner serves one parse.
 #pragma once
+
+#include "profile/detail/ByteCensus.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,7 +74,7 @@ public:
     }
     /// The ending of the first line that has one among the lines read so far, or NoEnding.
     [[nodiscard]] Ending firstEnding() const { return firstEnding_; }
-    /// Upper bounds from counts of "[" and "=" in the text (one pass over it).
+    /// Upper bounds from the counts of "[" and "=" in the text.
     [[nodiscard]] Estimate estimate() const;
 
 private:
@@ -87,10 +90,11 @@ private:
     const char* text_;
     std::size_t size_;
     std::size_t prefix_;
-    std::size_t at_;   // start of the next line
-    std::size_t lf_;   // the first LF at or after some earlier line start, or size_
-    bool containsCr_;  // false: no line needs a search for CR
-    bool containsNul_; // false: no line needs a search for NUL
+    std::size_t at_;            // start of the next line
+    std::size_t lf_;            // the first LF at or after some earlier line start, or size_
+    ByteCensus::Counts census_; // taken once, over the whole text
+    bool containsCr_;           // false: no line needs a search for CR
+    bool containsNul_;          // false: no line needs a search for NUL
     Ending firstEnding_ = NoEnding;
 };
 

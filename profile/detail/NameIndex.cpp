@@ -9,7 +9,7 @@ namespace vos {
 
 void NameIndex::insert(std::uint64_t hash, std::uint32_t value) {
     makeRoom();
-    place(Slot{tagOf(hash), value + 1});
+    place(Slot::of(tagOf(hash), value + 1), home(hash));
     ++count_;
 }
 
@@ -34,8 +34,8 @@ std::size_t NameIndex::slotOf(std::uint64_t hash, std::uint32_t value) const {
     if (capacity_ == 0) {
         return None;
     }
-    for (std::size_t at = home(tagOf(hash)); slots_[at].stored != Empty; at = after(at)) {
-        if (slots_[at].stored == value + 1) {
+    for (std::size_t at = home(hash); slots_[at].stored() != Empty; at = after(at)) {
+        if (slots_[at].stored() == value + 1) {
             return at;
         }
     }
@@ -49,21 +49,21 @@ void NameIndex::erase(std::uint64_t hash, std::uint32_t value) {
     }
     // Backward-shift deletion: move later members of the probe run into the hole, so that no
     // lookup stops early at it.
-    for (std::size_t next = after(hole); slots_[next].stored != Empty; next = after(next)) {
-        const std::size_t start = home(slots_[next].tag);
+    for (std::size_t next = after(hole); slots_[next].stored() != Empty; next = after(next)) {
+        const std::size_t start = home(hashOf_(slots_[next].stored() - 1));
         const bool homeAfterHole = distance(start, next) < distance(hole, next);
         if (!homeAfterHole) {
             slots_[hole] = slots_[next];
             hole = next;
         }
     }
-    slots_[hole].stored = Empty;
+    slots_[hole] = Slot{};
     --count_;
 }
 
-void NameIndex::place(Slot slot) {
-    std::size_t at = home(slot.tag);
-    while (slots_[at].stored != Empty) {
+void NameIndex::place(Slot slot, std::size_t start) {
+    std::size_t at = start;
+    while (slots_[at].stored() != Empty) {
         at = after(at);
     }
     slots_[at] = slot;
@@ -83,8 +83,8 @@ void NameIndex::rehash(std::size_t capacity) {
     slots_ = std::move(fresh);
     capacity_ = capacity;
     for (std::size_t at = 0; at < oldCapacity; ++at) {
-        if (old[at].stored != Empty) {
-            place(old[at]);
+        if (old[at].stored() != Empty) {
+            place(old[at], home(hashOf_(old[at].stored() - 1)));
         }
     }
 }

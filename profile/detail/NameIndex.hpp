@@ -1,13 +1,16 @@
 // NameIndex is an open-addressing hash table from a name's hash to a small number (a record or
 // a section of a ProfileDocument, which owns the index). It stores no names: find() asks the caller
-// to confirm each candidate, so one table serves any kind of key. A slot takes 8 bytes; the table
-// is sized to what it holds (not to a power of two), and it comes from zero-filled memory, so
-// capacity reserved but never reached costs no resident memory. Not locked; its owner's lock
-// applies.
+// to confirm each candidate, so one table serves any kind of key. A slot takes 6 bytes: the value
+// and 16 bits of the hash, which spare nearly every confirmation of a wrong candidate; where the
+// rest of a hash is needed (growing the table, closing the gap of a removal) the owner's HashOf
+// answers it. The table is sized to what it holds (not to a power of two), and it comes from
+// zero-filled memory, so capacity reserved but never reached costs no resident memory. Not
+// locked; its owner's lock applies.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace vos {
@@ -17,7 +20,14 @@ public:
     /// The answer of find() when no value matches.
     static constexpr std::uint32_t None = UINT32_MAX;
 
-    NameIndex() = default;
+    /// Answers the hash under which a value was stored.
+    using HashOf = std::function<std::uint64_t(std::uint32_t)>;
+
+    /// An empty index whose values' hashes hashOf answers.
+    explicit NameIndex(HashOf hashOf)
+        : hashOf_(std::move(hashOf)) {}
+    NameIndex(const NameIndex&) = delete;
+    NameIndex& operator=(const NameIndex&) = delete;
 
     /// The first value stored under hash that matches accepts(value), or None.
     template <typename Accept>
@@ -25,10 +35,10 @@ public:
         if (capacity_ == 0) {
             return None;
         }
-        const std::uint32_t tag = tagOf(hash);
-        for (std::size_t at = home(tag); slots_[at].stored != Empty; at = after(at)) {
-            if (slots_[at].tag == tag && accepts(slots_[at].stored - 1)) {
-                return slots_[at].stored - 1;
+        const std::uint16_t tag = tagOf(hash);
+        for (std::size_t at = home(hash); slots_[at].stored() != Empty; at = after(at)) {
+            if (slots_[at].tag == tag && accepts(slots_[at].stored() - 1)) {
+                return slots_[at].stored() - 1;
             }
         }
         return None;
@@ -39,14 +49,14 @@ public:
     template <typename Accept>
     std::uint32_t findOrInsert(std::uint64_t hash, std::uint32_t value, Accept accepts) {
         makeRoom();
-        const std::uint32_t tag = tagOf(hash);
-        std::size_t at = home(tag);
-        for (; slots_[at].stored != Empty; at = after(at)) {
-            if (slots_[at].tag == tag && accepts(slots_[at].stored - 1)) {
-                return slots_[at].stored - 1;
+        const std::uint16_t tag = tagOf(hash);
+        std::size_t at = home(hash);
+        for (; slots_[at].stored() != Empty; at = after(at)) {
+            if (slots_[at].tag == tag && accepts(slots_[at].stored() - 1)) {
+                return slots_[at].stored() - 1;
             }
         }
-        slots_[at] = Slot{tag, value + 1};
+        slots_[at] = Slot::of(tag, value + 1);
         ++count_;
         return None;
     }
@@ -55,7 +65,7 @@ public:
     /// findOrInsert() or find() of it need not wait for memory.
     void prefetch(std::uint64_t hash) const {
         if (capacity_ != 0) {
-            __builtin_prefetch(&slots_[home(tagOf(hash))]);
+            __builtin_prefetch(&slots_[home(hash)]);
         }
     }
     /// Grows the table once so that count more values fit without growing it again.
@@ -66,24 +76,34 @@ public:
     void erase(std::uint64_t hash, std::uint32_t value);
 
 private:
-    /// One slot: the high half of the hash and the value plus one (0 marks an empty slot, so
-    /// that a zero-filled table is empty).
+    /// One slot: 16 bits of the hash and the value plus one in two halves (0 marks an empty
+    /// slot, so that a zero-filled table is empty); 2-byte aligned, so 6 bytes.
     struct Slot {
-        std::uint32_t tag;
-        std::uint32_t stored;
+        std::uint16_t tag;
+        std::uint16_t low;
+        std::uint16_t high;
+
+        [[nodiscard]] std::uint32_t stored() const {
+            return static_cast<std::uint32_t>(low) | static_cast<std::uint32_t>(high) << 16;
+        }
+        [[nodiscard]] static Slot of(std::uint16_t tag, std::uint32_t stored) {
+            return Slot{tag, static_cast<std::uint16_t>(stored),
+                        static_cast<std::uint16_t>(stored >> 16)};
+        }
     };
     struct FreeSlots {
         void operator()(Slot* slots) const { std::free(slots); }
     };
     static constexpr std::uint32_t Empty = 0;
 
-    [[nodiscard]] static std::uint32_t tagOf(std::uint64_t hash) {
-        return static_cast<std::uint32_t>(hash >> 32);
+    /// The bits of the hash that a slot keeps: others than those that choose its home.
+    [[nodiscard]] static std::uint16_t tagOf(std::uint64_t hash) {
+        return static_cast<std::uint16_t>(hash >> 16);
     }
-    /// The slot where the probe for tag starts: the tag scaled to the table's size (which stays
-    /// far below 2^32 slots: a profile within its size bound holds fewer than 2^31 names).
-    [[nodiscard]] std::size_t home(std::uint32_t tag) const {
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(tag) * capacity_) >> 32);
+    /// The slot where the probe for hash starts: its high half scaled to the table's size (which
+    /// stays far below 2^32 slots: a profile within its size bound holds fewer than 2^31 names).
+    [[nodiscard]] std::size_t home(std::uint64_t hash) const {
+        return static_cast<std::size_t>(((hash >> 32) * capacity_) >> 32);
     }
     /// The slot after at, wrapping at the end of the table.
     [[nodiscard]] std::size_t after(std::size_t at) const {
@@ -100,11 +120,12 @@ private:
     [[nodiscard]] static std::size_t capacityFor(std::size_t count);
     /// Grows the table when one more value would fill more than three quarters of it.
     void makeRoom();
-    /// Puts a slot into the table, which has room for it.
-    void place(Slot slot);
+    /// Puts a slot, whose probe starts at start, into the table, which has room for it.
+    void place(Slot slot, std::size_t start);
     /// Rebuilds the table with capacity slots.
     void rehash(std::size_t capacity);
 
+    HashOf hashOf_;
     std::unique_ptr<Slot[], FreeSlots> slots_;
     std::size_t capacity_ = 0;
     std::size_t count_ = 0;

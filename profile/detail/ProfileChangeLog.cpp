@@ -5,6 +5,7 @@
 #include "runtime/CaseFold.hpp"
 
 #include <cstdint>
+#include <optional>
 
 namespace vos {
 
@@ -26,17 +27,12 @@ std::string foldedKey(std::string_view section, std::string_view entry) {
 
 } // namespace
 
-void ProfileChangeLog::recordWrite(std::string_view section, std::string_view entry,
-                                   std::string_view value) {
-    Change& change = changeOf(section, entry);
-    change.value = value;
-    change.what = What::written;
+void ProfileChangeLog::recordWrite(std::string_view section, std::string_view entry) {
+    changeOf(section, entry).what = What::written;
 }
 
 void ProfileChangeLog::recordRemoval(std::string_view section, std::string_view entry) {
-    Change& change = changeOf(section, entry);
-    change.value.clear();
-    change.what = What::removed;
+    changeOf(section, entry).what = What::removed;
 }
 
 void ProfileChangeLog::recordSectionRemoval(std::string_view section) {
@@ -45,8 +41,8 @@ void ProfileChangeLog::recordSectionRemoval(std::string_view section) {
 
 void ProfileChangeLog::recordRename(std::string_view oldName, std::string_view newName,
                                     bool merge) {
-    changes_.push_back(Change{
-        std::string(oldName), std::string(newName), {}, merge ? What::mergedInto : What::renamed});
+    changes_.push_back(Change{std::string(oldName), std::string(newName),
+                              merge ? What::mergedInto : What::renamed});
     positions_.clear();
 }
 
@@ -56,14 +52,14 @@ void ProfileChangeLog::clear() {
     removedSections_.clear();
 }
 
-void ProfileChangeLog::replay(std::unique_ptr<ProfileDocument>& document) const {
-    for (const Change& change : changes_) {
+void ProfileChangeLog::replay(const ProfileDocument& from,
+                              std::unique_ptr<ProfileDocument>& document) const {
+    for (std::size_t index = 0; index < changes_.size(); ++index) {
+        const Change& change = changes_[index];
         switch (change.what) {
         case What::written:
-            document->set(change.section, change.entry, change.value);
-            break;
         case What::removed:
-            document->remove(change.section, change.entry);
+            replayEntry(index, from, *document);
             break;
         case What::renamed:
         case What::mergedInto:
@@ -81,12 +77,36 @@ void ProfileChangeLog::replay(std::unique_ptr<ProfileDocument>& document) const 
     }
 }
 
+void ProfileChangeLog::replayEntry(std::size_t index, const ProfileDocument& from,
+                                   ProfileDocument& document) const {
+    const Change& change = changes_[index];
+    if (change.what == What::removed) {
+        document.remove(change.section, change.entry);
+        return;
+    }
+    // The model holds the value under the name its section has after the renames that followed.
+    std::string_view section = change.section;
+    for (std::size_t later = index + 1; later < changes_.size(); ++later) {
+        const Change& rename = changes_[later];
+        if ((rename.what == What::renamed || rename.what == What::mergedInto) &&
+            CaseFold::equal(rename.section, section)) {
+            section = rename.entry;
+        }
+    }
+    const std::optional<std::string_view> value = from.value(section, change.entry);
+    if (value) {
+        document.set(change.section, change.entry, *value);
+    } else {
+        document.remove(change.section, change.entry);
+    }
+}
+
 ProfileChangeLog::Change& ProfileChangeLog::changeOf(std::string_view section,
                                                      std::string_view entry) {
     const auto [position, added] =
         positions_.try_emplace(foldedKey(section, entry), changes_.size());
     if (added) {
-        changes_.push_back(Change{std::string(section), std::string(entry), {}, What::written});
+        changes_.push_back(Change{std::string(section), std::string(entry), What::written});
     }
     return changes_[position->second];
 }

@@ -1,9 +1,9 @@
-// ProfileChangeLog records what one OProfile changed since its file was read or last saved: the
-// final write or removal of each entry, in the order the entries were first changed, and the
+// ProfileChangeLog records what one OProfile changed since its file was read or last saved: which
+// entries were written or removed last, in the order the entries were first changed, and the
 // renames of sections where they happened among them (the changes after a rename are recorded
 // anew, so that each applies to the names of its time). A flush that finds the file changed on
-// disk replays the log onto the fresh content. Owned by OProfile; not
-// locked, its owner serialises all calls.
+// disk replays the log onto the fresh content, taking the values from the model that holds them,
+// so a value is never held twice. Owned by OProfile; not locked, its owner serialises all calls.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +23,8 @@ public:
     ProfileChangeLog(const ProfileChangeLog&) = delete;
     ProfileChangeLog& operator=(const ProfileChangeLog&) = delete;
 
-    /// Records that the entry now holds value.
-    void recordWrite(std::string_view section, std::string_view entry, std::string_view value);
+    /// Records that the entry was written.
+    void recordWrite(std::string_view section, std::string_view entry);
     /// Records that the entry was removed.
     void recordRemoval(std::string_view section, std::string_view entry);
     /// Records that the section, emptied, was taken away with its headers; replayed after every
@@ -35,8 +35,9 @@ public:
     void recordRename(std::string_view oldName, std::string_view newName, bool merge);
     [[nodiscard]] bool empty() const { return changes_.empty() && removedSections_.empty(); }
     void clear();
-    /// Applies every recorded change to document (which a rename replaces).
-    void replay(std::unique_ptr<ProfileDocument>& document) const;
+    /// Applies every recorded change to document (which a rename replaces): the values that
+    /// from, the model the changes were made in, holds now.
+    void replay(const ProfileDocument& from, std::unique_ptr<ProfileDocument>& document) const;
 
 private:
     /// What a change did. For a rename, section is the old name and entry the new one.
@@ -45,10 +46,12 @@ private:
     struct Change {
         std::string section;
         std::string entry;
-        std::string value;
         What what;
     };
 
+    /// Replays the write or removal at index onto document.
+    void replayEntry(std::size_t index, const ProfileDocument& from,
+                     ProfileDocument& document) const;
     /// The change record of the entry, made when there is none yet.
     Change& changeOf(std::string_view section, std::string_view entry);
 

@@ -9,7 +9,7 @@ namespace vos {
 std::vector<UnreadLine> ProfileCheck::unreadLines() {
     using Document = ProfileDocument;
     for (std::uint32_t at = document_.head_; at != Document::NoRecord; at = document_.next(at)) {
-        const Document::Record& record = document_.records_[at];
+        const Document::Record record = document_.records_.get(at);
         if (record.kind == Document::Removed) {
             continue;
         }
@@ -21,7 +21,7 @@ std::vector<UnreadLine> ProfileCheck::unreadLines() {
         if (record.kind == Document::Header) {
             place_ = Place::inSection;
             section_ = record.section;
-        } else if (record.duplicated) {
+        } else if (document_.isDuplicated(at)) {
             repeatedLines_[at] = line_;
         }
     }
@@ -75,7 +75,7 @@ void ProfileCheck::checkEntryLine(std::string_view trimmed, std::string_view lin
     const std::uint32_t first = document_.findEntry(section_, name);
     report(UnreadLine::Kind::repeatedEntry);
     UnreadLine& copy = found_.back();
-    copy.section = document_.sectionName(document_.sections_[section_]);
+    copy.section = document_.sectionName(section_);
     if (first != ProfileDocument::NoRecord) {
         copy.entry = document_.entryNameOf(first);
         copy.readLine = repeatedLines_[first];

@@ -32,6 +32,11 @@ bool isBareHeader(std::string_view trimmed) {
 
 ProfileDocument::ProfileDocument(std::unique_ptr<char[]> text, std::size_t size)
     : text_(std::move(text))
+    , records_(text_.get())
+    , sectionIndex_([this](std::uint32_t section) { return sectionHash(section); })
+    , entryIndex_([this](std::uint32_t record) {
+        return entryHash(records_.section(record), entryNameOf(record));
+    })
     , serializedSize_(size) {
     ProfileParser(*this, size).parse();
 }
@@ -40,12 +45,22 @@ std::optional<std::string_view> ProfileDocument::value(std::string_view section,
                                                        std::string_view entry) const {
     const std::uint64_t sectionHash = CaseFold::hash(section);
     const std::uint64_t hash = CaseFold::hash(entry, sectionHash);
-    // The entry's slot is fetched while the section is looked up.
+    // The entry's slot is fetched while the section is looked up, and the entry is looked up
+    // under a candidate section before the section's header line confirms the candidate: the
+    // header line and the entry's line come from memory together.
     entryIndex_.prefetch(hash);
-    const std::uint32_t id = findSection(section, sectionHash);
+    std::uint32_t record = NoRecord;
     std::size_t valueStart = 0;
-    const std::uint32_t record =
-        id == NoSection ? NoRecord : findEntry(id, entry, hash, valueStart);
+    static_cast<void>(sectionIndex_.find(sectionHash, [&](std::uint32_t candidate) {
+        const std::string_view header = recordSpan(candidate);
+        __builtin_prefetch(header.data());
+        const std::uint32_t found = findEntry(candidate, entry, hash, valueStart);
+        if (!ProfileSyntax::headerNames(header, section)) {
+            return false;
+        }
+        record = found;
+        return true;
+    }));
     if (record == NoRecord) {
         return std::nullopt;
     }
@@ -70,9 +85,7 @@ bool ProfileDocument::set(std::string_view section, std::string_view entry,
         if (ProfileSyntax::entryValue(old) == value) {
             return false;
         }
-        std::string text(old.substr(0, ProfileSyntax::valueStart(old)));
-        ProfileSyntax::appendValue(text, value);
-        replaceText(record, text);
+        replaceValue(record, value);
     }
     modified_ = true;
     return true;
@@ -84,11 +97,15 @@ bool ProfileDocument::remove(std::string_view section, std::string_view entry) {
     if (found == NoRecord) {
         return false;
     }
+    // The section's anchor is fixed before its entry goes: it stays where new entries went so far.
+    static_cast<void>(anchorOf(id));
     entryIndex_.erase(entryHash(id, entry), found);
     layouts_.removed(id, recordText(found));
-    records_[found].kind = Removed;
-    serializedSize_ -= records_[found].length + endingBytes(records_[found].ending).size();
-    if (records_[found].duplicated) {
+    const Record record = records_.get(found);
+    records_.remove(found);
+    serializedSize_ -= record.length + endingBytes(record.ending).size();
+    abandoned_ += record.added ? record.length : 0;
+    if (isDuplicated(found)) {
         // The copies in the runs are left out when the file is written; until then the size
         // counter still counts them.
         removedDuplicates_.insert(duplicateKey(id, entry));
@@ -103,34 +120,33 @@ bool ProfileDocument::removeSection(std::string_view name) {
         return false;
     }
     std::vector<std::uint32_t> gone;
-    for (std::uint32_t header = sections_[id].header; header != NoRecord;
-         header = nextHeader(header)) {
+    for (std::uint32_t header = id; header != NoRecord; header = nextHeader(header)) {
         gone.push_back(header);
     }
     forEachRecordOf(id, [&](std::uint32_t record) { gone.push_back(record); });
+    sectionIndex_.erase(sectionHash(id), id);
     for (const std::uint32_t record : gone) {
-        if (records_[record].kind != Removed) {
-            serializedSize_ -=
-                records_[record].length + endingBytes(records_[record].ending).size();
-            records_[record].kind = Removed;
+        if (records_.kind(record) != Removed) {
+            const Record held = records_.get(record);
+            serializedSize_ -= held.length + endingBytes(held.ending).size();
+            abandoned_ += held.added ? held.length : 0;
+            records_.remove(record);
         }
     }
-    sectionIndex_.erase(sectionHash(id), id);
-    sections_[id].header = NoRecord;
+    anchors_.erase(id);
     modified_ = true;
     return true;
 }
 
 bool ProfileDocument::holdsOnlyBlankLines(std::uint32_t section) const {
-    for (std::uint32_t header = sections_[section].header; header != NoRecord;
-         header = nextHeader(header)) {
+    for (std::uint32_t header = section; header != NoRecord; header = nextHeader(header)) {
         if (!isBareHeader(ProfileName::trim(recordText(header)))) {
             return false;
         }
     }
     bool blank = true;
     forEachRecordOf(section, [&](std::uint32_t record) {
-        const std::uint64_t kind = records_[record].kind;
+        const Kind kind = records_.kind(record);
         if (blank && kind != Removed) {
             blank = kind == Passive && isBlankRun(record, section);
         }
@@ -151,26 +167,30 @@ bool ProfileDocument::isBlankRun(std::uint32_t record, std::uint32_t section) co
     return true;
 }
 
-std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
-    std::size_t bound = prefix_;
-    for (std::uint32_t record = head_; record != NoRecord; record = next(record)) {
-        if (records_[record].kind != Removed) {
-            bound += records_[record].length + endingBytes(records_[record].ending).size();
+void ProfileDocument::write(const std::function<void(std::string_view)>& put) const {
+    put({text_.get(), prefix_});
+    // The ending the old last line got for the lines added after it waits until something
+    // follows it; when nothing does, it is left out, as the file had it (W3).
+    std::string_view pending;
+    const std::function<void(std::string_view)> emit = [&](std::string_view piece) {
+        if (!pending.empty()) {
+            put(pending);
+            pending = {};
         }
-    }
-    auto bytes = std::make_unique_for_overwrite<char[]>(bound == 0 ? 1 : bound);
-    char* out = bytes.get();
-    std::memcpy(out, text_.get(), prefix_);
-    out += prefix_;
-    // Unchanged records that follow each other in the original text are copied as one run.
+        put(piece);
+    };
+    // Unchanged records that follow each other in the original text go as one piece.
     std::size_t runStart = 0;
     std::size_t runEnd = 0;
+    const auto putRun = [&] {
+        if (runEnd > runStart) {
+            emit({text_.get() + runStart, runEnd - runStart});
+        }
+        runStart = runEnd = 0;
+    };
     std::uint32_t section = NoSection;
-    // Where the old last line that a line added after it gave an ending was written.
-    const char* endedFrom = nullptr;
-    const char* endedTo = nullptr;
     for (std::uint32_t at = head_; at != NoRecord; at = next(at)) {
-        const Record& record = records_[at];
+        const Record record = records_.get(at);
         if (record.kind == Removed) {
             continue;
         }
@@ -182,52 +202,50 @@ std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
             runEnd = recordEnd(record);
             continue;
         }
-        std::memcpy(out, text_.get() + runStart, runEnd - runStart);
-        out += runEnd - runStart;
-        runStart = runEnd = 0;
-        if (at == endedRecord_) {
-            endedFrom = out;
-        }
+        putRun();
         if (filtered) {
-            out = copyRun(at, section, out);
+            writeRun(at, section, emit);
         } else if (record.added) {
-            const std::string_view ending = endingBytes(record.ending);
-            std::memcpy(out, added_.data() + record.offset, record.length);
-            std::memcpy(out + record.length, ending.data(), ending.size());
-            out += record.length + ending.size();
+            emit({added_.data() + record.offset, record.length});
+            if (at == endedRecord_) {
+                pending = endingBytes(record.ending);
+            } else {
+                emit(endingBytes(record.ending));
+            }
         } else {
             runStart = record.offset;
             runEnd = recordEnd(record);
         }
-        if (at == endedRecord_) {
-            endedTo = out;
+    }
+    putRun();
+}
+
+std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
+    std::size_t bound = prefix_;
+    for (std::uint32_t record = head_; record != NoRecord; record = next(record)) {
+        if (records_.kind(record) != Removed) {
+            const Record held = records_.get(record);
+            bound += held.length + endingBytes(held.ending).size();
         }
     }
-    std::memcpy(out, text_.get() + runStart, runEnd - runStart);
-    out += runEnd - runStart;
-    const std::size_t addedEnding =
-        endedRecord_ == NoRecord ? 0 : endingBytes(records_[endedRecord_].ending).size();
-    if (endedTo == out && endedTo - endedFrom > static_cast<std::ptrdiff_t>(addedEnding)) {
-        // Every line added after the old last line is gone again: so is the ending it got.
-        out -= addedEnding;
-    }
+    auto bytes = std::make_unique_for_overwrite<char[]>(bound == 0 ? 1 : bound);
+    char* out = bytes.get();
+    write([&](std::string_view piece) { out = copyBytes(out, piece); });
     size = static_cast<std::size_t>(out - bytes.get());
     return bytes;
 }
 
-char* ProfileDocument::copyRun(std::uint32_t record, std::uint32_t& section, char* out) const {
+void ProfileDocument::writeRun(std::uint32_t record, std::uint32_t& section,
+                               const std::function<void(std::string_view)>& put) const {
     RunLines lines(recordText(record));
     for (RunLines::Line line{}; lines.next(line);) {
         if (isRemovedCopy(line.text, section)) {
             continue;
         }
         // The run holds no ending after its last line: the record keeps that one.
-        const std::string_view ending =
-            line.ending.empty() ? endingBytes(records_[record].ending) : line.ending;
-        out = copyBytes(out, line.text);
-        out = copyBytes(out, ending);
+        put(line.text);
+        put(line.ending.empty() ? endingBytes(records_.get(record).ending) : line.ending);
     }
-    return out;
 }
 
 bool ProfileDocument::isRemovedCopy(std::string_view line, std::uint32_t& section) const {
@@ -252,7 +270,7 @@ bool ProfileDocument::isOwnHeader(std::string_view trimmed, std::uint32_t sectio
     std::string_view name;
     return section != NoSection && !trimmed.empty() && trimmed.front() == '[' &&
            ProfileSyntax::parseHeader(trimmed, name) == ProfileSyntax::Header::Valid &&
-           CaseFold::equal(sectionName(sections_[section]), name);
+           CaseFold::equal(sectionName(section), name);
 }
 
 std::size_t ProfileDocument::serializedSizeAfterSet(std::string_view section,
@@ -263,7 +281,8 @@ std::size_t ProfileDocument::serializedSizeAfterSet(std::string_view section,
     const std::size_t ending = endingBytes(newline_).size();
     // A line added after a last line without a line ending gives that line one.
     const auto endingAddedAfter = [&](std::uint32_t record) {
-        return record != NoRecord && records_[record].ending == LineScanner::NoEnding ? ending : 0;
+        return record != NoRecord && records_.get(record).ending == LineScanner::NoEnding ? ending
+                                                                                          : 0;
     };
     const std::uint32_t id = findSection(section);
     if (id == NoSection) {
@@ -274,33 +293,16 @@ std::size_t ProfileDocument::serializedSizeAfterSet(std::string_view section,
     if (record == NoRecord) {
         const std::size_t entryLine = newEntryLine(id, entry, written).size() + ending;
         // An anchor inside a run is split there, after a line ending of the run's own.
-        const bool split = sections_[id].anchorSplit != WholeRecord;
-        return serializedSize_ + (split ? 0 : endingAddedAfter(sections_[id].anchor)) + entryLine;
+        const Anchor anchor = anchorOf(id);
+        const bool split = anchor.split != WholeRecord;
+        return serializedSize_ + (split ? 0 : endingAddedAfter(anchor.record)) + entryLine;
     }
     const std::string_view old = recordText(record);
     return serializedSize_ - old.size() + ProfileSyntax::valueStart(old) + written.size();
 }
 
-std::string_view ProfileDocument::recordText(std::uint32_t record) const {
-    const Record& held = records_[record];
-    const char* base = held.added ? added_.data() : text_.get();
-    return {base + held.offset, held.length};
-}
-
 std::size_t ProfileDocument::recordEnd(const Record& record) const {
     return record.offset + record.length + endingBytes(record.ending).size();
-}
-
-std::uint32_t ProfileDocument::addSection(std::string_view name, std::uint32_t header,
-                                          std::uint64_t hash) {
-    const auto id = static_cast<std::uint32_t>(sections_.size());
-    sections_.push_back(Section{static_cast<std::uint32_t>(sectionNames_.size()),
-                                static_cast<std::uint32_t>(name.size()), header, header,
-                                WholeRecord});
-    sectionNames_ += name;
-    sectionNames_ += '\0';
-    sectionIndex_.insert(hash, id);
-    return id;
 }
 
 std::string_view ProfileDocument::entryNameOf(std::uint32_t record) const {
@@ -309,7 +311,7 @@ std::string_view ProfileDocument::entryNameOf(std::uint32_t record) const {
 
 std::uint32_t ProfileDocument::findSection(std::string_view name, std::uint64_t hash) const {
     const std::uint32_t id = sectionIndex_.find(hash, [&](std::uint32_t candidate) {
-        return CaseFold::equal(sectionName(sections_[candidate]), name);
+        return ProfileSyntax::headerNames(recordSpan(candidate), name);
     });
     return id == NameIndex::None ? NoSection : id;
 }
@@ -317,10 +319,10 @@ std::uint32_t ProfileDocument::findSection(std::string_view name, std::uint64_t 
 std::uint32_t ProfileDocument::findEntry(std::uint32_t section, std::string_view name,
                                          std::uint64_t hash, std::size_t& valueStart) const {
     const std::uint32_t record = entryIndex_.find(hash, [&](std::uint32_t candidate) {
-        if (records_[candidate].section != section) {
+        if (records_.section(candidate) != section) {
             return false;
         }
-        valueStart = ProfileSyntax::matchEntry(recordText(candidate), name);
+        valueStart = ProfileSyntax::matchEntry(recordSpan(candidate), name);
         return valueStart != std::string_view::npos;
     });
     return record == NameIndex::None ? NoRecord : record;
@@ -348,10 +350,13 @@ std::uint32_t ProfileDocument::next(std::uint32_t record) const {
 }
 
 std::uint32_t ProfileDocument::nextHeader(std::uint32_t header) const {
-    const auto repeated =
-        std::lower_bound(repeatedHeaders_.begin(), repeatedHeaders_.end(), HeaderLink{header, 0});
-    return repeated == repeatedHeaders_.end() || repeated->header != header ? NoRecord
-                                                                            : repeated->next;
+    if (continuedHeaders_.empty()) {
+        return NoRecord;
+    }
+    const std::uint32_t section = records_.section(header);
+    const auto after = std::upper_bound(continuedHeaders_.begin(), continuedHeaders_.end(),
+                                        HeaderLink{section, header});
+    return after == continuedHeaders_.end() || after->section != section ? NoRecord : after->header;
 }
 
 void ProfileDocument::link(std::uint32_t after, std::uint32_t record) {
@@ -369,7 +374,7 @@ void ProfileDocument::link(std::uint32_t after, std::uint32_t record) {
 }
 
 void ProfileDocument::splitRun(std::uint32_t record, std::size_t split) {
-    const Record run = records_[record];
+    Record run = records_.get(record);
     if (split >= run.length) {
         return;
     }
@@ -380,68 +385,94 @@ void ProfileDocument::splitRun(std::uint32_t record, std::size_t split) {
     Record rest = run;
     rest.offset = run.offset + split;
     rest.length = static_cast<std::uint32_t>(run.length - split);
-    records_[record].length = static_cast<std::uint32_t>(split - endingBytes(ending).size());
-    records_[record].ending = ending;
-    const auto restRecord = static_cast<std::uint32_t>(records_.size());
-    records_.push_back(rest);
+    run.length = static_cast<std::uint32_t>(split - endingBytes(ending).size());
+    run.ending = ending;
+    records_.set(record, run);
+    const std::uint32_t restRecord = records_.add(rest);
     linkedNext_.push_back(NoRecord);
     link(record, restRecord);
 }
 
-void ProfileDocument::replaceText(std::uint32_t record, const std::string& text) {
-    Record& held = records_[record];
-    serializedSize_ = serializedSize_ - held.length + text.size();
-    held.offset = added_.size();
-    held.length = static_cast<std::uint32_t>(text.size());
-    held.added = 1;
-    added_ += text;
+std::size_t ProfileDocument::appendText(std::string_view head, const std::string_view* value) {
+    // Reserved whole, so that a long value is copied once, straight into place.
+    added_.reserve(added_.size() + head.size() + (value ? value->size() + 2 : 0));
+    const std::size_t start = added_.size();
+    added_ += head;
+    if (value) {
+        ProfileSyntax::appendValue(added_, *value);
+    }
+    return start;
 }
 
-std::uint32_t ProfileDocument::insertRecord(std::uint32_t after, const std::string& text, Kind kind,
+void ProfileDocument::replaceValue(std::uint32_t record, std::string_view value) {
+    const std::string_view old = recordText(record);
+    // The kept part of the line may lie in added_ itself, which the append may move.
+    const std::string head(old.substr(0, ProfileSyntax::valueStart(old)));
+    Record held = records_.get(record);
+    const std::size_t start = appendText(head, &value);
+    serializedSize_ = serializedSize_ - held.length + (added_.size() - start);
+    abandoned_ += held.added ? held.length : 0;
+    held.offset = start;
+    held.length = static_cast<std::uint32_t>(added_.size() - start);
+    held.added = true;
+    records_.set(record, held);
+}
+
+std::uint32_t ProfileDocument::insertRecord(std::uint32_t after, std::string_view head,
+                                            const std::string_view* value, Kind kind,
                                             std::uint32_t section) {
-    if (after != NoRecord && records_[after].ending == LineScanner::NoEnding) {
+    if (after != NoRecord && records_.get(after).ending == LineScanner::NoEnding) {
         after = endLastRecord(after);
     }
-    const auto record = static_cast<std::uint32_t>(records_.size());
-    records_.push_back(Record{added_.size(), kind, newline_, 1, 0,
-                              static_cast<std::uint32_t>(text.size()), section});
+    const std::size_t start = appendText(head, value);
+    const auto length = static_cast<std::uint32_t>(added_.size() - start);
+    const std::uint32_t record = records_.add(Record{start, length, section, kind, newline_, true});
     linkedNext_.push_back(NoRecord);
-    added_ += text;
-    serializedSize_ += text.size() + endingBytes(newline_).size();
+    serializedSize_ += length + endingBytes(newline_).size();
     link(after, record);
     return record;
 }
 
 std::uint32_t ProfileDocument::endLastRecord(std::uint32_t record) {
-    if (records_[record].kind == Passive) {
+    if (records_.kind(record) == Passive) {
         // Only the run's last line is copied, not the whole run.
-        const std::size_t lastBreak = recordText(record).find_last_of("\r\n");
-        if (lastBreak != std::string_view::npos && lastBreak + 1 < records_[record].length) {
+        const std::string_view run = recordText(record);
+        const std::size_t lastBreak = run.find_last_of("\r\n");
+        if (lastBreak != std::string_view::npos && lastBreak + 1 < run.size()) {
             splitRun(record, lastBreak + 1);
             record = next(record);
         }
     }
-    // The old last line gets a line ending; copy it so that its bytes stay together.
-    replaceText(record, std::string(recordText(record)));
-    records_[record].ending = newline_;
+    Record held = records_.get(record);
+    if (!held.added) {
+        // The old last line gets a line ending; copied, so that its bytes stay together.
+        held.offset = appendText(recordText(record), nullptr);
+        held.added = true;
+    }
+    held.ending = newline_;
+    records_.set(record, held);
     serializedSize_ += endingBytes(newline_).size();
     endedRecord_ = record;
     return record;
 }
 
 std::uint32_t ProfileDocument::appendSection(std::string_view name) {
-    const auto id = static_cast<std::uint32_t>(sections_.size());
     std::string header(1, '[');
     header += name;
     header += ']';
-    return addSection(name, insertRecord(tail_, header, Header, id), CaseFold::hash(name));
+    const std::uint32_t section = insertRecord(tail_, header, nullptr, Header, NoSection);
+    Record held = records_.get(section);
+    held.section = section;
+    records_.set(section, held);
+    sectionIndex_.insert(CaseFold::hash(name), section);
+    return section;
 }
 
 std::string ProfileDocument::newEntryLine(std::uint32_t section, std::string_view name,
                                           std::string_view written) const {
     return layouts_.newLine(section, name, written, [&](auto visit) {
         forEachRecordOf(section, [&](std::uint32_t record) {
-            if (records_[record].kind == Entry) {
+            if (records_.kind(record) == Entry) {
                 visit(recordText(record));
             }
         });
@@ -450,18 +481,71 @@ std::string ProfileDocument::newEntryLine(std::uint32_t section, std::string_vie
 
 void ProfileDocument::appendEntry(std::uint32_t section, std::string_view name,
                                   std::string_view value) {
-    std::string written;
-    ProfileSyntax::appendValue(written, value);
-    const std::string text = newEntryLine(section, name, written);
-    layouts_.added(section, text);
-    const std::uint32_t anchor = sections_[section].anchor;
-    if (sections_[section].anchorSplit != WholeRecord) {
-        splitRun(anchor, sections_[section].anchorSplit);
+    const std::string head = newEntryLine(section, name, {});
+    const Anchor anchor = anchorOf(section);
+    if (anchor.split != WholeRecord) {
+        splitRun(anchor.record, anchor.split);
     }
-    const std::uint32_t record = insertRecord(anchor, text, Entry, section);
-    sections_[section].anchor = record;
-    sections_[section].anchorSplit = WholeRecord;
+    const std::uint32_t record = insertRecord(anchor.record, head, &value, Entry, section);
+    layouts_.added(section, recordText(record));
+    anchors_[section] = Anchor{record, WholeRecord};
     entryIndex_.insert(entryHash(section, name), record);
+}
+
+ProfileDocument::Anchor ProfileDocument::anchorOf(std::uint32_t section) const {
+    const auto known = anchors_.find(section);
+    if (known != anchors_.end()) {
+        return known->second;
+    }
+    const Anchor anchor = findAnchor(section);
+    anchors_.emplace(section, anchor);
+    return anchor;
+}
+
+ProfileDocument::Anchor ProfileDocument::findAnchor(std::uint32_t section) const {
+    Anchor anchor{section, WholeRecord};
+    for (std::uint32_t header = section; header != NoRecord; header = nextHeader(header)) {
+        bool lost = false; // past a malformed header: the lines up to the next header are no one's
+        for (std::uint32_t record = next(header);
+             !lost && record != NoRecord && records_.kind(record) != Header;
+             record = next(record)) {
+            const Kind kind = records_.kind(record);
+            if (kind == Entry) {
+                anchor = Anchor{record, WholeRecord};
+            } else if (kind == Passive) {
+                const std::uint32_t split = lastEntryLineIn(record, section, lost);
+                anchor = split == WholeRecord ? anchor : Anchor{record, split};
+            }
+        }
+    }
+    return anchor;
+}
+
+std::uint32_t ProfileDocument::lastEntryLineIn(std::uint32_t run, std::uint32_t section,
+                                               bool& lost) const {
+    // Inside a section, every entry line in a run is a later copy of an entry (F6): the parser
+    // sets the anchor after it. Lines after a malformed header belong to no section.
+    const std::string_view text = recordText(run);
+    std::uint32_t split = WholeRecord;
+    RunLines lines(text);
+    for (RunLines::Line line{}; lines.next(line);) {
+        const std::string_view trimmed = ProfileName::trim(line.text);
+        std::string_view name;
+        if (ProfileSyntax::isBlankOrComment(trimmed)) {
+            continue;
+        }
+        if (trimmed.front() == '[') {
+            if (!isOwnHeader(trimmed, section)) {
+                lost = true;
+                break;
+            }
+        } else if (line.text.find('\0') == std::string_view::npos &&
+                   ProfileSyntax::parseEntryName(trimmed, name)) {
+            const auto lineStart = static_cast<std::size_t>(line.text.data() - text.data());
+            split = static_cast<std::uint32_t>(lineStart + line.text.size() + line.ending.size());
+        }
+    }
+    return split;
 }
 
 } // namespace vos

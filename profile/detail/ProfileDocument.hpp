@@ -1,23 +1,27 @@
 // ProfileDocument is the in-memory model of one profile file: the file's bytes, one record per
 // section header, per entry and per run of the lines between them that take no part in lookups
-// (blank lines, comments, duplicates, other lines), the sections, and hash indexes from section
-// and entry names to them. It keeps every byte so that unchanged lines are written back as they
-// were, at a cost per record rather than per line. A ProfileParser builds it from the text, with
-// the speed devices of parsing (LineScanner, PrefetchQueue); NameIndex keeps its lookups fast.
-// Owned by OProfile; not locked, its owner serialises all calls. Names and values passed in must
-// already be trimmed and storable (see ProfileSyntax).
+// (blank lines, comments, duplicates, other lines; RecordTable keeps them small), and hash indexes
+// from section and entry names to them. A section is known by its first header's record, and its
+// name is read from that header's line. It keeps every byte so that unchanged lines are written
+// back as they were, at a cost per record rather than per line. A ProfileParser builds it from the
+// text, with the speed devices of parsing (LineScanner, PrefetchQueue); NameIndex keeps its
+// lookups fast. Owned by OProfile; not locked, its owner serialises all calls. Names and values
+// passed in must already be trimmed and storable (see ProfileSyntax).
 #pragma once
 
 #include "profile/detail/EntryLayouts.hpp"
 #include "profile/detail/LineScanner.hpp"
 #include "profile/detail/NameIndex.hpp"
 #include "profile/detail/ProfileSyntax.hpp"
+#include "profile/detail/RecordTable.hpp"
 #include "profile/detail/RunLines.hpp"
 #include "runtime/CaseFold.hpp"
 #include "runtime/ProfileName.hpp"
 
+#include <algorithm>
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,11 +61,11 @@ public:
             return;
         }
         visit(ProfileSyntax::entryValue(recordText(first)));
-        if (!records_[first].duplicated) {
+        if (!isDuplicated(first)) {
             return;
         }
         forEachRecordOf(id, [&](std::uint32_t record) {
-            if (records_[record].kind == Passive) {
+            if (records_.kind(record) == Passive) {
                 forEachCopy(recordText(record), id, entry, visit);
             }
         });
@@ -70,9 +74,9 @@ public:
     /// Calls visit(name) for each section, in file order.
     template <typename Visit>
     void forEachSection(Visit visit) const {
-        for (const Section& section : sections_) {
-            if (section.header != NoRecord) {
-                visit(sectionName(section));
+        for (std::uint32_t record = head_; record != NoRecord; record = next(record)) {
+            if (records_.kind(record) == Header && records_.section(record) == record) {
+                visit(sectionName(record));
             }
         }
     }
@@ -84,10 +88,53 @@ public:
             return;
         }
         forEachRecordOf(id, [&](std::uint32_t record) {
-            if (records_[record].kind == Entry) {
+            if (records_.kind(record) == Entry) {
                 visit(entryNameOf(record));
             }
         });
+    }
+
+    /// The cursor that a listing answers after its last name.
+    static constexpr std::uint64_t ListEnd = UINT64_MAX;
+    /// Calls add(name) for each section from cursor on (0: the first), in file order, while add
+    /// answers true; answers the cursor of the section that add refused, or ListEnd. Cursors
+    /// are record numbers: a change between two calls may skip or repeat a name, never more.
+    template <typename Add>
+    std::uint64_t addSectionsFrom(std::uint64_t cursor, Add add) const {
+        std::uint32_t record = cursor == 0 ? head_ : static_cast<std::uint32_t>(cursor - 1);
+        for (; record != NoRecord && record < records_.count(); record = next(record)) {
+            if (records_.kind(record) == Header && records_.section(record) == record &&
+                !add(sectionName(record))) {
+                return std::uint64_t{record} + 1;
+            }
+        }
+        return ListEnd;
+    }
+    /// Calls add(name) for each entry of the section from cursor on (0: the first), in file
+    /// order, while add answers true; answers the cursor of the entry that add refused, or
+    /// ListEnd, as addSectionsFrom() does.
+    template <typename Add>
+    std::uint64_t addEntriesFrom(std::string_view section, std::uint64_t cursor, Add add) const {
+        const std::uint32_t id = findSection(section);
+        std::uint32_t header = cursor == 0 ? id : static_cast<std::uint32_t>(cursor >> 32);
+        std::uint32_t record = cursor == 0 ? NoRecord : static_cast<std::uint32_t>(cursor);
+        if (id == NoSection || header >= records_.count() ||
+            (record != NoRecord && record >= records_.count())) {
+            return ListEnd;
+        }
+        if (cursor == 0) {
+            record = next(header);
+        }
+        while (header != NoRecord) {
+            for (; record != NoRecord && records_.kind(record) != Header; record = next(record)) {
+                if (records_.kind(record) == Entry && !add(entryNameOf(record))) {
+                    return std::uint64_t{header} << 32 | record;
+                }
+            }
+            header = nextHeader(header);
+            record = header == NoRecord ? NoRecord : next(header);
+        }
+        return ListEnd;
     }
 
     /// True when the model differs from the bytes it was made from or last saved as.
@@ -97,9 +144,13 @@ public:
         modified_ = false;
         serializedSize_ = size;
     }
-    /// Bytes of changed and added line text held besides the original text.
-    [[nodiscard]] std::size_t addedTextSize() const { return added_.size(); }
-    /// The file's bytes as the model holds them now.
+    /// Bytes of added line text that no record holds any longer (replaced or removed since).
+    [[nodiscard]] std::size_t abandonedTextSize() const { return abandoned_; }
+    /// Hands the file's bytes as the model holds them now to put, in file order, in as few
+    /// pieces as it can: unchanged records that follow each other in the text go as one, from
+    /// where they lie.
+    void write(const std::function<void(std::string_view)>& put) const;
+    /// The file's bytes as the model holds them now, in one buffer.
     [[nodiscard]] std::unique_ptr<char[]> serialize(std::size_t& size) const;
     /// The size serialize() would answer now, kept up to date by every change. After the removal
     /// of an entry that has copies it counts the copies until the next save (the copies are found
@@ -120,57 +171,41 @@ private:
     friend class ProfileCheck;
     friend class ProfileParser;
 
-    enum Kind : std::uint8_t { Passive, Header, Entry, Removed };
+    using Kind = RecordTable::Kind;
+    using Record = RecordTable::Record;
     using Ending = LineScanner::Ending;
+    static constexpr Kind Passive = RecordTable::Passive;
+    static constexpr Kind Header = RecordTable::Header;
+    static constexpr Kind Entry = RecordTable::Entry;
+    static constexpr Kind Removed = RecordTable::Removed;
     /// No record: the end of the file, or the start when a record goes in before every record.
     static constexpr std::uint32_t NoRecord = UINT32_MAX;
     /// No section: the owner of passive records and of lines after a malformed header.
-    static constexpr std::uint32_t NoSection = UINT32_MAX;
+    static constexpr std::uint32_t NoSection = RecordTable::NoSection;
     /// The split of a section's anchor that means "after the whole record".
     static constexpr std::uint32_t WholeRecord = UINT32_MAX;
 
-    /// One record: its text (in the original bytes or in added_), what it is, and its section.
-    /// A Passive record holds a run of lines: its text spans them with the line endings between
-    /// them, and ending is the ending of its last line. duplicated marks an entry of which the
-    /// file holds further copies (inside Passive runs) that its removal takes away too.
-    struct Record {
-        std::uint64_t offset : 56;
-        std::uint64_t kind : 2;
-        std::uint64_t ending : 2;
-        std::uint64_t added : 1;
-        std::uint64_t duplicated : 1;
-        std::uint32_t length;
-        std::uint32_t section;
-    };
-    /// A section: its name (in sectionNames_, each name followed by a NUL; a copy, so that a
-    /// lookup finds the names of many sections close together instead of one cache miss per
-    /// header line), its first header (NoRecord once removeSection() took the section away), and
-    /// where a new entry goes: after the record anchor, or inside it after anchorSplit bytes
-    /// when the last entry of the section is a duplicate within a Passive run. No hash is kept:
-    /// it is recomputed for changes. 20 bytes: a file of a million tiny sections. The names
-    /// never pass the size bound of a profile, so 32 bits hold their offsets.
-    struct Section {
-        std::uint32_t nameOffset;
-        std::uint32_t nameLength;
-        std::uint32_t header;
-        std::uint32_t anchor;
-        std::uint32_t anchorSplit;
+    /// Where a new entry of a section goes: after the record, or inside it after split bytes
+    /// when the last entry of the section is a duplicate within a Passive run.
+    struct Anchor {
+        std::uint32_t record;
+        std::uint32_t split;
     };
 
-    /// A header of a section that the file repeats, and the section's next header after it.
+    /// A header that continues a section opened further up, and that section.
     struct HeaderLink {
+        std::uint32_t section;
         std::uint32_t header;
-        std::uint32_t next;
         friend auto operator<=>(const HeaderLink&, const HeaderLink&) = default;
     };
 
     /// Calls visit(record) for every record below each header of the section, in file order.
     template <typename Visit>
     void forEachRecordOf(std::uint32_t section, Visit visit) const {
-        for (std::uint32_t header = sections_[section].header; header != NoRecord;
-             header = nextHeader(header)) {
+        for (std::uint32_t header = records_.kind(section) == Header ? section : NoRecord;
+             header != NoRecord; header = nextHeader(header)) {
             for (std::uint32_t record = next(header);
-                 record != NoRecord && records_[record].kind != Header; record = next(record)) {
+                 record != NoRecord && records_.kind(record) != Header; record = next(record)) {
                 visit(record);
             }
         }
@@ -204,14 +239,37 @@ private:
     /// header repeating the section.
     [[nodiscard]] bool isBlankRun(std::uint32_t record, std::uint32_t section) const;
 
-    [[nodiscard]] std::string_view recordText(std::uint32_t record) const;
-    [[nodiscard]] std::size_t recordEnd(const Record& record) const;
-    [[nodiscard]] std::string_view sectionName(const Section& section) const {
-        return std::string_view(sectionNames_).substr(section.nameOffset, section.nameLength);
+    [[nodiscard]] std::string_view recordText(std::uint32_t record) const {
+        return textOf(records_.extent(record));
     }
-    /// Adds a section of that name, whose hash is given, with the record header as its first
-    /// header; returns its index.
-    std::uint32_t addSection(std::string_view name, std::uint32_t header, std::uint64_t hash);
+    /// The record's text, followed by its line ending when it is an unchanged parsed record:
+    /// enough to compare a name with, and found without reading the text.
+    [[nodiscard]] std::string_view recordSpan(std::uint32_t record) const {
+        return textOf(records_.span(record));
+    }
+    [[nodiscard]] std::string_view textOf(const RecordTable::Extent& extent) const {
+        const char* base = extent.added ? added_.data() : text_.get();
+        return {base + extent.offset, extent.length};
+    }
+    [[nodiscard]] std::size_t recordEnd(const Record& record) const;
+    /// The name of the section: read from its first header's line, so that a section costs no
+    /// copy of it.
+    [[nodiscard]] std::string_view sectionName(std::uint32_t section) const {
+        return ProfileSyntax::headerName(recordText(section));
+    }
+    /// True when the entry record has further copies in the file (F6).
+    [[nodiscard]] bool isDuplicated(std::uint32_t record) const {
+        return record < duplicated_.size() && duplicated_[record];
+    }
+    /// Where a new entry of the section goes, worked out on first use and kept from then on.
+    [[nodiscard]] Anchor anchorOf(std::uint32_t section) const;
+    /// The anchor of the section as the file has it: its last entry line, or its first header.
+    [[nodiscard]] Anchor findAnchor(std::uint32_t section) const;
+    /// The offset after the last line of the run that is an entry line of section, or
+    /// WholeRecord when there is none; lost is set when a malformed header ends the section's
+    /// lines inside the run.
+    [[nodiscard]] std::uint32_t lastEntryLineIn(std::uint32_t run, std::uint32_t section,
+                                                bool& lost) const;
     [[nodiscard]] std::string_view entryNameOf(std::uint32_t record) const;
     [[nodiscard]] std::uint32_t findSection(std::string_view name) const {
         return findSection(name, CaseFold::hash(name));
@@ -234,7 +292,7 @@ private:
     /// The hash of the section's name: recomputed, as it is needed only for changes (the parser
     /// keeps the current section's, lookups compute it from the name asked for).
     [[nodiscard]] std::uint64_t sectionHash(std::uint32_t section) const {
-        return CaseFold::hash(sectionName(sections_[section]));
+        return CaseFold::hash(sectionName(section));
     }
     /// The key under which removedDuplicates_ holds the entry name of section.
     [[nodiscard]] static std::string duplicateKey(std::uint32_t section, std::string_view name);
@@ -250,17 +308,20 @@ private:
     /// becomes a new record that follows it.
     void splitRun(std::uint32_t record, std::size_t split);
 
-    /// Stores text as the new text of record, which keeps its line ending.
-    void replaceText(std::uint32_t record, const std::string& text);
-    /// Adds a record holding text after the record after (at the start when NoRecord); returns
-    /// its index.
-    std::uint32_t insertRecord(std::uint32_t after, const std::string& text, Kind kind,
-                               std::uint32_t section);
+    /// Appends head and, when given, value as a line writes it to the added text; answers
+    /// where it starts.
+    std::size_t appendText(std::string_view head, const std::string_view* value);
+    /// Gives the entry record value, keeping its line up to the value and its line ending.
+    void replaceValue(std::uint32_t record, std::string_view value);
+    /// Adds a record holding head and, when given, value as a line writes it, after the record
+    /// after (at the start when NoRecord); returns its index.
+    std::uint32_t insertRecord(std::uint32_t after, std::string_view head,
+                               const std::string_view* value, Kind kind, std::uint32_t section);
     /// Gives the last record, which has no line ending, the file's own; answers the record
     /// that now ends the file (the last line of a run split off from it), which endedRecord_
     /// then names.
     std::uint32_t endLastRecord(std::uint32_t record);
-    /// Adds a section header at the end of the file; returns the new section's index.
+    /// Adds a section header at the end of the file; returns the new section.
     std::uint32_t appendSection(std::string_view name);
     void appendEntry(std::uint32_t section, std::string_view name, std::string_view value);
     /// The line of a new entry of section with the written (quoted) value, in the layout of the
@@ -268,10 +329,11 @@ private:
     [[nodiscard]] std::string newEntryLine(std::uint32_t section, std::string_view name,
                                            std::string_view written) const;
 
-    /// Copies the bytes of a Passive record to out, leaving out the copies of removed entries
+    /// Hands the bytes of a Passive record to put, leaving out the copies of removed entries
     /// that it holds; section is the section its lines belong to, updated past a malformed
-    /// header. Answers the new end of out.
-    char* copyRun(std::uint32_t record, std::uint32_t& section, char* out) const;
+    /// header.
+    void writeRun(std::uint32_t record, std::uint32_t& section,
+                  const std::function<void(std::string_view)>& put) const;
     /// True when line, inside a run, is a copy of an entry of section that was removed; a
     /// malformed header sets section to NoSection.
     [[nodiscard]] bool isRemovedCopy(std::string_view line, std::uint32_t& section) const;
@@ -279,18 +341,18 @@ private:
     std::unique_ptr<char[]> text_;
     std::size_t prefix_ = 0; // bytes of a byte-order mark before the first line
     std::string added_;
-    std::vector<Record> records_;
+    RecordTable records_;
     std::uint32_t parsed_ = 0; // records made from the text at parse; later ones are linked
     std::vector<std::uint32_t> linkedNext_; // the record after each later record, or NoRecord
     std::unordered_map<std::uint32_t, std::uint32_t> insertedAfter_; // parsed record -> later
-    // Sorted by header: 8 bytes per repeated header, where a map node would take several times
-    // that (a file of a million repeated headers).
-    std::vector<HeaderLink> repeatedHeaders_;
+    // Sorted by section, then header: 8 bytes per repeated header, where a map node would take
+    // several times that (a file of a million repeated headers).
+    std::vector<HeaderLink> continuedHeaders_;
     std::unordered_set<std::string> removedDuplicates_; // entries whose copies are gone
     std::uint32_t head_ = NoRecord;
     std::uint32_t tail_ = NoRecord;
-    std::vector<Section> sections_;
-    std::string sectionNames_;
+    std::vector<bool> duplicated_; // by record: an entry with later copies (F6)
+    mutable std::unordered_map<std::uint32_t, Anchor> anchors_; // sections' anchors, once used
     NameIndex sectionIndex_;
     NameIndex entryIndex_;
     Ending newline_ = LineScanner::Lf;
@@ -301,6 +363,7 @@ private:
     std::uint32_t endedRecord_ = NoRecord;
     bool modified_ = false;
     std::size_t serializedSize_ = 0;
+    std::size_t abandoned_ = 0; // see abandonedTextSize()
 };
 
 } // namespace vos

@@ -45,21 +45,6 @@ bool readAll(int descriptor, std::size_t size, std::unique_ptr<char[]>& text, st
     return true;
 }
 
-/// Writes all size bytes of text to descriptor; false on an error.
-bool writeAll(int descriptor, const char* text, std::size_t size) {
-    while (size > 0) {
-        const ssize_t put = write(descriptor, text, size);
-        if (put < 0 && errno != EINTR) {
-            return false;
-        }
-        if (put > 0) {
-            text += put;
-            size -= static_cast<std::size_t>(put);
-        }
-    }
-    return true;
-}
-
 /// Gives descriptor the permission bits of model and, where allowed, its owner and group.
 bool copyAccess(int descriptor, const struct stat& model) {
     if (fchmod(descriptor, model.st_mode & 07777) != 0) {
@@ -76,10 +61,24 @@ bool copyAccess(int descriptor, const struct stat& model) {
     return true;
 }
 
-/// Writes text to the new file descriptor and flushes it to disk.
-bool fill(int descriptor, const struct stat& model, const char* text, std::size_t size) {
-    return copyAccess(descriptor, model) && writeAll(descriptor, text, size) &&
-           fsync(descriptor) == 0;
+/// Writes the content to the new file descriptor and flushes it to disk; size is then its size.
+/// False with errno set on a failure, EFBIG when the content passes the size limit.
+bool fill(int descriptor, const struct stat& model, const ProfileFile::Content& content,
+          std::size_t& size) {
+    if (!copyAccess(descriptor, model)) {
+        return false;
+    }
+    FileSink sink(descriptor);
+    content(sink);
+    if (!sink.finish()) {
+        return false;
+    }
+    size = sink.size();
+    if (size > ProfileFile::sizeLimit()) {
+        errno = EFBIG;
+        return false;
+    }
+    return fsync(descriptor) == 0;
 }
 
 } // namespace
@@ -154,12 +153,9 @@ bool ProfileFile::currentStatus(const FileLocation& target, struct stat& status)
     return fail(target.path());
 }
 
-bool ProfileFile::replace(const FileLocation& target, const char* text, std::size_t size,
+bool ProfileFile::replace(const FileLocation& target, const Content& content, std::size_t& size,
                           ProfileLock& lock) {
-    if (size > sizeLimit()) {
-        return fail(EFBIG, path_);
-    }
-    if (!writeAndRename(target, text, size, lock)) {
+    if (!writeAndRename(target, content, size, lock)) {
         return false;
     }
     return target.directory().sync() || fail(target.directoryPath());
@@ -201,16 +197,16 @@ bool ProfileFile::adopt(int descriptor, std::unique_ptr<char[]>& text, std::size
     return true;
 }
 
-bool ProfileFile::writeAndRename(const FileLocation& target, const char* text, std::size_t size,
-                                 ProfileLock& lock) {
+bool ProfileFile::writeAndRename(const FileLocation& target, const Content& content,
+                                 std::size_t& size, ProfileLock& lock) {
     struct stat model {};
     if (fstat(descriptor_, &model) != 0) {
         return fail(path_);
     }
     ProfileTemporary temporary(target, lock);
-    if (!temporary.create() || !fill(temporary.descriptor(), model, text, size) ||
+    if (!temporary.create() || !fill(temporary.descriptor(), model, content, size) ||
         !temporary.name()) {
-        return fail(target.path());
+        return errno == EFBIG ? fail(EFBIG, path_) : fail(target.path());
     }
     // The file is held through a read-only descriptor of its own, never the writer's.
     const int reader =

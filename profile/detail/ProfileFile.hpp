@@ -9,10 +9,12 @@
 #pragma once
 
 #include "platform/FileLocation.hpp"
+#include "profile/detail/FileSink.hpp"
 #include "profile/detail/ProfileFailure.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -55,14 +57,18 @@ public:
     /// target's, or the file held's when the target is missing. False, with failure() set, when
     /// it cannot be examined.
     [[nodiscard]] bool currentStatus(const FileLocation& target, struct stat& status);
-    /// Replaces the file at target (see target()) by the size bytes at text, under lock: writes a
-    /// ProfileTemporary in the target's folder with the permission bits (and, where allowed, the
-    /// owner and group) of the file held, flushes it, names it (recorded in lock), renames it over
-    /// the target, then flushes the folder. The new file is held from now on. False, with
-    /// failure() set, when a step fails or size passes sizeLimit() (EFBIG); the old file then
-    /// stays unless the rename was done already, and no temporary file is left.
-    [[nodiscard]] bool replace(const FileLocation& target, const char* text, std::size_t size,
-                               ProfileLock& lock);
+    /// What a save writes: it puts the new content into the sink, and the sink's size() is then
+    /// the new file's size.
+    using Content = std::function<void(FileSink&)>;
+    /// Replaces the file at target (see target()) by the bytes that content puts, under lock:
+    /// writes a ProfileTemporary in the target's folder with the permission bits (and, where
+    /// allowed, the owner and group) of the file held, flushes it, names it (recorded in lock),
+    /// renames it over the target, then flushes the folder. The new file, size bytes, is held
+    /// from now on. False, with failure() set, when a step fails or the content passes
+    /// sizeLimit() (EFBIG); the old file then stays unless the rename was done already, and no
+    /// temporary file is left.
+    [[nodiscard]] bool replace(const FileLocation& target, const Content& content,
+                               std::size_t& size, ProfileLock& lock);
     [[nodiscard]] const std::string& path() const { return path_; }
     /// The cause of the last failure.
     [[nodiscard]] const ProfileFailure& failure() const { return failure_; }
@@ -86,8 +92,8 @@ private:
     /// Reads the file open as descriptor whole and, on success, holds it (taking the
     /// descriptor over); false with failure_ set, and the descriptor is the caller's again.
     bool adopt(int descriptor, std::unique_ptr<char[]>& text, std::size_t& size);
-    /// Writes text into a new temporary file next to target and renames it over target.
-    bool writeAndRename(const FileLocation& target, const char* text, std::size_t size,
+    /// Writes content into a new temporary file next to target and renames it over target.
+    bool writeAndRename(const FileLocation& target, const Content& content, std::size_t& size,
                         ProfileLock& lock);
     /// The identity of the file open as descriptor; false when it cannot be examined.
     [[nodiscard]] static bool identify(int descriptor, Identity& identity);

@@ -33,7 +33,6 @@ void ProfileParser::parse() {
 
 void ProfileParser::reserve(const LineScanner::Estimate& estimate) {
     document_.records_.reserve(estimate.records);
-    document_.sections_.reserve(estimate.sections);
     sectionsExpected_ = estimate.sections;
     document_.entryIndex_.reserve(estimate.entries);
 }
@@ -66,7 +65,7 @@ void ProfileParser::addHeader(std::string_view trimmed, const TextLine& line) {
     }
     const std::uint64_t hash = CaseFold::hash(name);
     if (current_ != NoSection && hash == currentHash_ &&
-        CaseFold::equal(document_.sectionName(document_.sections_[current_]), name)) {
+        CaseFold::equal(document_.sectionName(current_), name)) {
         // A header that repeats the section it is in changes nothing for lookups: it joins the
         // run of passive lines, so that a file of repeated headers costs no record per header.
         addPassive(line);
@@ -78,31 +77,18 @@ void ProfileParser::addHeader(std::string_view trimmed, const TextLine& line) {
 
 void ProfileParser::addHeaderRecord(std::string_view name, std::uint64_t hash,
                                     const TextLine& line) {
-    const auto header = static_cast<std::uint32_t>(document_.records_.size());
-    document_.records_.push_back(Record{line.start, ProfileDocument::Header, line.ending, 0, 0,
-                                        static_cast<std::uint32_t>(line.length), NoSection});
+    const std::uint32_t header = document_.records_.count();
     currentHash_ = hash;
     current_ = document_.findSection(name, hash);
     if (current_ == NoSection) {
-        if (document_.sections_.size() == SectionsBeforeReserve) {
+        if (++sections_ == SectionsBeforeReserve) {
             document_.sectionIndex_.reserve(sectionsExpected_);
         }
-        current_ = document_.addSection(name, header, hash);
-    } else {
-        linkRepeatedHeader(header);
+        current_ = header;
+        document_.sectionIndex_.insert(hash, header);
     }
-    document_.records_[header].section = current_;
-}
-
-void ProfileParser::linkRepeatedHeader(std::uint32_t header) {
-    // A repeated header continues the section (F4); the listing visits its headers in order.
-    if (lastHeaders_.size() <= current_) {
-        lastHeaders_.resize(document_.sections_.capacity(), NoRecord);
-    }
-    std::uint32_t& latest = lastHeaders_[current_];
-    document_.repeatedHeaders_.push_back(
-        {latest == NoRecord ? document_.sections_[current_].header : latest, header});
-    latest = header;
+    // A repeated header continues the section (F4); the table keeps which one.
+    document_.records_.addParsed(line.start, endOf(line), ProfileDocument::Header, current_);
 }
 
 void ProfileParser::addEntry(std::string_view name, const TextLine& line) {
@@ -131,19 +117,12 @@ void ProfileParser::addPassive(const TextLine& line) {
 }
 
 void ProfileParser::appendPassive(const TextLine& line) {
-    std::vector<Record>& records = document_.records_;
-    if (!records.empty()) {
-        Record& last = records.back();
-        const std::size_t joined = line.start + line.length - last.offset;
-        if (last.kind == ProfileDocument::Passive && !last.added &&
-            document_.recordEnd(last) == line.start && joined <= UINT32_MAX) {
-            last.length = static_cast<std::uint32_t>(joined);
-            last.ending = line.ending;
-            return;
-        }
+    RecordTable& records = document_.records_;
+    if (records.count() > 0 && records.lastParsedKind() == ProfileDocument::Passive) {
+        records.extendLast(endOf(line));
+        return;
     }
-    records.push_back(Record{line.start, ProfileDocument::Passive, line.ending, 0, 0,
-                             static_cast<std::uint32_t>(line.length), NoSection});
+    records.addParsed(line.start, endOf(line), ProfileDocument::Passive, NoSection);
 }
 
 void ProfileParser::addPendingLines() {
@@ -157,44 +136,46 @@ void ProfileParser::addPendingLines() {
 }
 
 void ProfileParser::addPendingEntry(const PendingLine& entry) {
-    std::vector<Record>& records = document_.records_;
-    const auto record = static_cast<std::uint32_t>(records.size());
+    RecordTable& records = document_.records_;
+    const std::uint32_t record = records.count();
     const std::uint32_t first =
         document_.entryIndex_.findOrInsert(entry.hash, record, [&](std::uint32_t other) {
-            return records[other].section == current_ &&
+            return records.section(other) == current_ &&
                    ProfileSyntax::matchEntry(document_.recordText(other), entry.name) !=
                        std::string_view::npos;
         });
-    ProfileDocument::Section& section = document_.sections_[current_];
     if (first == NameIndex::None) {
-        records.push_back(Record{entry.text.start, ProfileDocument::Entry, entry.text.ending, 0, 0,
-                                 static_cast<std::uint32_t>(entry.text.length), current_});
-        section.anchor = record;
-        section.anchorSplit = ProfileDocument::WholeRecord;
+        records.addParsed(entry.text.start, endOf(entry.text), ProfileDocument::Entry, current_);
         return;
     }
     // A later copy of an entry is kept, unread, inside a run (F6); new entries still go after it
     // (W3), and the entry's removal takes this copy away too (W4).
-    records[first].duplicated = 1;
+    // One bit per record up to the entry: a file of nothing but copies costs no more than that.
+    std::vector<bool>& duplicated = document_.duplicated_;
+    if (duplicated.size() <= first) {
+        duplicated.resize(first + 1);
+    }
+    duplicated[first] = true;
     appendPassive(entry.text);
-    section.anchor = static_cast<std::uint32_t>(records.size() - 1);
-    section.anchorSplit = static_cast<std::uint32_t>(endOf(entry.text) - records.back().offset);
 }
 
 void ProfileParser::finish(const LineScanner& scanner) {
     if (scanner.firstEnding() != LineScanner::NoEnding) {
         document_.newline_ = scanner.firstEnding();
     }
-    const auto parsed = static_cast<std::uint32_t>(document_.records_.size());
+    const std::uint32_t parsed = document_.records_.count();
     document_.parsed_ = parsed;
     if (parsed > 0) {
         document_.head_ = 0;
         document_.tail_ = parsed - 1;
     }
-    // Made in the order of the later headers; looked up by the earlier ones.
-    std::vector<ProfileDocument::HeaderLink>& repeated = document_.repeatedHeaders_;
-    std::sort(repeated.begin(), repeated.end());
-    repeated.shrink_to_fit();
+    document_.duplicated_.shrink_to_fit();
+    // Looked up by section, then by header, to find a header's next one.
+    std::vector<ProfileDocument::HeaderLink>& continued = document_.continuedHeaders_;
+    for (const RecordTable::Continued& header : document_.records_.continuedHeaders()) {
+        continued.push_back({header.section, header.header});
+    }
+    std::sort(continued.begin(), continued.end());
 }
 
 } // namespace vos

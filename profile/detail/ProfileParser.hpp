@@ -1,8 +1,8 @@
 // ProfileParser builds a ProfileDocument from the text the document holds: it takes the lines of
 // the format (profile/OProfile.hpp) from a LineScanner and gives the document its records,
-// sections and indexes. It holds all that only parsing needs (the section being parsed, each
-// section's latest header, the entries waiting for their index slots), so the document keeps none
-// of it after the load. Made and used on the stack by ProfileDocument's constructor; not locked.
+// sections and indexes. It holds all that only parsing needs (the section being parsed, the
+// entries waiting for their index slots), so the document keeps none of it after the load. Made and
+// used on the stack by ProfileDocument's constructor; not locked.
 #pragma once
 
 #include "profile/detail/LineScanner.hpp"
@@ -56,8 +56,6 @@ private:
     void addHeader(std::string_view trimmed, const TextLine& line);
     /// Adds the record of a valid header that does not repeat the section it is in.
     void addHeaderRecord(std::string_view name, std::uint64_t hash, const TextLine& line);
-    /// Links the header record, a later header of the section being parsed, to the one before.
-    void linkRepeatedHeader(std::uint32_t header);
     /// Queues an entry line of the current section while its index slot is fetched;
     /// addPendingLines() tells it from a duplicate and gives it its record.
     void addEntry(std::string_view name, const TextLine& line);
@@ -69,17 +67,17 @@ private:
     /// Gives every pending line its record in file order, indexing entries as it goes.
     void addPendingLines();
     void addPendingEntry(const PendingLine& entry);
-    /// Completes the document once every line is in: its line ending, its chain of records and
-    /// its links between repeated headers.
+    /// Completes the document once every line is in: its line ending, its chain of records, its
+    /// duplicated entries and its repeated headers.
     void finish(const LineScanner& scanner);
 
     ProfileDocument& document_;
     const char* text_; // the document's text
     std::size_t size_;
-    std::size_t sectionsExpected_ = 0;       // the scanner's estimate of the sections
-    std::uint32_t current_ = NoSection;      // the section being parsed
-    std::uint64_t currentHash_ = 0;          // the hash of its name
-    std::vector<std::uint32_t> lastHeaders_; // each section's latest header, once one repeats
+    std::size_t sectionsExpected_ = 0;  // the scanner's estimate of the sections
+    std::size_t sections_ = 0;          // the sections parsed so far
+    std::uint32_t current_ = NoSection; // the section being parsed (its first header)
+    std::uint64_t currentHash_ = 0;     // the hash of its name
     // Entries wait here until their slots have been fetched in the background: one cache miss
     // per entry, overlapped with the parsing of the lines after it.
     PrefetchQueue<PendingLine, 32> pending_;

@@ -3,6 +3,8 @@
 // function may be called from any thread. The format itself is described in profile/OProfile.hpp.
 #pragma once
 
+#include "runtime/ProfileName.hpp"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,6 +25,24 @@ public:
     /// Reads a header from a trimmed line that begins with "[": Valid with name set to the
     /// section name, or Malformed.
     [[nodiscard]] static Header parseHeader(std::string_view trimmed, std::string_view& name);
+    /// The section name of a valid header line (untrimmed).
+    [[nodiscard]] static std::string_view headerName(std::string_view line) {
+        const std::size_t open = line.find('[');
+        return ProfileName::trim(line.substr(open + 1, line.find(']', open) - open - 1));
+    }
+    /// True when the valid header line (untrimmed) names the section name (trimmed, storable;
+    /// ASCII case ignored). Inline, and reading no further than the name: lookups compare the
+    /// names they look for with header lines.
+    [[nodiscard]] static bool headerNames(std::string_view line, std::string_view name) {
+        std::size_t at = skipBlanks(line, 0) + 1; // past the "["
+        at = skipBlanks(line, at);
+        if (line.size() - at < name.size() ||
+            !CaseFold::equal(line.substr(at, name.size()), name)) {
+            return false;
+        }
+        at = skipBlanks(line, at + name.size());
+        return at < line.size() && line[at] == ']';
+    }
     /// Reads the entry name of a trimmed line that begins with neither "[", ";" nor "#"; false
     /// when the line is no entry (no "=", or a name that could not be written).
     [[nodiscard]] static bool parseEntryName(std::string_view trimmed, std::string_view& name);
@@ -49,6 +69,15 @@ public:
     [[nodiscard]] static bool isStorableValue(std::string_view value);
     /// Appends value to out as it is written after "=", quoted when reading would change it.
     static void appendValue(std::string& out, std::string_view value);
+
+private:
+    /// The offset of the first byte from at on that is no blank, or the line's size.
+    [[nodiscard]] static std::size_t skipBlanks(std::string_view line, std::size_t at) {
+        while (at < line.size() && ProfileName::isBlank(line[at])) {
+            ++at;
+        }
+        return at;
+    }
 };
 
 } // namespace vos

@@ -9,8 +9,8 @@
 
 namespace {
 
-/// A hash whose probe starts at the last slot of a table of any size (tag 0xFFFFFFFF - low) or
-/// at the first (tag low).
+/// A hash whose probe starts at the last slot of a table of any size (high half 0xFFFFFFFF - low)
+/// or at the first (high half low).
 std::uint64_t hashAtEnd(std::uint32_t low) {
     return std::uint64_t{0xFFFFFFFFu - low} << 32;
 }
@@ -30,6 +30,19 @@ std::vector<Stored> wrappingValues() {
             {hashAtStart(4), 4}, {hashAtStart(5), 5}, {hashAtEnd(6), 6},   {hashAtStart(7), 7}};
 }
 
+/// An index whose values' hashes are those of values (looked up by value).
+vos::NameIndex indexOf(const std::vector<Stored>& values) {
+    return vos::NameIndex([&values](std::uint32_t value) {
+        for (const Stored& stored : values) {
+            if (stored.value == value) {
+                return stored.hash;
+            }
+        }
+        ADD_FAILURE() << "the index asked for the hash of a value it never held: " << value;
+        return std::uint64_t{0};
+    });
+}
+
 bool holds(const vos::NameIndex& index, const Stored& stored) {
     return index.find(stored.hash, [&](std::uint32_t value) { return value == stored.value; }) ==
            stored.value;
@@ -39,7 +52,7 @@ TEST(NameIndex, EveryOtherValueStaysFindableAfterARemovalInAWrappingRun) {
     const std::vector<Stored> values = wrappingValues();
     for (std::size_t gone = 0; gone < values.size(); ++gone) {
         SCOPED_TRACE(gone);
-        vos::NameIndex index;
+        vos::NameIndex index = indexOf(values);
         for (const Stored& stored : values) {
             index.insert(stored.hash, stored.value);
         }
@@ -52,7 +65,7 @@ TEST(NameIndex, EveryOtherValueStaysFindableAfterARemovalInAWrappingRun) {
 
 TEST(NameIndex, RemovingEveryValueInTurnLeavesTheRestAndThenNothing) {
     const std::vector<Stored> values = wrappingValues();
-    vos::NameIndex index;
+    vos::NameIndex index = indexOf(values);
     for (const Stored& stored : values) {
         EXPECT_EQ(
             index.findOrInsert(stored.hash, stored.value, [](std::uint32_t) { return false; }),
@@ -67,8 +80,8 @@ TEST(NameIndex, RemovingEveryValueInTurnLeavesTheRestAndThenNothing) {
 }
 
 TEST(NameIndex, GrowsPastItsFirstSizeWithoutLosingValues) {
-    vos::NameIndex index;
     std::vector<Stored> values;
+    vos::NameIndex index = indexOf(values);
     for (std::uint32_t value = 0; value < 1000; ++value) {
         // Clustered hashes: long runs that wrap at every size the table grows through.
         values.push_back({value % 2 == 0 ? hashAtEnd(value) : hashAtStart(value), value});

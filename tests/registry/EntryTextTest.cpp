@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -146,6 +148,54 @@ TEST(EntryText, EventsAndPasswordAsForKeyWrites) {
     EXPECT_EQ(value.str(), "secret");
     registry->close();
     EXPECT_EQ(RegistryFixture::read(fixture.profile()), "[S]\nA=2\n[INet]\n");
+}
+
+/// Every part that read(cursor, limit) answers, joined, read in parts of limit bytes.
+template <class Read>
+std::string joinedParts(Read read, std::size_t limit) {
+    std::string names;
+    std::uint64_t cursor = 0;
+    for (String part; !(part = read(cursor, limit)).IsEmpty();) {
+        EXPECT_TRUE(part.view().ends_with('\0')) << "a part holds whole names";
+        names += part.view();
+    }
+    return names;
+}
+
+TEST(EntryText, NameListsReadInPartsAreTheWholeLists) {
+    // Repeated headers, a duplicate, a malformed header and entries of no section, to walk every
+    // kind of record; the held password is listed after the file's names.
+    const RegistryFixture fixture("[S]\nA=1\nB=2\n[T]\nC=3\n[S]\nA=dup\nD=4\n[bad\nE=5\n[U]\n");
+    const XSimpleRegistryRef registry = fixture.open();
+    const XEntryTextRef text = textOf(registry);
+    ASSERT_EQ(text->writeText("INet", "MailPassword", "pw"), EntryOutcome::done());
+    ASSERT_EQ(text->writeText("T", "F", "6"), EntryOutcome::done());
+    for (const std::string_view section : {"S"sv, "t"sv, "U"sv, "INet"sv, "missing"sv}) {
+        const String whole = text->readEntryNames(section);
+        for (const std::size_t limit : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 16}) {
+            EXPECT_EQ(joinedParts(
+                          [&](std::uint64_t& cursor, std::size_t bytes) {
+                              return text->readEntryNamesFrom(section, cursor, bytes);
+                          },
+                          limit),
+                      whole.view())
+                << section << " in parts of " << limit;
+        }
+    }
+    const String sections = text->readSectionNames();
+    EXPECT_EQ(sections.view(), "S\0T\0U\0INet\0"sv);
+    for (const std::size_t limit : {std::size_t{1}, std::size_t{4}, std::size_t{1} << 16}) {
+        EXPECT_EQ(joinedParts(
+                      [&](std::uint64_t& cursor, std::size_t bytes) {
+                          return text->readSectionNamesFrom(cursor, bytes);
+                      },
+                      limit),
+                  sections.view())
+            << "in parts of " << limit;
+    }
+    registry->close();
+    std::uint64_t cursor = 0;
+    EXPECT_TRUE(text->readSectionNamesFrom(cursor, 16).IsEmpty()) << "nothing once closed";
 }
 
 } // namespace

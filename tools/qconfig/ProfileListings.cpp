@@ -7,18 +7,17 @@
 namespace qconfig {
 
 void ProfileListings::sections(bool json, char itemEnd) {
-    const String names = text_->readSectionNames();
     if (!json) {
-        forEachName(names, [&](std::string_view name) { out_ << name << itemEnd; });
+        forEachSection([&](std::string_view name) { out_ << name << itemEnd; });
         return;
     }
     const char* separator = "[";
-    forEachName(names, [&](std::string_view name) {
+    forEachSection([&](std::string_view name) {
         out_ << separator;
         printJson(name);
         separator = ",";
     });
-    out_ << (names.IsEmpty() ? "[]" : "]") << itemEnd;
+    out_ << (*separator == '[' ? "[]" : "]") << itemEnd;
 }
 
 void ProfileListings::section(const std::string& section, bool json, char itemEnd) {
@@ -38,7 +37,7 @@ void ProfileListings::all(bool json, char itemEnd, const KeyPattern* pattern) {
     if (json) {
         out_ << "{";
     }
-    forEachName(text_->readSectionNames(), [&](std::string_view name) {
+    forEachSection([&](std::string_view name) {
         const std::string section(name);
         if (json && pattern && !anyMatches(section, *pattern)) {
             return;
@@ -62,7 +61,7 @@ void ProfileListings::all(bool json, char itemEnd, const KeyPattern* pattern) {
 void ProfileListings::entries(const std::string& section, const std::string& prefix, bool json,
                               char itemEnd, const KeyPattern* pattern) {
     const char* separator = "";
-    forEachName(text_->readEntryNames(section), [&](std::string_view name) {
+    forEachEntry(section, [&](std::string_view name) {
         if (pattern && !pattern->matches(section + "/" + std::string(name))) {
             return;
         }
@@ -84,7 +83,7 @@ void ProfileListings::entries(const std::string& section, const std::string& pre
 
 bool ProfileListings::anyMatches(const std::string& section, const KeyPattern& pattern) {
     bool found = false;
-    forEachName(text_->readEntryNames(section), [&](std::string_view name) {
+    forEachEntry(section, [&](std::string_view name) {
         found = found || pattern.matches(section + "/" + std::string(name));
     });
     return found;

@@ -1,7 +1,8 @@
 // ProfileListings prints qconfig's listings (list, list SECTION, list --all) as lines or as JSON,
 // from the names and values that a configuration manager's XEntryText reads as the file's 8-bit
-// text, one entry at a time: no listing is built whole, and there is neither a key object nor a
-// UTF-16 copy per entry. Owned by ProfileCommands; used by one thread; the manager locks.
+// text, one entry at a time: no listing is built whole (the names come in parts of 64 KiB), and
+// there is neither a key object nor a UTF-16 copy per entry. Owned by ProfileCommands; used by one
+// thread; the manager locks.
 #pragma once
 
 #include "tools/qconfig/KeyPattern.hpp"
@@ -46,6 +47,26 @@ public:
     }
 
 private:
+    /// Bytes of names read in one part of a long list.
+    static constexpr std::size_t PartSize = 64 * 1024;
+
+    /// Calls visit(name) for every section name, reading the list in parts.
+    template <class Visit>
+    void forEachSection(Visit visit) {
+        std::uint64_t cursor = 0;
+        for (String part; !(part = text_->readSectionNamesFrom(cursor, PartSize)).IsEmpty();) {
+            forEachName(part, visit);
+        }
+    }
+    /// Calls visit(name) for every entry name of the section, reading the list in parts.
+    template <class Visit>
+    void forEachEntry(const std::string& section, Visit visit) {
+        std::uint64_t cursor = 0;
+        for (String part;
+             !(part = text_->readEntryNamesFrom(section, cursor, PartSize)).IsEmpty();) {
+            forEachName(part, visit);
+        }
+    }
     /// Prints the section's entries as PREFIX + ENTRY=VALUE lines, or, for json, as the members
     /// of a JSON object ("ENTRY":"VALUE",...); with a pattern, those whose SECTION/ENTRY
     /// (section + "/" + entry) it matches.
