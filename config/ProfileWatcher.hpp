@@ -38,10 +38,10 @@ public:
 
 private:
     struct Shared {
-        Shared(const std::string& path, std::chrono::milliseconds interval, TakeIn takeIn)
+        Shared(const std::string& path, std::chrono::milliseconds every, TakeIn onChange)
             : watch(path)
-            , interval(interval)
-            , takeIn(std::move(takeIn)) {}
+            , interval(every)
+            , takeIn(std::move(onChange)) {}
         WatchStop stop; // made first: the stop works also when inotify cannot
         FileNameWatch watch;
         const std::chrono::milliseconds interval;

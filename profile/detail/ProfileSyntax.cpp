@@ -22,7 +22,7 @@ constexpr bool breaksLine(char c) {
 /// For each byte, whether it may stand anywhere in a name other than excluded.
 constexpr std::array<bool, 256> nameBytes(char excluded) {
     std::array<bool, 256> fits{};
-    for (int c = 0; c < 256; ++c) {
+    for (std::size_t c = 0; c < fits.size(); ++c) {
         fits[c] = !breaksLine(static_cast<char>(c)) && c != static_cast<unsigned char>(excluded);
     }
     return fits;

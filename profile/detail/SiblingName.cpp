@@ -43,11 +43,15 @@ std::string_view cutBefore(std::string_view text, std::size_t length) {
 } // namespace
 
 std::string SiblingName::of(std::string_view name, std::string_view suffix, std::size_t limit) {
+    std::string sibling(1, '.');
     if (1 + name.size() + suffix.size() <= limit) {
-        return "." + std::string(name) + std::string(suffix);
+        sibling += name;
+    } else {
+        sibling += cutBefore(name, limit - 1 - hashLength - suffix.size());
+        sibling += hashPart(name);
     }
-    const std::string_view kept = cutBefore(name, limit - 1 - hashLength - suffix.size());
-    return "." + std::string(kept) + hashPart(name) + std::string(suffix);
+    sibling += suffix;
+    return sibling;
 }
 
 std::size_t SiblingName::limitIn(int descriptor) {

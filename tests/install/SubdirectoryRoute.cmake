@@ -1,7 +1,8 @@
 # Builds the outside project consumer/, which brings in the source tree with add_subdirectory and
 # then with FetchContent, without GoogleTest, and runs its host. The compile commands show that
-# Quellon's own flags stay on its targets: the host gets C++20 and no warning flags. The
-# consumer's install holds only its own file, and Quellon's files once QUELLON_INSTALL is on.
+# Quellon's own flags stay on its targets: the host gets C++20 and no warning flags. A consumer
+# that builds with strict warnings as errors builds Quellon with them. The consumer's install
+# holds only its own file, and Quellon's files once QUELLON_INSTALL is on.
 # Arguments: WORK_DIR, SOURCE_DIR, CXX, GENERATOR.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallSupport.cmake)
@@ -55,6 +56,14 @@ foreach(route add_subdirectory FetchContent)
         --prefix ${WORK_DIR}/${route}-prefix)
     expect_installed(${WORK_DIR}/${route}-prefix OFF)
 endforeach()
+
+# A consumer whose own flags are strict warnings as errors builds Quellon's sources cleanly.
+set(strict ${WORK_DIR}/strict)
+run("configure the strict consumer" ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/consumer
+    -B ${strict} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DQUELLON_SOURCE_DIR=${SOURCE_DIR} -DSTRICT=ON)
+run("build the strict consumer" ${CMAKE_COMMAND} --build ${strict} --parallel 8)
+expect_host_works(${strict}/quellon_host)
 
 # Asked for, the consumer's install holds Quellon's files as well.
 run("configure the consumer with QUELLON_INSTALL" ${CMAKE_COMMAND}

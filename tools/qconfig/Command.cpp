@@ -74,8 +74,9 @@ std::pair<std::size_t, std::size_t> argumentRange(const CommandShape& shape,
                                                   const CommandOptions& options) {
     std::size_t fewest = shape.fewest;
     std::size_t most = shape.most;
-    const std::size_t saved = (namesKeyByOption(options) ? 1 : 0) +
-                              (shape.kind == Command::Kind::Set && options.fromStandardInput());
+    const std::size_t saved =
+        (namesKeyByOption(options) ? 1U : 0U) +
+        (shape.kind == Command::Kind::Set && options.fromStandardInput() ? 1U : 0U);
     if (shape.kind == Command::Kind::List && (options.all() || options.section())) {
         return {0, 0};
     }
