@@ -8,7 +8,7 @@
 // - ReadString: 1,000,000 random reads, 10% of them of missing entries (counter "per_read");
 //   hot:1 reads only 16 different entries, so that the figure holds no cache misses.
 // - WriteFlush: 500 random writes and flush() against one write() of the same bytes plus fsync.
-#include "profile/OProfile.hpp"
+#include "quellon/profile/OProfile.hpp"
 
 #include <benchmark/benchmark.h>
 

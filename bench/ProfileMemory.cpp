@@ -6,7 +6,7 @@
 // line (for example profiles of bench/peers/gen_profile) are measured the same way.
 //
 // Usage: profile_memory [--megabytes N] [PROFILE...]    (N: size of the line shapes, default 100)
-#include "profile/OProfile.hpp"
+#include "quellon/profile/OProfile.hpp"
 
 #include <cstdio>
 #include <cstdlib>

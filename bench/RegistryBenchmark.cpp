@@ -1,11 +1,11 @@
 // Listing at the root of a large profile: openKeys and getKeyNames must grow linearly with the
 // number of sections. Deleting a section of n entries through the root key, with the save that
 // follows, must grow linearly with n.
-#include "registry/INIManager.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XMultiServiceFactory.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include "quellon/registry/INIManager.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XMultiServiceFactory.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -6,15 +6,15 @@
 // configuration manager, loaded from the component beside the settings library; the raw profile
 // is the core's own, linked into this program. And get<int> of an entry that lies beneath one or
 // two layers that lack it (the user's profile, a defaults profile) against the one-layer get.
-#include "settings/Settings.hpp"
+#include "quellon/settings/Settings.hpp"
 
-#include "profile/OProfile.hpp"
+#include "quellon/profile/OProfile.hpp"
 
-#include "runtime/TextConversion.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSimpleRegistry.hpp"
-#include "runtime/XSingleServiceFactory.hpp"
-#include "settings/ComponentLibrary.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
+#include "quellon/runtime/XSingleServiceFactory.hpp"
+#include "quellon/settings/ComponentLibrary.hpp"
 
 #include <benchmark/benchmark.h>
 

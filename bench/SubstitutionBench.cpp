@@ -10,9 +10,9 @@
 //   $(expldirurl) and Explorer = $(user)/e; every occurrence should be resolved.
 // - LongText: a text of 70,000 bytes with $(user) at both ends; counter "resolved" tells how many
 //   of the two were replaced.
-#include "runtime/TextConversion.hpp"
-#include "runtime/XMultiServiceFactory.hpp"
-#include "config/ConfigManager.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XMultiServiceFactory.hpp"
+#include "quellon/config/ConfigManager.hpp"
 
 #include <benchmark/benchmark.h>
 

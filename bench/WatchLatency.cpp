@@ -7,14 +7,14 @@
 // seconds of watching is printed: an idle watch blocks in poll and should cost none.
 //
 // Usage: watch_latency [--saves N] [--idle-seconds S]
-#include "config/ConfigManager.hpp"
-#include "profile/OProfile.hpp"
-#include "runtime/Implements.hpp"
-#include "runtime/OWeakObject.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XProfileWatch.hpp"
-#include "runtime/XPropertyChangeListener.hpp"
-#include "runtime/XWatchQueue.hpp"
+#include "quellon/config/ConfigManager.hpp"
+#include "quellon/profile/OProfile.hpp"
+#include "quellon/runtime/Implements.hpp"
+#include "quellon/runtime/OWeakObject.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XProfileWatch.hpp"
+#include "quellon/runtime/XPropertyChangeListener.hpp"
+#include "quellon/runtime/XWatchQueue.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <algorithm>

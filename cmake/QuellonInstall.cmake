@@ -45,12 +45,12 @@ if(TARGET qconfig)
 endif()
 
 foreach(folder runtime platform settings)
-    file(GLOB quellon_${folder}_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.hpp)
+    file(GLOB quellon_${folder}_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/quellon/${folder}/*.hpp)
     install(FILES ${quellon_${folder}_headers} DESTINATION ${quellon_header_dir}/${folder}
             COMPONENT development)
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/component/ComponentEntry.hpp
-              ${PROJECT_SOURCE_DIR}/component/VersionInfo.hpp
+install(FILES ${PROJECT_SOURCE_DIR}/src/quellon/component/ComponentEntry.hpp
+              ${PROJECT_SOURCE_DIR}/src/quellon/component/VersionInfo.hpp
         DESTINATION ${quellon_header_dir}/component COMPONENT development)
 
 # Each package's documentation folder holds the licence as copyright (where Debian looks for it),

@@ -5,11 +5,11 @@
 // written back byte for byte and in order, and the heap used stays within a small multiple of
 // the input. Every method of the byte census that sizes the parse must count the input alike.
 #include "fuzz/AllocationMeter.hpp"
-#include "profile/detail/ByteCensus.hpp"
-#include "profile/detail/ProfileDocument.hpp"
-#include "profile/detail/ProfileSyntax.hpp"
-#include "runtime/CaseFold.hpp"
-#include "runtime/ProfileName.hpp"
+#include "quellon/profile/detail/ByteCensus.hpp"
+#include "quellon/profile/detail/ProfileDocument.hpp"
+#include "quellon/profile/detail/ProfileSyntax.hpp"
+#include "quellon/runtime/CaseFold.hpp"
+#include "quellon/runtime/ProfileName.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

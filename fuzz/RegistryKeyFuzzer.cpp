@@ -4,15 +4,15 @@
 // promise: only the two registry exceptions are raised, InvalidRegistryException only by a key
 // that is not valid; getResolvedName finds exactly what openKey finds; an entry created is there
 // and an entry deleted is gone; and what the registry shows survives closing and reopening.
-#include "profile/detail/ProfileSyntax.hpp"
-#include "registry/INIManager.hpp"
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/InvalidValueException.hpp"
-#include "runtime/KnownKeys.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XMultiServiceFactory.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include "quellon/profile/detail/ProfileSyntax.hpp"
+#include "quellon/registry/INIManager.hpp"
+#include "quellon/runtime/InvalidRegistryException.hpp"
+#include "quellon/runtime/InvalidValueException.hpp"
+#include "quellon/runtime/KnownKeys.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XMultiServiceFactory.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
 
 #include "tests/support/ScratchDirectory.hpp"
 

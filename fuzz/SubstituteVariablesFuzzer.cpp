@@ -3,10 +3,10 @@
 // arbitrary text (so values may name each other, themselves, or grow). The run must end (libFuzzer
 // reports a unit that takes too long), the result stays within the growth bound, a text without
 // "$(" only passes through the system character set, and a closed manager gives its input back.
-#include "config/ConfigManager.hpp"
-#include "config/VariableSubstitution.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XMultiServiceFactory.hpp"
+#include "quellon/config/ConfigManager.hpp"
+#include "quellon/config/VariableSubstitution.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XMultiServiceFactory.hpp"
 
 #include "tests/support/ScratchDirectory.hpp"
 

@@ -6,15 +6,15 @@
 //        peer_ours substitute <work-dir>
 #include "bench/peers/PeerHarness.hpp"
 
-#include "config/ConfigManager.hpp"
-#include "profile/ProfileCache.hpp"
-#include "registry/INIManager.hpp"
-#include "runtime/OUString.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XConfigManager.hpp"
-#include "runtime/XMultiServiceFactory.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include "quellon/config/ConfigManager.hpp"
+#include "quellon/profile/ProfileCache.hpp"
+#include "quellon/registry/INIManager.hpp"
+#include "quellon/runtime/OUString.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XConfigManager.hpp"
+#include "quellon/runtime/XMultiServiceFactory.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
 
 #include <fstream>
 

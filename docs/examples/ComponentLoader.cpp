@@ -1,6 +1,6 @@
 #include "docs/examples/ComponentLoader.hpp"
 
-#include "runtime/XSingleServiceFactory.hpp"
+#include <quellon/runtime/XSingleServiceFactory.hpp>
 
 #include <dlfcn.h>
 

@@ -3,8 +3,8 @@
 // owns one on its stack and uses it on one thread; it holds no lock.
 #pragma once
 
-#include "component/ComponentEntry.hpp"
-#include "runtime/Reference.hpp"
+#include "quellon/component/ComponentEntry.hpp"
+#include "quellon/runtime/Reference.hpp"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // Prints every section and entry of a profile through the registry keys (XRegistryKey), then
 // shows what a missing key and a value of the wrong kind answer. Usage: iterate_profile PROFILE
 #include "docs/examples/ComponentLoader.hpp"
-#include "runtime/InvalidValueException.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include <quellon/runtime/InvalidValueException.hpp>
+#include <quellon/runtime/TextConversion.hpp>
+#include <quellon/runtime/XRegistryKey.hpp>
+#include <quellon/runtime/XSimpleRegistry.hpp>
 
 #include <iostream>
 

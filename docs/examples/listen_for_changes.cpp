@@ -2,15 +2,15 @@
 // (XConfigManager, XModifyBroadcaster), changes, creates and removes entries, and prints the
 // events received. Usage: listen_for_changes PROFILE (the profile is changed and saved)
 #include "docs/examples/ComponentLoader.hpp"
-#include "runtime/Implements.hpp"
-#include "runtime/OWeakObject.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XConfigManager.hpp"
-#include "runtime/XModifyBroadcaster.hpp"
-#include "runtime/XModifyListener.hpp"
-#include "runtime/XPropertyChangeListener.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include <quellon/runtime/Implements.hpp>
+#include <quellon/runtime/OWeakObject.hpp>
+#include <quellon/runtime/TextConversion.hpp>
+#include <quellon/runtime/XConfigManager.hpp>
+#include <quellon/runtime/XModifyBroadcaster.hpp>
+#include <quellon/runtime/XModifyListener.hpp>
+#include <quellon/runtime/XPropertyChangeListener.hpp>
+#include <quellon/runtime/XRegistryKey.hpp>
+#include <quellon/runtime/XSimpleRegistry.hpp>
 
 #include <iostream>
 

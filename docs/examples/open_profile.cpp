@@ -1,10 +1,10 @@
 // Opens a profile through the simple registry (XSimpleRegistry), prints the registry's state, and
 // shows what a failed open and a closed registry answer. Usage: open_profile PROFILE
 #include "docs/examples/ComponentLoader.hpp"
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include <quellon/runtime/InvalidRegistryException.hpp>
+#include <quellon/runtime/TextConversion.hpp>
+#include <quellon/runtime/XRegistryKey.hpp>
+#include <quellon/runtime/XSimpleRegistry.hpp>
 
 #include <iostream>
 

@@ -2,10 +2,10 @@
 // language, a directory entry of the profile, and a name that is not a variable.
 // Usage: resolve_variables PROFILE
 #include "docs/examples/ComponentLoader.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XConfigManager.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include <quellon/runtime/TextConversion.hpp>
+#include <quellon/runtime/XConfigManager.hpp>
+#include <quellon/runtime/XRegistryKey.hpp>
+#include <quellon/runtime/XSimpleRegistry.hpp>
 
 #include <iostream>
 

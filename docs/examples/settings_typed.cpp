@@ -1,7 +1,7 @@
 // The application API on the documentation's profile: typed reads with defaults, why a read has
 // no value, a write, a removal, presence, a callback, a listing and a save with an answer.
 // Usage: settings_typed PROFILE
-#include "settings/Settings.hpp"
+#include <quellon/settings/Settings.hpp>
 
 #include <iostream>
 

@@ -2,13 +2,13 @@
 // ConfigManager factory, opens (and creates) the profile named on the command line, writes one
 // entry, reads it back with its variables resolved, and flushes the file. The build names the
 // library's file in QUELLON_COMPONENT.
-#include "component/ComponentEntry.hpp"
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XConfigManager.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSimpleRegistry.hpp"
-#include "runtime/XSingleServiceFactory.hpp"
+#include <quellon/component/ComponentEntry.hpp>
+#include <quellon/runtime/InvalidRegistryException.hpp>
+#include <quellon/runtime/TextConversion.hpp>
+#include <quellon/runtime/XConfigManager.hpp>
+#include <quellon/runtime/XRegistryKey.hpp>
+#include <quellon/runtime/XSimpleRegistry.hpp>
+#include <quellon/runtime/XSingleServiceFactory.hpp>
 
 #include <dlfcn.h>
 #include <iostream>

@@ -2,7 +2,7 @@
 // defaults in $XDG_CONFIG_DIRS (saying which profile answered), a change that a lock of the
 // administrator refuses, and a change of the user's own that, once removed, shows the default
 // again. The user's profile, $XDG_CONFIG_HOME/layered/layered.ini, is made by the first change.
-#include "settings/Settings.hpp"
+#include <quellon/settings/Settings.hpp>
 
 #include <iostream>
 #include <string>

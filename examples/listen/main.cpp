@@ -1,6 +1,6 @@
 // Listens to changes of the profile named on the command line with two lambdas, one for an entry
 // and one for the watched directories, then changes the work path and the zoom.
-#include "settings/Settings.hpp"
+#include <quellon/settings/Settings.hpp>
 
 #include <filesystem>
 #include <iostream>

@@ -1,6 +1,6 @@
 // Prints every section and entry of the profile named on the command line, read-only, as
 // "[Section]" lines followed by "Entry=Value" lines; comments and blank lines are not shown.
-#include "settings/Settings.hpp"
+#include <quellon/settings/Settings.hpp>
 
 #include <iostream>
 #include <string>

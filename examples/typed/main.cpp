@@ -1,6 +1,6 @@
 // Reads typed values with defaults from the profile named on the command line (made when it is
 // missing), changes one of them and saves it, saying why when the save fails.
-#include "settings/Settings.hpp"
+#include <quellon/settings/Settings.hpp>
 
 #include <filesystem>
 #include <iostream>

@@ -4,7 +4,7 @@
 // this thread. Here the other program is a second Settings object on a thread of its own, which
 // saves two entries of section Window once; the loop ends when both have been printed, or after
 // ten seconds without news.
-#include "settings/Settings.hpp"
+#include <quellon/settings/Settings.hpp>
 
 #include <iostream>
 #include <poll.h>

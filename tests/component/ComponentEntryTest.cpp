@@ -1,16 +1,16 @@
 // The four entry points of the component library, loaded from the built library at run time the
 // way a host's runtime loads them.
-#include "settings/ComponentLibrary.hpp"
+#include "quellon/settings/ComponentLibrary.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
 #include "tests/support/ScopedEnvironmentVariable.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XServiceInfo.hpp"
-#include "runtime/XSimpleRegistry.hpp"
-#include "runtime/XSingleServiceFactory.hpp"
+#include "quellon/runtime/InvalidRegistryException.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XServiceInfo.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
+#include "quellon/runtime/XSingleServiceFactory.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,23 +1,23 @@
 // The service information of the six classes as one table: names, static forms, service support,
 // interface lookup and class descriptions.
-#include "config/ConfigManager.hpp"
-#include "config/UserConfigManager.hpp"
-#include "registry/EntryKey.hpp"
-#include "registry/INIManager.hpp"
-#include "registry/RootKey.hpp"
-#include "registry/SectionKey.hpp"
+#include "quellon/config/ConfigManager.hpp"
+#include "quellon/config/UserConfigManager.hpp"
+#include "quellon/registry/EntryKey.hpp"
+#include "quellon/registry/INIManager.hpp"
+#include "quellon/registry/RootKey.hpp"
+#include "quellon/registry/SectionKey.hpp"
 
 #include "tests/support/ScopedEnvironmentVariable.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
-#include "runtime/TextConversion.hpp"
-#include "runtime/XCheckedFlush.hpp"
-#include "runtime/XConfigManager.hpp"
-#include "runtime/XEventListener.hpp"
-#include "runtime/XIdlClass.hpp"
-#include "runtime/XModifyBroadcaster.hpp"
-#include "runtime/XServiceInfo.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XCheckedFlush.hpp"
+#include "quellon/runtime/XConfigManager.hpp"
+#include "quellon/runtime/XEventListener.hpp"
+#include "quellon/runtime/XIdlClass.hpp"
+#include "quellon/runtime/XModifyBroadcaster.hpp"
+#include "quellon/runtime/XServiceInfo.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
 
 #include <gtest/gtest.h>
 

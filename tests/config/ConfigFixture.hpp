@@ -5,9 +5,9 @@
 // its own; no locking.
 #pragma once
 
-#include "config/ConfigManager.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XRegistryKey.hpp"
+#include "quellon/config/ConfigManager.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
 #include "tests/config/TestServiceManager.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/RecordingListener.hpp"

@@ -1,7 +1,7 @@
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/InvalidValueException.hpp"
-#include "runtime/WeakReference.hpp"
-#include "runtime/XRegistryKey.hpp"
+#include "quellon/runtime/InvalidRegistryException.hpp"
+#include "quellon/runtime/InvalidValueException.hpp"
+#include "quellon/runtime/WeakReference.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
 #include "tests/config/ConfigFixture.hpp"
 
 #include <gtest/gtest.h>

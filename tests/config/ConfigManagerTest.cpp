@@ -1,8 +1,8 @@
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/WeakReference.hpp"
-#include "runtime/XComponent.hpp"
-#include "runtime/XIdlClass.hpp"
-#include "runtime/XRegistryKey.hpp"
+#include "quellon/runtime/InvalidRegistryException.hpp"
+#include "quellon/runtime/WeakReference.hpp"
+#include "quellon/runtime/XComponent.hpp"
+#include "quellon/runtime/XIdlClass.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
 #include "tests/config/ConfigFixture.hpp"
 
 #include <gtest/gtest.h>

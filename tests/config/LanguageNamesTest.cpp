@@ -1,4 +1,4 @@
-#include "config/LanguageNames.hpp"
+#include "quellon/config/LanguageNames.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "tests/config/ConfigFixture.hpp"
 
-#include "runtime/XProfileWatch.hpp"
-#include "runtime/XWatchQueue.hpp"
+#include "quellon/runtime/XProfileWatch.hpp"
+#include "quellon/runtime/XWatchQueue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "config/ProgramDirectories.hpp"
+#include "quellon/config/ProgramDirectories.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // live instances so tests can check that none is left. Its own mutex guards its listener group.
 #pragma once
 
-#include "runtime/OInterfaceContainerHelper.hpp"
-#include "runtime/OMutex.hpp"
-#include "runtime/OWeakObject.hpp"
-#include "runtime/XComponent.hpp"
-#include "runtime/XMultiServiceFactory.hpp"
+#include "quellon/runtime/OInterfaceContainerHelper.hpp"
+#include "quellon/runtime/OMutex.hpp"
+#include "quellon/runtime/OWeakObject.hpp"
+#include "quellon/runtime/XComponent.hpp"
+#include "quellon/runtime/XMultiServiceFactory.hpp"
 
 #include <atomic>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "config/UserConfigManager.hpp"
-#include "profile/OProfile.hpp"
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/WeakReference.hpp"
-#include "runtime/XIdlClass.hpp"
+#include "quellon/config/UserConfigManager.hpp"
+#include "quellon/profile/OProfile.hpp"
+#include "quellon/runtime/InvalidRegistryException.hpp"
+#include "quellon/runtime/WeakReference.hpp"
+#include "quellon/runtime/XIdlClass.hpp"
 #include "tests/config/ConfigFixture.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "config/VariableSubstitution.hpp"
+#include "quellon/config/VariableSubstitution.hpp"
 
-#include "config/DirectoryMemo.hpp"
+#include "quellon/config/DirectoryMemo.hpp"
 
 #include <gtest/gtest.h>
 

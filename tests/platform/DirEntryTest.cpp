@@ -1,4 +1,4 @@
-#include "platform/DirEntry.hpp"
+#include "quellon/platform/DirEntry.hpp"
 
 #include "tests/support/ScratchDirectory.hpp"
 

@@ -1,7 +1,7 @@
 // Files named through their opened folder: the walk of paths longer than PATH_MAX, the symbolic
 // link chains that resolved() follows, and DirEntry's checks of such paths.
-#include "platform/FileLocation.hpp"
-#include "platform/DirEntry.hpp"
+#include "quellon/platform/FileLocation.hpp"
+#include "quellon/platform/DirEntry.hpp"
 
 #include "tests/support/DeepDirectory.hpp"
 #include "tests/support/ScratchDirectory.hpp"

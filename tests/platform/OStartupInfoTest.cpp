@@ -1,4 +1,4 @@
-#include "platform/OStartupInfo.hpp"
+#include "quellon/platform/OStartupInfo.hpp"
 
 #include <cstring>
 #include <filesystem>

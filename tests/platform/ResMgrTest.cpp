@@ -1,6 +1,6 @@
-#include "platform/ResMgr.hpp"
+#include "quellon/platform/ResMgr.hpp"
 
-#include "platform/SystemLanguage.hpp"
+#include "quellon/platform/SystemLanguage.hpp"
 #include "tests/support/ScopedEnvironmentVariable.hpp"
 
 #include <gtest/gtest.h>

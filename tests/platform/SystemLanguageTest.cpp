@@ -1,4 +1,4 @@
-#include "platform/SystemLanguage.hpp"
+#include "quellon/platform/SystemLanguage.hpp"
 
 #include "tests/support/ScopedEnvironmentVariable.hpp"
 

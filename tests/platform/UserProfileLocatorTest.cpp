@@ -1,4 +1,4 @@
-#include "platform/UserProfileLocator.hpp"
+#include "quellon/platform/UserProfileLocator.hpp"
 
 #include "tests/support/ScopedEnvironmentVariable.hpp"
 #include "tests/support/ScratchDirectory.hpp"

@@ -2,7 +2,7 @@
 // processor runs) answers what a byte-by-byte count answers: at every length around the widths
 // of their steps, at every start offset, and for bytes that share the low seven bits of the bytes
 // counted.
-#include "profile/detail/ByteCensus.hpp"
+#include "quellon/profile/detail/ByteCensus.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // together with the reference that keeps it alive. Owned by one test; not locked.
 #pragma once
 
-#include "runtime/Reference.hpp"
-#include "runtime/XModifyListener.hpp"
-#include "runtime/XPropertyChangeListener.hpp"
+#include "quellon/runtime/Reference.hpp"
+#include "quellon/runtime/XModifyListener.hpp"
+#include "quellon/runtime/XPropertyChangeListener.hpp"
 #include "tests/support/RecordingListener.hpp"
 
 #include <string>

@@ -2,7 +2,7 @@
 // of modify events, with a count of the live ones so that a test can end with none left.
 #pragma once
 
-#include "runtime/OWeakObject.hpp"
+#include "quellon/runtime/OWeakObject.hpp"
 
 #include <atomic>
 

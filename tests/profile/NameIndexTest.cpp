@@ -1,6 +1,6 @@
 // The name index keeps every value findable through insertions and removals, also where probe
 // runs wrap from the end of the table to its start (the table is not sized to a power of two).
-#include "profile/detail/NameIndex.hpp"
+#include "quellon/profile/detail/NameIndex.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What a profile refuses to become: changes that would pass the size limit, and files in UTF-16
 // or UTF-32.
-#include "profile/detail/ProfileFile.hpp"
+#include "quellon/profile/detail/ProfileFile.hpp"
 #include "tests/profile/ProfileTest.hpp"
 
 #include <cerrno>

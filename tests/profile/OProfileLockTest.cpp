@@ -4,8 +4,8 @@
 // no save wait, the wait is bounded and spent once per change, and a dead holder never blocks.
 // Each case that could hang runs in a child process with an alarm; children act as other users.
 // The rules tested are S1, L1-L5 and C1 of profile/OProfile.hpp.
-#include "profile/detail/ProfileLock.hpp"
-#include "profile/detail/ProfileWriters.hpp"
+#include "quellon/profile/detail/ProfileLock.hpp"
+#include "quellon/profile/detail/ProfileWriters.hpp"
 #include "tests/profile/ProfileTest.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/LockHolder.hpp"

@@ -3,7 +3,7 @@
 // headers does (F4, F6).
 #include "tests/profile/ProfileTest.hpp"
 
-#include "profile/detail/SectionRename.hpp"
+#include "quellon/profile/detail/SectionRename.hpp"
 
 #include <cerrno>
 #include <memory>

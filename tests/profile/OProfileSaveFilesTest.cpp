@@ -2,8 +2,8 @@
 // it, the next save recovers exactly what a killed save left (and nothing that merely looks like
 // it), no other file is touched, and profiles with names of any length the file system accepts
 // are saved. The rules tested are S1, S2 and C1 of profile/OProfile.hpp.
-#include "profile/detail/SiblingName.hpp"
-#include "profile/detail/UnnamedFile.hpp"
+#include "quellon/profile/detail/SiblingName.hpp"
+#include "quellon/profile/detail/UnnamedFile.hpp"
 #include "tests/profile/ProfileTest.hpp"
 #include "tests/support/InterruptedSave.hpp"
 

@@ -2,9 +2,9 @@
 // and register: no listener runs with the cache mutex held.
 #include "tests/profile/ProfileCacheTest.hpp"
 
-#include "runtime/OGuard.hpp"
-#include "runtime/OMutex.hpp"
-#include "runtime/RuntimeException.hpp"
+#include "quellon/runtime/OGuard.hpp"
+#include "quellon/runtime/OMutex.hpp"
+#include "quellon/runtime/RuntimeException.hpp"
 
 #include <gtest/gtest.h>
 

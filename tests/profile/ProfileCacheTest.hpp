@@ -3,8 +3,8 @@
 // and a check that every test object is gone once the cache has ended.
 #pragma once
 
-#include "profile/ProfileCache.hpp"
-#include "runtime/TextConversion.hpp"
+#include "quellon/profile/ProfileCache.hpp"
+#include "quellon/runtime/TextConversion.hpp"
 #include "tests/profile/Held.hpp"
 #include "tests/profile/Manager.hpp"
 #include "tests/support/Files.hpp"

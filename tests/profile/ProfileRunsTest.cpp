@@ -1,7 +1,7 @@
 // Lines that take no part in lookups (blank lines, comments, copies of entries, other lines) are
 // held as runs: every file shape must come back byte for byte, lookups after long runs must
 // work, and changes must land where they always did, next to and inside such runs.
-#include "profile/detail/ProfileDocument.hpp"
+#include "quellon/profile/detail/ProfileDocument.hpp"
 #include "tests/profile/ProfileTest.hpp"
 
 #include <gtest/gtest.h>

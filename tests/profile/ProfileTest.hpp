@@ -3,7 +3,7 @@
 // and read them back.
 #pragma once
 
-#include "profile/OProfile.hpp"
+#include "quellon/profile/OProfile.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 

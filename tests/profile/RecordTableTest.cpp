@@ -1,7 +1,7 @@
 // The record table answers a parsed record's extent and line ending from the text alone, keeps
 // them when a change moves one record into its full form, and tells a header that continues a
 // section from the first header of that section.
-#include "profile/detail/RecordTable.hpp"
+#include "quellon/profile/detail/RecordTable.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The text lines of a run: every line end of the file (CR LF, a lone LF, a lone CR) ends a line
 // and stays attached to it, the last line holds no ending, and the lines put back together give
 // the run byte for byte.
-#include "profile/detail/RunLines.hpp"
+#include "quellon/profile/detail/RunLines.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // qconfig --app NAME works on the application's own profile, the file Settings::forApplication
 // opens: set makes it with its private folder, reads find what the settings library wrote, and a
 // name that would leave its folder is refused before it becomes a path.
-#include "settings/Settings.hpp"
+#include "quellon/settings/Settings.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/ScopedEnvironmentVariable.hpp"
 #include "tests/support/ScratchDirectory.hpp"

@@ -1,6 +1,6 @@
 // qconfig's host objects: its in-memory registry and its service manager over the built component
 // library.
-#include "settings/ComponentLibrary.hpp"
+#include "quellon/settings/ComponentLibrary.hpp"
 #include "tools/qconfig/HostServiceManager.hpp"
 #include "tools/qconfig/CommandFailure.hpp"
 #include "tools/qconfig/MemoryRegistryKey.hpp"
@@ -8,13 +8,13 @@
 
 #include "tests/support/ScratchDirectory.hpp"
 
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/InvalidValueException.hpp"
-#include "runtime/RuntimeException.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XConfigManager.hpp"
-#include "runtime/XServiceInfo.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include "quellon/runtime/InvalidRegistryException.hpp"
+#include "quellon/runtime/InvalidValueException.hpp"
+#include "quellon/runtime/RuntimeException.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XConfigManager.hpp"
+#include "quellon/runtime/XServiceInfo.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the words of the message that names the accepted form.
 #include "tools/qconfig/TypedValue.hpp"
 
-#include "settings/ValueText.hpp"
+#include "quellon/settings/ValueText.hpp"
 
 #include <gtest/gtest.h>
 

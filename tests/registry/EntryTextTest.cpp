@@ -4,8 +4,8 @@
 #include "tests/registry/RegistryFixture.hpp"
 #include "tests/support/RecordingListener.hpp"
 
-#include "profile/detail/ProfileFile.hpp"
-#include "runtime/XEntryText.hpp"
+#include "quellon/profile/detail/ProfileFile.hpp"
+#include "quellon/runtime/XEntryText.hpp"
 
 #include <gtest/gtest.h>
 

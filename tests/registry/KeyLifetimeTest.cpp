@@ -1,7 +1,7 @@
 // Keys and the registry they came from: who keeps whom alive, and keys that outlive it.
 #include "tests/registry/RegistryFixture.hpp"
 
-#include "runtime/WeakReference.hpp"
+#include "quellon/runtime/WeakReference.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "registry/KeyName.hpp"
+#include "quellon/registry/KeyName.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // registry tests share come with it. Each test owns its own; no locking.
 #pragma once
 
-#include "registry/INIManager.hpp"
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/InvalidValueException.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XMultiServiceFactory.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include "quellon/registry/INIManager.hpp"
+#include "quellon/runtime/InvalidRegistryException.hpp"
+#include "quellon/runtime/InvalidValueException.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XMultiServiceFactory.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 

@@ -4,10 +4,10 @@
 // header and is no longer listed.
 #include "tests/registry/RegistryFixture.hpp"
 
-#include "runtime/OWeakObject.hpp"
-#include "runtime/XEntryText.hpp"
-#include "runtime/XEntryValues.hpp"
-#include "runtime/XPropertyChangeListener.hpp"
+#include "quellon/runtime/OWeakObject.hpp"
+#include "quellon/runtime/XEntryText.hpp"
+#include "quellon/runtime/XEntryValues.hpp"
+#include "quellon/runtime/XPropertyChangeListener.hpp"
 #include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>

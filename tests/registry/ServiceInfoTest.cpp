@@ -1,15 +1,15 @@
 // Service names, interface lookup and class descriptions of the registry and its three keys.
 #include "tests/registry/RegistryFixture.hpp"
 
-#include "registry/EntryKey.hpp"
-#include "runtime/LazyIdlClass.hpp"
-#include "registry/RootKey.hpp"
-#include "registry/SectionKey.hpp"
-#include "runtime/OGuard.hpp"
-#include "runtime/StandardClass.hpp"
-#include "runtime/XIdlClass.hpp"
-#include "runtime/XServiceInfo.hpp"
-#include "runtime/XWeak.hpp"
+#include "quellon/registry/EntryKey.hpp"
+#include "quellon/runtime/LazyIdlClass.hpp"
+#include "quellon/registry/RootKey.hpp"
+#include "quellon/registry/SectionKey.hpp"
+#include "quellon/runtime/OGuard.hpp"
+#include "quellon/runtime/StandardClass.hpp"
+#include "quellon/runtime/XIdlClass.hpp"
+#include "quellon/runtime/XServiceInfo.hpp"
+#include "quellon/runtime/XWeak.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 // order inversions; in every build it shows deadlocks (a watchdog), crashes, and listeners that
 // see an event twice, on the wrong thread, or with the wrong value. A last phase with the
 // profile kept open checks that each listener sees every one of its events exactly once.
-#include "config/ConfigManager.hpp"
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/InvalidValueException.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XMultiServiceFactory.hpp"
-#include "runtime/XRegistryKey.hpp"
+#include "quellon/config/ConfigManager.hpp"
+#include "quellon/runtime/InvalidRegistryException.hpp"
+#include "quellon/runtime/InvalidValueException.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XMultiServiceFactory.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
 #include "tests/support/RecordingListener.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 

@@ -5,8 +5,8 @@
 // file, its temporary file) is recovered by the next save: after the last save the folder holds
 // the profile alone. QUELLON_CRASH_KILLS sets the number of kills (1000 by default) and
 // QUELLON_CRASH_SEED the random seed.
-#include "profile/OProfile.hpp"
-#include "profile/detail/UnnamedFile.hpp"
+#include "quellon/profile/OProfile.hpp"
+#include "quellon/profile/detail/UnnamedFile.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"

@@ -2,14 +2,14 @@
 // fits NAME_MAX, but the kernel refuses the whole path in one call. Opening, reading, saving,
 // locking, following a symbolic link, recovering what a killed save left, the registry and qconfig
 // must all work there as anywhere else.
-#include "profile/OProfile.hpp"
-#include "profile/detail/ProfileLock.hpp"
-#include "registry/INIManager.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XCheckedFlush.hpp"
-#include "runtime/XMultiServiceFactory.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include "quellon/profile/OProfile.hpp"
+#include "quellon/profile/detail/ProfileLock.hpp"
+#include "quellon/registry/INIManager.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XCheckedFlush.hpp"
+#include "quellon/runtime/XMultiServiceFactory.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/DeepDirectory.hpp"
 #include "tests/support/InterruptedSave.hpp"

@@ -1,7 +1,7 @@
 // Several processes write one profile at once: each of N processes (2 to 8) writes entries of
 // its own into a shared section and a section of its own, flushing after every write, 1000
 // writes in all; at the end every entry written is in the file, once, with its value.
-#include "profile/OProfile.hpp"
+#include "quellon/profile/OProfile.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"

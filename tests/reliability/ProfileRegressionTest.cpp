@@ -1,6 +1,6 @@
 // Faults that the fuzz targets found in the profile component, each kept as the smallest profile
 // that shows it (the fuzz corpora hold the inputs as well).
-#include "profile/OProfile.hpp"
+#include "quellon/profile/OProfile.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 

@@ -3,7 +3,7 @@
 // temporary file is left; once the fault is gone the same profile saves its pending changes.
 // The faults are real file systems (a small tmpfs, remounted read-only), so that they hold for
 // root too; where mounting is not allowed the tests are skipped.
-#include "profile/OProfile.hpp"
+#include "quellon/profile/OProfile.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/PrivateTmpfs.hpp"
 #include "tests/support/ScratchDirectory.hpp"

@@ -4,7 +4,7 @@
 // one whose reader goes away, and signals during a batch. Each case must end with its documented
 // exit status and clear lines on standard error, and leave the files as they were or holding what
 // was applied.
-#include "config/VariableSubstitution.hpp"
+#include "quellon/config/VariableSubstitution.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/QconfigProcess.hpp"
 #include "tests/support/ScratchDirectory.hpp"

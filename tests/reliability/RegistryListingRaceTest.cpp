@@ -3,12 +3,12 @@
 // then finds nothing), never an empty reference in the sequence, which a client iterating the
 // sequence would dereference. The stress test found this; here one thread lists while another
 // removes and writes back the same entries, for a bounded number of rounds.
-#include "registry/INIManager.hpp"
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/InvalidValueException.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XMultiServiceFactory.hpp"
-#include "runtime/XRegistryKey.hpp"
+#include "quellon/registry/INIManager.hpp"
+#include "quellon/runtime/InvalidRegistryException.hpp"
+#include "quellon/runtime/InvalidValueException.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XMultiServiceFactory.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>

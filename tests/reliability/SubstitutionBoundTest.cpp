@@ -4,10 +4,10 @@
 // entry holding its own variable n times cost n to the power of the nesting depth (8) lookups, so
 // a 300-byte line kept substituteVariables busy for hours; and an entry naming another one 3,000
 // times resolved that one 3,000 times.
-#include "config/ConfigManager.hpp"
-#include "config/VariableSubstitution.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XMultiServiceFactory.hpp"
+#include "quellon/config/ConfigManager.hpp"
+#include "quellon/config/VariableSubstitution.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XMultiServiceFactory.hpp"
 #include "tests/support/ScopedEnvironmentVariable.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 

@@ -1,7 +1,7 @@
-#include "runtime/OInterfaceContainerHelper.hpp"
-#include "runtime/OInterfaceIteratorHelper.hpp"
-#include "runtime/OMutex.hpp"
-#include "runtime/RuntimeException.hpp"
+#include "quellon/runtime/OInterfaceContainerHelper.hpp"
+#include "quellon/runtime/OInterfaceIteratorHelper.hpp"
+#include "quellon/runtime/OMutex.hpp"
+#include "quellon/runtime/RuntimeException.hpp"
 #include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>

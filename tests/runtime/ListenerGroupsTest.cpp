@@ -1,8 +1,8 @@
-#include "runtime/OInterfaceIteratorHelper.hpp"
-#include "runtime/OMultiTypeInterfaceContainerHelper.hpp"
-#include "runtime/OMutex.hpp"
-#include "runtime/OPropertyListenerContainerHelper.hpp"
-#include "runtime/XModifyListener.hpp"
+#include "quellon/runtime/OInterfaceIteratorHelper.hpp"
+#include "quellon/runtime/OMultiTypeInterfaceContainerHelper.hpp"
+#include "quellon/runtime/OMutex.hpp"
+#include "quellon/runtime/OPropertyListenerContainerHelper.hpp"
+#include "quellon/runtime/XModifyListener.hpp"
 #include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "runtime/OClearableGuard.hpp"
-#include "runtime/OGuard.hpp"
-#include "runtime/OMutex.hpp"
+#include "quellon/runtime/OClearableGuard.hpp"
+#include "quellon/runtime/OGuard.hpp"
+#include "quellon/runtime/OMutex.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/QexValue.hpp"
+#include "quellon/runtime/QexValue.hpp"
 #include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "runtime/InterfaceReferences.hpp"
-#include "runtime/OWeakObject.hpp"
-#include "runtime/XServiceInfo.hpp"
+#include "quellon/runtime/InterfaceReferences.hpp"
+#include "quellon/runtime/OWeakObject.hpp"
+#include "quellon/runtime/XServiceInfo.hpp"
 #include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>

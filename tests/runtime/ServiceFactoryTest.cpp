@@ -1,6 +1,6 @@
-#include "runtime/ServiceFactory.hpp"
-#include "runtime/RuntimeException.hpp"
-#include "runtime/XServiceInfo.hpp"
+#include "quellon/runtime/ServiceFactory.hpp"
+#include "quellon/runtime/RuntimeException.hpp"
+#include "quellon/runtime/XServiceInfo.hpp"
 #include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The shared rules of names: ASCII case folding (the word-at-a-time forms against the byte-wise
 // one), the profile's rule for names and the keys with a meaning of their own.
-#include "runtime/CaseFold.hpp"
-#include "runtime/KnownKeys.hpp"
-#include "runtime/ProfileName.hpp"
+#include "quellon/runtime/CaseFold.hpp"
+#include "quellon/runtime/KnownKeys.hpp"
+#include "quellon/runtime/ProfileName.hpp"
 
 #include <gtest/gtest.h>
 

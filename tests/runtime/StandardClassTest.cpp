@@ -1,7 +1,7 @@
-#include "runtime/StandardClass.hpp"
-#include "runtime/OWeakObject.hpp"
-#include "runtime/XServiceInfo.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include "quellon/runtime/StandardClass.hpp"
+#include "quellon/runtime/OWeakObject.hpp"
+#include "quellon/runtime/XServiceInfo.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
 
 #include <gtest/gtest.h>
 

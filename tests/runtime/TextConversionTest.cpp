@@ -1,6 +1,6 @@
-#include "runtime/TextConversion.hpp"
+#include "quellon/runtime/TextConversion.hpp"
 
-#include "runtime/CodePoint.hpp"
+#include "quellon/runtime/CodePoint.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/WeakReference.hpp"
+#include "quellon/runtime/WeakReference.hpp"
 #include "tests/support/RecordingListener.hpp"
 
 #include <gtest/gtest.h>

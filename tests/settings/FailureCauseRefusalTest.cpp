@@ -1,6 +1,6 @@
 // The words of a refused change, from the rule the profile applied and the names and value it
 // refused: what in them breaks the rule, a NUL byte told apart from a line break.
-#include "settings/FailureCause.hpp"
+#include "quellon/settings/FailureCause.hpp"
 
 #include <gtest/gtest.h>
 

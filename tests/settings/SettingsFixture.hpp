@@ -3,7 +3,7 @@
 // that reads the file back. One test owns it; no locking.
 #pragma once
 
-#include "settings/Settings.hpp"
+#include "quellon/settings/Settings.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 

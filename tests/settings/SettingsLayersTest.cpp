@@ -8,8 +8,8 @@
 #include "tests/support/ScopedEnvironmentVariable.hpp"
 #include "tests/support/TestUser.hpp"
 
-#include "runtime/ProfileSize.hpp"
-#include "settings/ApplicationProfile.hpp"
+#include "quellon/runtime/ProfileSize.hpp"
+#include "quellon/settings/ApplicationProfile.hpp"
 
 #include <cerrno>
 #include <functional>

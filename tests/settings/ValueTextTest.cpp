@@ -1,7 +1,7 @@
 // The texts of typed values: what each type reads (spellings, signs, blanks, range limits, the
 // list separator and its escapes), that every value written reads back equal, and that doubles
 // read and write the same whatever the process's locale.
-#include "settings/ValueText.hpp"
+#include "quellon/settings/ValueText.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 // locked.
 #pragma once
 
-#include "platform/FileLocation.hpp"
-#include "profile/detail/ProfileLock.hpp"
-#include "profile/detail/ProfileTemporary.hpp"
-#include "profile/detail/ProfileWriters.hpp"
+#include "quellon/platform/FileLocation.hpp"
+#include "quellon/profile/detail/ProfileLock.hpp"
+#include "quellon/profile/detail/ProfileTemporary.hpp"
+#include "quellon/profile/detail/ProfileWriters.hpp"
 #include "tests/support/ChildProcess.hpp"
 
 #include <chrono>

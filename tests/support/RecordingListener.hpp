@@ -5,10 +5,10 @@
 // makeListener() and NoListenerLeft complete the family.
 #pragma once
 
-#include "runtime/OWeakObject.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XModifyListener.hpp"
-#include "runtime/XPropertyChangeListener.hpp"
+#include "quellon/runtime/OWeakObject.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XModifyListener.hpp"
+#include "quellon/runtime/XPropertyChangeListener.hpp"
 
 #include <gtest/gtest.h>
 

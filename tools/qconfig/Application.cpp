@@ -7,15 +7,15 @@
 #include "tools/qconfig/MergeFragment.hpp"
 #include "tools/qconfig/WatchCommand.hpp"
 
-#include "settings/ApplicationProfile.hpp"
-#include "settings/FailureCause.hpp"
+#include "quellon/settings/ApplicationProfile.hpp"
+#include "quellon/settings/FailureCause.hpp"
 
-#include "runtime/ComponentNames.hpp"
-#include "runtime/Exception.hpp"
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XCheckedFlush.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include "quellon/runtime/ComponentNames.hpp"
+#include "quellon/runtime/Exception.hpp"
+#include "quellon/runtime/InvalidRegistryException.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XCheckedFlush.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -13,9 +13,9 @@
 #include "tools/qconfig/ProfileCommands.hpp"
 #include "tools/qconfig/Reporter.hpp"
 
-#include "settings/ComponentLibrary.hpp"
+#include "quellon/settings/ComponentLibrary.hpp"
 
-#include "runtime/ProfileSize.hpp"
+#include "quellon/runtime/ProfileSize.hpp"
 
 #include <cstddef>
 #include <cstdint>

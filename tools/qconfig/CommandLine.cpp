@@ -3,8 +3,8 @@
 #include "tools/qconfig/CommandFailure.hpp"
 #include "tools/qconfig/CommandUsage.hpp"
 
-#include "settings/ApplicationProfile.hpp"
-#include "settings/Error.hpp"
+#include "quellon/settings/ApplicationProfile.hpp"
+#include "quellon/settings/Error.hpp"
 
 #include <cstring>
 #include <vector>

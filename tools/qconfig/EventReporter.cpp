@@ -1,8 +1,8 @@
 #include "tools/qconfig/EventReporter.hpp"
 
-#include "runtime/OGuard.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XServiceInfo.hpp"
+#include "quellon/runtime/OGuard.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XServiceInfo.hpp"
 #include "tools/qconfig/PasswordEntry.hpp"
 
 namespace qconfig {

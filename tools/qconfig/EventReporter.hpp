@@ -6,12 +6,12 @@
 // written under the reporter's mutex. Owned by counted references; the stream must outlive it.
 #pragma once
 
-#include "runtime/Implements.hpp"
-#include "runtime/OMutex.hpp"
-#include "runtime/OWeakObject.hpp"
-#include "runtime/XEntryChangeListener.hpp"
-#include "runtime/XModifyListener.hpp"
-#include "runtime/XPropertyChangeListener.hpp"
+#include "quellon/runtime/Implements.hpp"
+#include "quellon/runtime/OMutex.hpp"
+#include "quellon/runtime/OWeakObject.hpp"
+#include "quellon/runtime/XEntryChangeListener.hpp"
+#include "quellon/runtime/XModifyListener.hpp"
+#include "quellon/runtime/XPropertyChangeListener.hpp"
 
 #include <ostream>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
-#include "runtime/OGuard.hpp"
-#include "runtime/RuntimeException.hpp"
+#include "quellon/runtime/OGuard.hpp"
+#include "quellon/runtime/RuntimeException.hpp"
 
 #include <vector>
 

@@ -7,16 +7,16 @@
 // component library must outlive it.
 #pragma once
 
-#include "settings/ComponentLibrary.hpp"
+#include "quellon/settings/ComponentLibrary.hpp"
 
-#include "runtime/Implements.hpp"
-#include "runtime/OInterfaceContainerHelper.hpp"
-#include "runtime/OMutex.hpp"
-#include "runtime/OWeakObject.hpp"
-#include "runtime/XComponent.hpp"
-#include "runtime/XMultiServiceFactory.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSingleServiceFactory.hpp"
+#include "quellon/runtime/Implements.hpp"
+#include "quellon/runtime/OInterfaceContainerHelper.hpp"
+#include "quellon/runtime/OMutex.hpp"
+#include "quellon/runtime/OWeakObject.hpp"
+#include "quellon/runtime/XComponent.hpp"
+#include "quellon/runtime/XMultiServiceFactory.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
+#include "quellon/runtime/XSingleServiceFactory.hpp"
 
 #include <map>
 

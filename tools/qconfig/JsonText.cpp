@@ -1,6 +1,6 @@
 #include "tools/qconfig/JsonText.hpp"
 
-#include "runtime/CodePoint.hpp"
+#include "quellon/runtime/CodePoint.hpp"
 
 #include <cstdint>
 

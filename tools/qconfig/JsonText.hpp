@@ -4,7 +4,7 @@
 // decoders (Python's "surrogateescape") turn back into the byte. No state; any thread.
 #pragma once
 
-#include "runtime/OUString.hpp"
+#include "quellon/runtime/OUString.hpp"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "tools/qconfig/KeyPattern.hpp"
 
-#include "runtime/CaseFold.hpp"
+#include "quellon/runtime/CaseFold.hpp"
 
 namespace qconfig {
 

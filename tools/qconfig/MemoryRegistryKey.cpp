@@ -1,7 +1,7 @@
 #include "tools/qconfig/MemoryRegistryKey.hpp"
 
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/InvalidValueException.hpp"
+#include "quellon/runtime/InvalidRegistryException.hpp"
+#include "quellon/runtime/InvalidValueException.hpp"
 
 #include <mutex>
 #include <optional>

@@ -10,10 +10,10 @@
 // InvalidValueException, createLink answers false.
 #pragma once
 
-#include "runtime/Implements.hpp"
-#include "runtime/OWeakObject.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XServiceInfo.hpp"
+#include "quellon/runtime/Implements.hpp"
+#include "quellon/runtime/OWeakObject.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
+#include "quellon/runtime/XServiceInfo.hpp"
 
 #include <memory>
 

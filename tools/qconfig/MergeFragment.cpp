@@ -4,12 +4,12 @@
 #include "tools/qconfig/StandardInputValue.hpp"
 #include "tools/qconfig/UnreadLineText.hpp"
 
-#include "runtime/ComponentNames.hpp"
-#include "runtime/InvalidRegistryException.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XCheckedFlush.hpp"
-#include "runtime/XProfileCheck.hpp"
-#include "settings/FailureCause.hpp"
+#include "quellon/runtime/ComponentNames.hpp"
+#include "quellon/runtime/InvalidRegistryException.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XCheckedFlush.hpp"
+#include "quellon/runtime/XProfileCheck.hpp"
+#include "quellon/settings/FailureCause.hpp"
 
 #include <cerrno>
 #include <cstdlib>

@@ -9,8 +9,8 @@
 
 #include "tools/qconfig/HostServiceManager.hpp"
 
-#include "runtime/XEntryText.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include "quellon/runtime/XEntryText.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
 
 #include <cstdint>
 #include <optional>

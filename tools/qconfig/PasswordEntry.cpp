@@ -1,6 +1,6 @@
 #include "tools/qconfig/PasswordEntry.hpp"
 
-#include "runtime/KnownKeys.hpp"
+#include "quellon/runtime/KnownKeys.hpp"
 
 namespace qconfig {
 

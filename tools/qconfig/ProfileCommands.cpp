@@ -4,9 +4,9 @@
 #include "tools/qconfig/StandardInputValue.hpp"
 #include "tools/qconfig/UnreadLineText.hpp"
 
-#include "runtime/TextConversion.hpp"
-#include "runtime/XModifyBroadcaster.hpp"
-#include "settings/FailureCause.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XModifyBroadcaster.hpp"
+#include "quellon/settings/FailureCause.hpp"
 
 #include <optional>
 #include <utility>

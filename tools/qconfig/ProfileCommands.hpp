@@ -15,13 +15,13 @@
 #include "tools/qconfig/ProfileWrites.hpp"
 #include "tools/qconfig/Reporter.hpp"
 
-#include "runtime/XCheckedFlush.hpp"
-#include "runtime/XConfigManager.hpp"
-#include "runtime/XEntryText.hpp"
-#include "runtime/XEntryValues.hpp"
-#include "runtime/XProfileCheck.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSimpleRegistry.hpp"
+#include "quellon/runtime/XCheckedFlush.hpp"
+#include "quellon/runtime/XConfigManager.hpp"
+#include "quellon/runtime/XEntryText.hpp"
+#include "quellon/runtime/XEntryValues.hpp"
+#include "quellon/runtime/XProfileCheck.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
 
 #include <cstdint>
 #include <ostream>

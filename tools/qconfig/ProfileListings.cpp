@@ -2,7 +2,7 @@
 
 #include "tools/qconfig/JsonText.hpp"
 
-#include "runtime/TextConversion.hpp"
+#include "quellon/runtime/TextConversion.hpp"
 
 namespace qconfig {
 

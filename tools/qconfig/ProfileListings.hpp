@@ -7,8 +7,8 @@
 
 #include "tools/qconfig/KeyPattern.hpp"
 
-#include "runtime/String.hpp"
-#include "runtime/XEntryText.hpp"
+#include "quellon/runtime/String.hpp"
+#include "quellon/runtime/XEntryText.hpp"
 
 #include <algorithm>
 #include <ostream>

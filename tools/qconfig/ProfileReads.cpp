@@ -5,8 +5,8 @@
 #include "tools/qconfig/PasswordNotes.hpp"
 #include "tools/qconfig/TypedValue.hpp"
 
-#include "runtime/ProfileName.hpp"
-#include "runtime/TextConversion.hpp"
+#include "quellon/runtime/ProfileName.hpp"
+#include "quellon/runtime/TextConversion.hpp"
 
 #include <utility>
 

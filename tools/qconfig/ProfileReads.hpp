@@ -8,10 +8,10 @@
 #include "tools/qconfig/CommandOptions.hpp"
 #include "tools/qconfig/KeyArgument.hpp"
 
-#include "runtime/XConfigManager.hpp"
-#include "runtime/XEntryText.hpp"
-#include "runtime/XEntryValues.hpp"
-#include "runtime/XRegistryKey.hpp"
+#include "quellon/runtime/XConfigManager.hpp"
+#include "quellon/runtime/XEntryText.hpp"
+#include "quellon/runtime/XEntryValues.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
 
 #include <optional>
 #include <string>

@@ -3,9 +3,9 @@
 #include "tools/qconfig/CommandFailure.hpp"
 #include "tools/qconfig/ProfileListings.hpp"
 
-#include "runtime/ProfileName.hpp"
-#include "runtime/TextConversion.hpp"
-#include "settings/FailureCause.hpp"
+#include "quellon/runtime/ProfileName.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/settings/FailureCause.hpp"
 
 #include <cerrno>
 #include <utility>

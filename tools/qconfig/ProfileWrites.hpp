@@ -12,11 +12,11 @@
 #include "tools/qconfig/ProfileReads.hpp"
 #include "tools/qconfig/WritePermission.hpp"
 
-#include "runtime/XCheckedFlush.hpp"
-#include "runtime/XConfigManager.hpp"
-#include "runtime/XEntryText.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSectionRename.hpp"
+#include "quellon/runtime/XCheckedFlush.hpp"
+#include "quellon/runtime/XConfigManager.hpp"
+#include "quellon/runtime/XEntryText.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
+#include "quellon/runtime/XSectionRename.hpp"
 
 #include <set>
 #include <string>

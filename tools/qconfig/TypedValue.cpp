@@ -1,6 +1,6 @@
 #include "tools/qconfig/TypedValue.hpp"
 
-#include "settings/ValueText.hpp"
+#include "quellon/settings/ValueText.hpp"
 
 #include <cstdlib>
 #include <pwd.h>

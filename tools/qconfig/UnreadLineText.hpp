@@ -3,7 +3,7 @@
 // any thread.
 #pragma once
 
-#include "runtime/UnreadLine.hpp"
+#include "quellon/runtime/UnreadLine.hpp"
 
 #include <string>
 

@@ -7,14 +7,14 @@
 #include "tools/qconfig/OutputQueue.hpp"
 #include "tools/qconfig/StopSignals.hpp"
 
-#include "platform/FileLocation.hpp"
-#include "platform/FileNameWatch.hpp"
-#include "runtime/TextConversion.hpp"
-#include "runtime/XConfigManager.hpp"
-#include "runtime/XProfileWatch.hpp"
-#include "runtime/XRegistryKey.hpp"
-#include "runtime/XSimpleRegistry.hpp"
-#include "runtime/XWatchQueue.hpp"
+#include "quellon/platform/FileLocation.hpp"
+#include "quellon/platform/FileNameWatch.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/XConfigManager.hpp"
+#include "quellon/runtime/XProfileWatch.hpp"
+#include "quellon/runtime/XRegistryKey.hpp"
+#include "quellon/runtime/XSimpleRegistry.hpp"
+#include "quellon/runtime/XWatchQueue.hpp"
 
 #include <cerrno>
 #include <poll.h>

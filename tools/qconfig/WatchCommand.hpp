@@ -9,7 +9,7 @@
 
 #include "tools/qconfig/ExitStatus.hpp"
 
-#include "runtime/InterfaceReferences.hpp"
+#include "quellon/runtime/InterfaceReferences.hpp"
 
 #include <optional>
 #include <ostream>

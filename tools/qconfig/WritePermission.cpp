@@ -2,7 +2,7 @@
 
 #include "tools/qconfig/CommandFailure.hpp"
 
-#include "platform/FileLocation.hpp"
+#include "quellon/platform/FileLocation.hpp"
 
 #include <cerrno>
 #include <cstring>

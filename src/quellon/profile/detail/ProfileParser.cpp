@@ -1,0 +1,181 @@
+#include "quellon/profile/detail/ProfileParser.hpp"
+
+#include "quellon/profile/detail/ProfileSyntax.hpp"
+#include "quellon/runtime/CaseFold.hpp"
+#include "quellon/runtime/ProfileName.hpp"
+
+#include <algorithm>
+
+namespace vos {
+
+namespace {
+
+/// The offset just after the line and its ending.
+std::size_t endOf(const LineScanner::Line& line) {
+    return line.start + line.length + LineScanner::bytesOf(line.ending).size();
+}
+
+} // namespace
+
+void ProfileParser::parse() {
+    if (size_ == 0) {
+        return;
+    }
+    LineScanner scanner(text_, size_);
+    document_.prefix_ = scanner.prefix();
+    reserve(scanner.estimate());
+    for (TextLine line{}; scanner.next(line);) {
+        addLine(line);
+    }
+    addPendingLines();
+    finish(scanner);
+}
+
+void ProfileParser::reserve(const LineScanner::Estimate& estimate) {
+    document_.records_.reserve(estimate.records);
+    sectionsExpected_ = estimate.sections;
+    document_.entryIndex_.reserve(estimate.entries);
+}
+
+void ProfileParser::addLine(const TextLine& line) {
+    const std::string_view trimmed = ProfileName::trim({text_ + line.start, line.length});
+    if (ProfileSyntax::isBlankOrComment(trimmed)) {
+        addPassive(line);
+        return;
+    }
+    if (trimmed.front() == '[') {
+        addHeader(trimmed, line);
+        return;
+    }
+    std::string_view name;
+    if (current_ != NoSection && !line.holdsNul && ProfileSyntax::parseEntryName(trimmed, name)) {
+        addEntry(name, line);
+    } else {
+        addPassive(line);
+    }
+}
+
+void ProfileParser::addHeader(std::string_view trimmed, const TextLine& line) {
+    std::string_view name;
+    if (ProfileSyntax::parseHeader(trimmed, name) == ProfileSyntax::Header::Malformed) {
+        addPendingLines();
+        current_ = NoSection;
+        appendPassive(line);
+        return;
+    }
+    const std::uint64_t hash = CaseFold::hash(name);
+    if (current_ != NoSection && hash == currentHash_ &&
+        CaseFold::equal(document_.sectionName(current_), name)) {
+        // A header that repeats the section it is in changes nothing for lookups: it joins the
+        // run of passive lines, so that a file of repeated headers costs no record per header.
+        addPassive(line);
+        return;
+    }
+    addPendingLines();
+    addHeaderRecord(name, hash, line);
+}
+
+void ProfileParser::addHeaderRecord(std::string_view name, std::uint64_t hash,
+                                    const TextLine& line) {
+    const std::uint32_t header = document_.records_.count();
+    currentHash_ = hash;
+    current_ = document_.findSection(name, hash);
+    if (current_ == NoSection) {
+        if (++sections_ == SectionsBeforeReserve) {
+            document_.sectionIndex_.reserve(sectionsExpected_);
+        }
+        current_ = header;
+        document_.sectionIndex_.insert(hash, header);
+    }
+    // A repeated header continues the section (F4); the table keeps which one.
+    document_.records_.addParsed(line.start, endOf(line), ProfileDocument::Header, current_);
+}
+
+void ProfileParser::addEntry(std::string_view name, const TextLine& line) {
+    const std::uint64_t hash = CaseFold::hash(name, currentHash_);
+    document_.entryIndex_.prefetch(hash);
+    if (pending_.push(PendingLine{line, true, hash, name}, true)) {
+        addPendingLines();
+    }
+}
+
+void ProfileParser::addPassive(const TextLine& line) {
+    if (pending_.empty()) {
+        appendPassive(line);
+        return;
+    }
+    TextLine& last = pending_.back().text;
+    const std::size_t joined = line.start + line.length - last.start;
+    if (!pending_.back().entry && endOf(last) == line.start && joined <= UINT32_MAX) {
+        last.length = joined;
+        last.ending = line.ending;
+        return;
+    }
+    if (pending_.push(PendingLine{line, false, 0, {}}, false)) {
+        addPendingLines();
+    }
+}
+
+void ProfileParser::appendPassive(const TextLine& line) {
+    RecordTable& records = document_.records_;
+    if (records.count() > 0 && records.lastParsedKind() == ProfileDocument::Passive) {
+        records.extendLast(endOf(line));
+        return;
+    }
+    records.addParsed(line.start, endOf(line), ProfileDocument::Passive, NoSection);
+}
+
+void ProfileParser::addPendingLines() {
+    pending_.drain([this](const PendingLine& pending) {
+        if (pending.entry) {
+            addPendingEntry(pending);
+        } else {
+            appendPassive(pending.text);
+        }
+    });
+}
+
+void ProfileParser::addPendingEntry(const PendingLine& entry) {
+    RecordTable& records = document_.records_;
+    const std::uint32_t record = records.count();
+    const std::uint32_t first =
+        document_.entryIndex_.findOrInsert(entry.hash, record, [&](std::uint32_t other) {
+            return records.section(other) == current_ &&
+                   ProfileSyntax::matchEntry(document_.recordText(other), entry.name) !=
+                       std::string_view::npos;
+        });
+    if (first == NameIndex::None) {
+        records.addParsed(entry.text.start, endOf(entry.text), ProfileDocument::Entry, current_);
+        return;
+    }
+    // A later copy of an entry is kept, unread, inside a run (F6); new entries still go after it
+    // (W3), and the entry's removal takes this copy away too (W4).
+    // One bit per record up to the entry: a file of nothing but copies costs no more than that.
+    std::vector<bool>& duplicated = document_.duplicated_;
+    if (duplicated.size() <= first) {
+        duplicated.resize(first + 1);
+    }
+    duplicated[first] = true;
+    appendPassive(entry.text);
+}
+
+void ProfileParser::finish(const LineScanner& scanner) {
+    if (scanner.firstEnding() != LineScanner::NoEnding) {
+        document_.newline_ = scanner.firstEnding();
+    }
+    const std::uint32_t parsed = document_.records_.count();
+    document_.parsed_ = parsed;
+    if (parsed > 0) {
+        document_.head_ = 0;
+        document_.tail_ = parsed - 1;
+    }
+    document_.duplicated_.shrink_to_fit();
+    // Looked up by section, then by header, to find a header's next one.
+    std::vector<ProfileDocument::HeaderLink>& continued = document_.continuedHeaders_;
+    for (const RecordTable::Continued& header : document_.records_.continuedHeaders()) {
+        continued.push_back({header.section, header.header});
+    }
+    std::sort(continued.begin(), continued.end());
+}
+
+} // namespace vos

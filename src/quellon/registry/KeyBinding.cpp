@@ -1,0 +1,106 @@
+#include "quellon/registry/KeyBinding.hpp"
+
+#include "quellon/profile/ProfileCache.hpp"
+#include "quellon/registry/KeyName.hpp"
+#include "quellon/runtime/InvalidRegistryException.hpp"
+#include "quellon/runtime/OGuard.hpp"
+#include "quellon/runtime/TextConversion.hpp"
+
+#include <utility>
+
+KeyBinding::KeyBinding(std::shared_ptr<vos::OMutex> mutex, int nameCount)
+    : mutex_(std::move(mutex))
+    , nameCount_(nameCount) {}
+
+KeyBinding::~KeyBinding() {
+    reset();
+}
+
+void KeyBinding::bind(const XSimpleRegistryRef& registry, ProfileCache* cache,
+                      const String& section, const String& entry) {
+    reset();
+    const bool namesUsable = (nameCount_ < 1 || KeyName::isUsable(section)) &&
+                             (nameCount_ < 2 || KeyName::isUsable(entry));
+    if (!registry.is() || cache == nullptr || !namesUsable) {
+        return;
+    }
+    vos::OGuard guard(*mutex_);
+    registry_ = registry;
+    cache_ = cache;
+    section_ = nameCount_ >= 1 ? section : String();
+    entry_ = nameCount_ >= 2 ? entry : String();
+}
+
+void KeyBinding::reset() {
+    XSimpleRegistryRef released;
+    {
+        vos::OGuard guard(*mutex_);
+        released = std::move(registry_);
+        cache_ = nullptr;
+        section_ = String();
+        entry_ = String();
+        place_ = vos::OProfile::Place{};
+    }
+    // The registry may end with this release; that happens after the mutex is let go.
+}
+
+void KeyBinding::remember(const vos::OProfile::Place& place) {
+    vos::OGuard guard(*mutex_);
+    if (isBoundLocked()) {
+        place_ = place;
+    }
+}
+
+std::optional<rtl::OUString> KeyBinding::rememberedText() const {
+    vos::OGuard guard(*mutex_);
+    if (!isBoundLocked()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string_view> value = cache_->valueAt(place_);
+    return value ? std::make_optional(Utf8ToOUString(*value)) : std::nullopt;
+}
+
+bool KeyBinding::isValid() const {
+    vos::OGuard guard(*mutex_);
+    return isBoundLocked();
+}
+
+KeyBinding::View KeyBinding::guard() {
+    {
+        vos::OGuard guard(*mutex_);
+        if (isBoundLocked()) {
+            return View{registry_, cache_, section_, entry_};
+        }
+    }
+    resetAndRaise();
+}
+
+void KeyBinding::check() {
+    {
+        vos::OGuard guard(*mutex_);
+        if (isBoundLocked()) {
+            return;
+        }
+    }
+    resetAndRaise();
+}
+
+void KeyBinding::resetAndRaise() {
+    reset();
+    throw InvalidRegistryException();
+}
+
+String KeyBinding::section() const {
+    vos::OGuard guard(*mutex_);
+    return section_;
+}
+
+String KeyBinding::entry() const {
+    vos::OGuard guard(*mutex_);
+    return entry_;
+}
+
+bool KeyBinding::isBoundLocked() const {
+    return registry_.is() && cache_ != nullptr && (nameCount_ < 1 || !section_.IsEmpty()) &&
+           (nameCount_ < 2 || !entry_.IsEmpty());
+}

@@ -1,0 +1,30 @@
+// KeyName splits a key name given to a root or section key into section, entry and value parts
+// and reports how many levels it recognised. A plain value, made and owned by the operation that
+// splits the name; it has no lock of its own.
+#pragma once
+
+#include "quellon/runtime/String.hpp"
+
+class KeyName {
+public:
+    /// How far a name reaches below the key it is given to. A section key never reports Section:
+    /// its first part is already an entry.
+    enum class Level { None = 0, Section = 1, Entry = 2, Value = 3 };
+
+    /// Splits a name relative to the root: the first part is the section, the second the entry,
+    /// everything after the second '/' (further '/' included) the value part.
+    [[nodiscard]] static KeyName atRoot(const String& name);
+
+    /// Splits a name relative to a section key: the first part is the entry, everything after
+    /// the first '/' the value part. The section stays empty.
+    [[nodiscard]] static KeyName inSection(const String& name);
+
+    /// Whether a part can name a section or entry: not empty and free of NUL bytes, which the
+    /// profile cannot hold and its text interface would silently cut.
+    [[nodiscard]] static bool isUsable(const String& part);
+
+    Level level = Level::None;
+    String section;
+    String entry;
+    String value;
+};
