@@ -537,7 +537,7 @@ bool OProfile::writeOut(const FileLocation& target, ProfileLock& lock) {
         if (!file_->replace(target, text.get(), size, lock)) {
             return fail(file_->failure());
         }
-        document_->markSaved(size);
+        document_->markSaved();
         if (document_->addedTextSize() > size / 2) {
             // Many changes since the text was read: start again from the saved bytes, so that
             // replaced line texts do not pile up in memory.

@@ -34,6 +34,7 @@ ProfileDocument::ProfileDocument(std::unique_ptr<char[]> text, std::size_t size)
     : text_(std::move(text))
     , serializedSize_(size) {
     ProfileParser(*this, size).parse();
+    unended_ = tail_ != NoRecord && records_[tail_].ending == LineScanner::NoEnding;
 }
 
 std::optional<std::string_view> ProfileDocument::value(std::string_view section,
@@ -117,6 +118,10 @@ bool ProfileDocument::removeSection(std::string_view name) {
     }
     sectionIndex_.erase(sectionHash(id), id);
     sections_[id].header = NoRecord;
+    if (serializedSize_ == prefix_) {
+        // Emptied of every line, the file is a new one: its lines end with line endings.
+        unended_ = false;
+    }
     modified_ = true;
     return true;
 }
@@ -166,9 +171,8 @@ std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
     std::size_t runStart = 0;
     std::size_t runEnd = 0;
     std::uint32_t section = NoSection;
-    // Where the old last line that a line added after it gave an ending was written.
-    const char* endedFrom = nullptr;
-    const char* endedTo = nullptr;
+    // Bytes of the ending of the last line written, which a file without a final one leaves out.
+    std::size_t lastEnding = 0;
     for (std::uint32_t at = head_; at != NoRecord; at = next(at)) {
         const Record& record = records_[at];
         if (record.kind == Removed) {
@@ -178,6 +182,9 @@ std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
             section = record.section;
         }
         const bool filtered = record.kind == Passive && !removedDuplicates_.empty();
+        if (!filtered) {
+            lastEnding = endingBytes(record.ending).size();
+        }
         if (!filtered && !record.added && record.offset == runEnd) {
             runEnd = recordEnd(record);
             continue;
@@ -185,11 +192,8 @@ std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
         std::memcpy(out, text_.get() + runStart, runEnd - runStart);
         out += runEnd - runStart;
         runStart = runEnd = 0;
-        if (at == endedRecord_) {
-            endedFrom = out;
-        }
         if (filtered) {
-            out = copyRun(at, section, out);
+            out = copyRun(at, section, out, lastEnding);
         } else if (record.added) {
             const std::string_view ending = endingBytes(record.ending);
             std::memcpy(out, added_.data() + record.offset, record.length);
@@ -199,23 +203,18 @@ std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
             runStart = record.offset;
             runEnd = recordEnd(record);
         }
-        if (at == endedRecord_) {
-            endedTo = out;
-        }
     }
     std::memcpy(out, text_.get() + runStart, runEnd - runStart);
     out += runEnd - runStart;
-    const std::size_t addedEnding =
-        endedRecord_ == NoRecord ? 0 : endingBytes(records_[endedRecord_].ending).size();
-    if (endedTo == out && endedTo - endedFrom > static_cast<std::ptrdiff_t>(addedEnding)) {
-        // Every line added after the old last line is gone again: so is the ending it got.
-        out -= addedEnding;
+    if (unended_) {
+        out -= lastEnding;
     }
     size = static_cast<std::size_t>(out - bytes.get());
     return bytes;
 }
 
-char* ProfileDocument::copyRun(std::uint32_t record, std::uint32_t& section, char* out) const {
+char* ProfileDocument::copyRun(std::uint32_t record, std::uint32_t& section, char* out,
+                               std::size_t& lastEnding) const {
     RunLines lines(recordText(record));
     for (RunLines::Line line{}; lines.next(line);) {
         if (isRemovedCopy(line.text, section)) {
@@ -226,6 +225,7 @@ char* ProfileDocument::copyRun(std::uint32_t record, std::uint32_t& section, cha
             line.ending.empty() ? endingBytes(records_[record].ending) : line.ending;
         out = copyBytes(out, line.text);
         out = copyBytes(out, ending);
+        lastEnding = ending.size();
     }
     return out;
 }
@@ -263,19 +263,24 @@ std::size_t ProfileDocument::serializedSizeAfterSet(std::string_view section,
     const std::size_t ending = endingBytes(newline_).size();
     // A line added after a last line without a line ending gives that line one.
     const auto endingAddedAfter = [&](std::uint32_t record) {
-        return record != NoRecord && records_[record].ending == LineScanner::NoEnding ? ending : 0;
+        return isUnendedLine(record) ? ending : 0;
     };
+    // A file without a final line ending writes a line added at its end without one.
+    const std::size_t lastEnding = unended_ ? ending : 0;
     const std::uint32_t id = findSection(section);
     if (id == NoSection) {
         const std::size_t entryLine = entry.size() + 1 + written.size() + ending;
-        return serializedSize_ + endingAddedAfter(tail_) + section.size() + 2 + ending + entryLine;
+        return serializedSize_ + endingAddedAfter(tail_) + section.size() + 2 + ending + entryLine -
+               lastEnding;
     }
     const std::uint32_t record = findEntry(id, entry);
     if (record == NoRecord) {
         const std::size_t entryLine = newEntryLine(id, entry, written).size() + ending;
         // An anchor inside a run is split there, after a line ending of the run's own.
         const bool split = sections_[id].anchorSplit != WholeRecord;
-        return serializedSize_ + (split ? 0 : endingAddedAfter(sections_[id].anchor)) + entryLine;
+        const std::uint32_t anchor = sections_[id].anchor;
+        return serializedSize_ + (split ? 0 : endingAddedAfter(anchor)) + entryLine -
+               (!split && anchor == tail_ ? lastEnding : 0);
     }
     const std::string_view old = recordText(record);
     return serializedSize_ - old.size() + ProfileSyntax::valueStart(old) + written.size();
@@ -399,7 +404,7 @@ void ProfileDocument::replaceText(std::uint32_t record, const std::string& text)
 
 std::uint32_t ProfileDocument::insertRecord(std::uint32_t after, const std::string& text, Kind kind,
                                             std::uint32_t section) {
-    if (after != NoRecord && records_[after].ending == LineScanner::NoEnding) {
+    if (isUnendedLine(after)) {
         after = endLastRecord(after);
     }
     const auto record = static_cast<std::uint32_t>(records_.size());
@@ -425,8 +430,12 @@ std::uint32_t ProfileDocument::endLastRecord(std::uint32_t record) {
     replaceText(record, std::string(recordText(record)));
     records_[record].ending = newline_;
     serializedSize_ += endingBytes(newline_).size();
-    endedRecord_ = record;
     return record;
+}
+
+bool ProfileDocument::isUnendedLine(std::uint32_t record) const {
+    return record != NoRecord && records_[record].kind != Removed &&
+           records_[record].ending == LineScanner::NoEnding;
 }
 
 std::uint32_t ProfileDocument::appendSection(std::string_view name) {
