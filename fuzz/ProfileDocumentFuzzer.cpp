@@ -248,23 +248,33 @@ bool mayBeTouched(std::string_view line, const std::vector<std::string>& touched
     return false;
 }
 
-/// Requires every line of before that no change touched to appear in after, in order.
+/// Where line is in after from at, or npos. In a file without a final line ending (unended),
+/// the line that ends up last is written without its ending.
+std::size_t findLine(std::string_view after, std::string_view line, std::size_t at, bool unended) {
+    const std::size_t found = after.find(line, at);
+    if (found != std::string_view::npos || !unended) {
+        return found;
+    }
+    const std::string_view text = line.substr(0, line.find_first_of("\r\n"));
+    return after.ends_with(text) && after.size() - text.size() >= at ? after.size() - text.size()
+                                                                     : std::string_view::npos;
+}
+
+/// Requires every line of before that no change touched to appear in after, in order. The
+/// original last line of a file without a final line ending gains one when a line is added
+/// after it, and it has none to search for.
 void requireUntouchedLinesKept(std::string_view before, std::string_view after,
                                const std::vector<std::string>& touched) {
     const std::vector<std::string_view> lines = linesOf(before);
+    const bool unended = !before.empty() && before.back() != '\n' && before.back() != '\r';
     std::size_t at = 0;
-    for (std::size_t line = 0; line < lines.size(); ++line) {
-        std::string_view text = lines[line];
-        if (mayBeTouched(text, touched)) {
+    for (const std::string_view line : lines) {
+        if (mayBeTouched(line, touched)) {
             continue;
         }
-        if (line + 1 == lines.size()) {
-            // The last line gains a line ending when a line is added after it.
-            text = text.substr(0, text.find_first_of("\r\n"));
-        }
-        const std::size_t found = after.find(text, at);
+        const std::size_t found = findLine(after, line, at, unended);
         require(found != std::string_view::npos, "an untouched line was not written back");
-        at = found + text.size();
+        at = found + std::min(line.size(), after.size() - found);
     }
 }
 

@@ -63,16 +63,18 @@ TEST_P(OProfileSizeLimit, ChangeThatPassesTheLimitIsRefusedAndOneThatReachesItIs
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, OProfileSizeLimit,
-    ::testing::Values(SizeCase{"new entry", "[s]\nk=1\n", "s", "n", "22"},
-                      SizeCase{"new section", "[s]\nk=1\n", "t", "n", "22"},
-                      SizeCase{"new section in an empty file", "", "t", "n", "22"},
-                      SizeCase{"longer value", "[s]\nk=1\n[t]\n", "s", "k", "12345"},
-                      SizeCase{"quoted value", "[s]\nk=1\n", "s", "k", " padded "},
-                      SizeCase{"CRLF file", "[s]\r\nk=1\r\n", "s", "n", "22"},
-                      SizeCase{"no final line ending", "[s]\nk=1", "s", "n", "22"},
-                      SizeCase{"entry in the layout of its section", "[s]\n  k = 1\n", "s", "n",
-                               "22"},
-                      SizeCase{"spaced old line", "[s]\nk =  old  \n", "s", "k", "newer value"}),
+    ::testing::Values(
+        SizeCase{"new entry", "[s]\nk=1\n", "s", "n", "22"},
+        SizeCase{"new section", "[s]\nk=1\n", "t", "n", "22"},
+        SizeCase{"new section in an empty file", "", "t", "n", "22"},
+        SizeCase{"longer value", "[s]\nk=1\n[t]\n", "s", "k", "12345"},
+        SizeCase{"quoted value", "[s]\nk=1\n", "s", "k", " padded "},
+        SizeCase{"CRLF file", "[s]\r\nk=1\r\n", "s", "n", "22"},
+        SizeCase{"no final line ending", "[s]\nk=1", "s", "n", "22"},
+        SizeCase{"new section with no final line ending", "[s]\nk=1", "t", "n", "22"},
+        SizeCase{"comment last with no final line ending", "[s]\nk=1\n;", "s", "n", "22"},
+        SizeCase{"entry in the layout of its section", "[s]\n  k = 1\n", "s", "n", "22"},
+        SizeCase{"spaced old line", "[s]\nk =  old  \n", "s", "k", "newer value"}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -1,6 +1,6 @@
 // What the lines that a change adds look like (W3): a new entry in the layout that every entry of
-// its section shares, and a line ending given to a last line without one taken away again when
-// every line added after it is removed before the save.
+// its section shares, and a file without a final line ending that keeps lacking one, whatever is
+// added at its end and removed again, in one open or across opens.
 #include "tests/profile/ProfileTest.hpp"
 
 namespace {
@@ -24,6 +24,17 @@ void PrintTo(const NewLinesCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+/// Applies change to profile, expecting it to be taken.
+void apply(vos::OProfile& profile, const Change& change) {
+    if (change.value != nullptr) {
+        EXPECT_TRUE(profile.writeString(change.section, change.entry, change.value));
+    } else if (*change.entry != '\0') {
+        EXPECT_TRUE(profile.removeEntry(change.section, change.entry));
+    } else {
+        EXPECT_TRUE(profile.removeSection(change.section));
+    }
+}
+
 class OProfileNewLines : public ProfileTest, public testing::WithParamInterface<NewLinesCase> {};
 
 TEST_P(OProfileNewLines, SavedFileIsExactlyAsExpected) {
@@ -33,13 +44,7 @@ TEST_P(OProfileNewLines, SavedFileIsExactlyAsExpected) {
     vos::OProfile profile;
     ASSERT_TRUE(profile.open(path.c_str(), vos::OProfile::TOption_ReadWrite));
     for (const Change& change : c.changes) {
-        if (change.value != nullptr) {
-            EXPECT_TRUE(profile.writeString(change.section, change.entry, change.value));
-        } else if (*change.entry != '\0') {
-            EXPECT_TRUE(profile.removeEntry(change.section, change.entry));
-        } else {
-            EXPECT_TRUE(profile.removeSection(change.section));
-        }
+        apply(profile, change);
     }
     EXPECT_TRUE(profile.flush());
     profile.close();
@@ -88,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "[s]\n  a = 1\n  b = 2\n"},
         NewLinesCase{
             "NewSectionIsPlain", "[s]\n  a = 1\n", {{"t", "b", "2"}}, "[s]\n  a = 1\n[t]\nb=2\n"},
-        // A last line without an ending gets one for the line added after it, and loses it again
-        // with that line.
+        // A line added after a last line without an ending is joined to it by the file's line
+        // ending and becomes the last line, without one; removing it takes that ending away.
         NewLinesCase{"SetAndDeleteWithoutFinalNewline",
                      "[S]\nk=v",
                      {{"S", "New", "x"}, {"S", "New", nullptr}},
@@ -106,14 +111,140 @@ INSTANTIATE_TEST_SUITE_P(
                      "[S]\nk=v\n; end",
                      {{"S", "n", "1"}, {"S", "n", nullptr}},
                      "[S]\nk=v\n; end"},
-        NewLinesCase{"AddedLineKeepsItsEnding",
+        NewLinesCase{"AddedLineLastWithoutEnding",
                      "[S]\nk=v",
                      {{"S", "New", "x"}, {"S", "k", nullptr}},
-                     "[S]\nNew=x\n"},
+                     "[S]\nNew=x"},
         NewLinesCase{"OneOfTwoAddedLinesLeft",
                      "[S]\nk=v",
                      {{"S", "a", "1"}, {"S", "b", "2"}, {"S", "b", nullptr}},
-                     "[S]\nk=v\na=1\n"}),
+                     "[S]\nk=v\na=1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/// A change and the file as it must be after it.
+struct Step {
+    Change change;
+    std::string after;
+};
+
+/// A file and the changes made to it one after the other.
+struct StepsCase {
+    const char* name;
+    std::string file;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const StepsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Each step's file must be the same whether the changes are made in opens of their own (as
+// separate runs of a program make them), in one open saved after each, or saved once at the end.
+class OProfileNewLinesStepByStep : public ProfileTest,
+                                   public testing::WithParamInterface<StepsCase> {
+protected:
+    void SetUp() override {
+        ProfileTest::SetUp();
+        path_ = pathOf("p.ini");
+        writeFile(path_, GetParam().file);
+    }
+
+    std::string path_;
+};
+
+TEST_P(OProfileNewLinesStepByStep, EachChangeInAnOpenOfItsOwn) {
+    for (const Step& step : GetParam().steps) {
+        vos::OProfile profile;
+        ASSERT_TRUE(profile.open(path_.c_str(), vos::OProfile::TOption_ReadWrite));
+        apply(profile, step.change);
+        EXPECT_TRUE(profile.flush());
+        profile.close();
+        EXPECT_EQ(readFile(path_), step.after);
+    }
+}
+
+TEST_P(OProfileNewLinesStepByStep, EveryChangeInOneOpenSavedAfterEach) {
+    vos::OProfile profile;
+    ASSERT_TRUE(profile.open(path_.c_str(), vos::OProfile::TOption_ReadWrite));
+    for (const Step& step : GetParam().steps) {
+        apply(profile, step.change);
+        EXPECT_TRUE(profile.flush());
+        EXPECT_EQ(readFile(path_), step.after);
+    }
+}
+
+TEST_P(OProfileNewLinesStepByStep, EveryChangeInOneOpenSavedOnce) {
+    vos::OProfile profile;
+    ASSERT_TRUE(profile.open(path_.c_str(), vos::OProfile::TOption_ReadWrite));
+    for (const Step& step : GetParam().steps) {
+        apply(profile, step.change);
+    }
+    EXPECT_TRUE(profile.flush());
+    EXPECT_EQ(readFile(path_), GetParam().steps.back().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OProfileNewLinesStepByStep,
+    testing::Values(
+        StepsCase{"EntryAfterLastEntry",
+                  "[S]\nk=v",
+                  {{{"S", "New", "x"}, "[S]\nk=v\nNew=x"}, {{"S", "New", nullptr}, "[S]\nk=v"}}},
+        StepsCase{"NewSectionAtTheEnd",
+                  "[S]\nk=v",
+                  {{{"T", "a", "1"}, "[S]\nk=v\n[T]\na=1"},
+                   {{"T", "a", nullptr}, "[S]\nk=v\n[T]"},
+                   {{"T", "", nullptr}, "[S]\nk=v"}}},
+        StepsCase{
+            "LastLineAHeader",
+            "[S]\nk=v\n[T]",
+            {{{"T", "a", "1"}, "[S]\nk=v\n[T]\na=1"}, {{"T", "a", nullptr}, "[S]\nk=v\n[T]"}}},
+        // The new entry goes after the last entry, above the comment; the new section at the end.
+        StepsCase{"LastLineAComment",
+                  "[S]\nk=v\n; end",
+                  {{{"S", "n", "1"}, "[S]\nk=v\nn=1\n; end"},
+                   {{"U", "b", "2"}, "[S]\nk=v\nn=1\n; end\n[U]\nb=2"},
+                   {{"U", "b", nullptr}, "[S]\nk=v\nn=1\n; end\n[U]"},
+                   {{"U", "", nullptr}, "[S]\nk=v\nn=1\n; end"},
+                   {{"S", "n", nullptr}, "[S]\nk=v\n; end"}}},
+        StepsCase{"CrLfFile",
+                  "[S]\r\nk=v",
+                  {{{"S", "New", "x"}, "[S]\r\nk=v\r\nNew=x"},
+                   {{"T", "a", "1"}, "[S]\r\nk=v\r\nNew=x\r\n[T]\r\na=1"},
+                   {{"T", "a", nullptr}, "[S]\r\nk=v\r\nNew=x\r\n[T]"},
+                   {{"S", "New", nullptr}, "[S]\r\nk=v\r\n[T]"}}},
+        StepsCase{"SetAndDeleteOfTwoEntries",
+                  "[S]\nk=v",
+                  {{{"S", "a", "1"}, "[S]\nk=v\na=1"},
+                   {{"S", "b", "2"}, "[S]\nk=v\na=1\nb=2"},
+                   {{"S", "b", nullptr}, "[S]\nk=v\na=1"},
+                   {{"S", "a", nullptr}, "[S]\nk=v"}}},
+        StepsCase{"FirstOfTwoAddedEntriesDeleted",
+                  "[S]\nk=v",
+                  {{{"S", "a", "1"}, "[S]\nk=v\na=1"},
+                   {{"S", "b", "2"}, "[S]\nk=v\na=1\nb=2"},
+                   {{"S", "a", nullptr}, "[S]\nk=v\nb=2"},
+                   {{"S", "b", nullptr}, "[S]\nk=v"}}},
+        StepsCase{"LastEntryChanged",
+                  "[S]\nk=v",
+                  {{{"S", "k", "w"}, "[S]\nk=w"}, {{"S", "n", "1"}, "[S]\nk=w\nn=1"}}},
+        StepsCase{"OriginalLastLineDeleted",
+                  "[S]\na=1\nk=v",
+                  {{{"S", "k", nullptr}, "[S]\na=1"},
+                   {{"S", "n", "2"}, "[S]\na=1\nn=2"},
+                   {{"S", "a", nullptr}, "[S]\nn=2"}}},
+        // The copy that ends the file goes with the entry; a file emptied of every line is a new
+        // file, whose lines end with LF.
+        StepsCase{"LastLineACopyThenEmptied",
+                  "[S]\nk=1\nk=2",
+                  {{{"S", "k", nullptr}, "[S]"},
+                   {{"S", "", nullptr}, ""},
+                   {{"T", "a", "1"}, "[T]\na=1\n"}}},
+        StepsCase{"FinalNewlineKept",
+                  "[S]\nk=v\n",
+                  {{{"S", "New", "x"}, "[S]\nk=v\nNew=x\n"},
+                   {{"T", "a", "1"}, "[S]\nk=v\nNew=x\n[T]\na=1\n"},
+                   {{"T", "a", nullptr}, "[S]\nk=v\nNew=x\n[T]\n"},
+                   {{"S", "New", nullptr}, "[S]\nk=v\n[T]\n"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -129,8 +129,11 @@ TEST_P(OProfileRoundTrip, AddedLinesUseTheFileLineEnding) {
     ASSERT_NE(added, std::string::npos) << saved;
     EXPECT_EQ(saved.substr(saved.find_first_of("\r\n", added), item.newline.size()), item.newline)
         << saved;
-    // The new section closes the file with the file's own line ending.
-    const std::string tail = "[Fresh Section]" + item.newline + "k=v" + item.newline;
+    // The new section closes the file, its lines joined by the file's own line ending; its last
+    // line ends as the file's last line did.
+    const bool finalNewline = item.bytes.ends_with(item.newline);
+    const std::string tail =
+        "[Fresh Section]" + item.newline + "k=v" + (finalNewline ? item.newline : "");
     ASSERT_GE(saved.size(), tail.size());
     EXPECT_EQ(saved.substr(saved.size() - tail.size()), tail);
 }
@@ -159,7 +162,7 @@ TEST_F(ProfileTest, AddingAfterALastLineWithoutNewlineEndsItFirst) {
     ASSERT_TRUE(profile.open(path.c_str(), vos::OProfile::TOption_ReadWrite));
     EXPECT_TRUE(profile.writeString("a", "y", "2"));
     profile.close();
-    EXPECT_EQ(readFile(path), "[a]\nx=1\ny=2\n");
+    EXPECT_EQ(readFile(path), "[a]\nx=1\ny=2");
 }
 
 TEST_F(ProfileTest, ChangedEntryKeepsTheSpellingAndSpacingOfItsName) {

@@ -20,7 +20,7 @@ std::vector<RemovalCase> removalCases() {
     return {
         {"HeaderAndBlankLinesGo", "[a]\nx=1\n\n[s]\ny=2\n\n\n[b]\nz=3\n", true,
          "[a]\nx=1\n\n[b]\nz=3\n", "a|b"},
-        {"LastSectionWithoutFinalNewline", "[a]\nx=1\n[s]\ny=2", true, "[a]\nx=1\n", "a"},
+        {"LastSectionWithoutFinalNewline", "[a]\nx=1\n[s]\ny=2", true, "[a]\nx=1", "a"},
         {"OnlySection", "\xEF\xBB\xBF[s]\r\ny=2\r\n", true, "\xEF\xBB\xBF", ""},
         {"HeaderWithoutEntries", "[s]\n\t \n[a]\nx=1\n", true, "[a]\nx=1\n", "a"},
         {"EveryRepeatedHeader", "[s]\ny=1\n[a]\nx=1\n[S]\nw=2\n", true, "[a]\nx=1\n", "a"},

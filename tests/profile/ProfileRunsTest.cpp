@@ -59,9 +59,8 @@ TEST_P(ProfileRunShapes, RoundTripByteForByte) {
     EXPECT_TRUE(document->set("Section", "added", "v"));
     EXPECT_TRUE(document->remove("Section", "added"));
     const std::string saved = bytesOf(*document);
-    const bool hadSection = text.find("[Section]") != std::string::npos;
-    const bool endsLine = text.empty() || text.back() == '\n' || text.back() == '\r';
-    if (hadSection && endsLine) {
+    // A file without a final line ending keeps lacking one; a new section's header stays.
+    if (text.find("[Section]") != std::string::npos) {
         EXPECT_EQ(saved, text);
     } else {
         EXPECT_EQ(saved.substr(0, text.size()), text);
@@ -135,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "[s]\r\na=1\r\na=2\r\nb=3\r\nc=4\r\n;c\r\n"},
         ChangeCase{"new_entry_after_a_duplicate_ending_the_file", "[s]\na=1\n;c\na=2",
-                   [](auto& d) { d.set("s", "b", "3"); }, "[s]\na=1\n;c\na=2\nb=3\n"},
+                   [](auto& d) { d.set("s", "b", "3"); }, "[s]\na=1\n;c\na=2\nb=3"},
         ChangeCase{"new_section_after_a_run_without_final_break", "[s]\na=1\n\n\n;c",
-                   [](auto& d) { d.set("t", "b", "3"); }, "[s]\na=1\n\n\n;c\n[t]\nb=3\n"},
+                   [](auto& d) { d.set("t", "b", "3"); }, "[s]\na=1\n\n\n;c\n[t]\nb=3"},
         ChangeCase{"removal_takes_every_copy_out_of_the_runs",
                    "[s]\na=1\n;c\nA = 2\nb=1\n\na=3\n[t]\na=4\n",
                    [](auto& d) { d.remove("s", "a"); }, "[s]\n;c\nb=1\n\n[t]\na=4\n"},
@@ -163,9 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"removal_takes_lone_cr_copies_out_of_the_runs",
                    "[s]\ra=1\r;c\rA = 2\rb=1\r\ra=3\r[t]\ra=4\r",
                    [](auto& d) { d.remove("s", "a"); }, "[s]\r;c\rb=1\r\r[t]\ra=4\r"},
-        // The copy's line has no ending of its own; the line before keeps its CR LF.
+        // The copy's line has no ending of its own; the line before, now the last, loses its
+        // CR LF.
         ChangeCase{"removal_of_a_copy_ending_the_file_without_break", "[s]\r\na=1\r\n;c\r\na=2",
-                   [](auto& d) { d.remove("s", "a"); }, "[s]\r\n;c\r\n"}),
+                   [](auto& d) { d.remove("s", "a"); }, "[s]\r\n;c"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 /// A file whose section s repeats its header in a row: the repeats are kept inside runs.
@@ -214,11 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "1|3", "a", [](auto& d) { EXPECT_TRUE(d.remove("s", "a")); },
                    "[s]\n[s]\n[bad\na=2\n[s]\n"},
         RepeatCase{"a_repeat_ends_the_file", "[s]\na=1\n[s]", "1", "a",
-                   [](auto& d) { EXPECT_TRUE(d.set("t", "b", "2")); }, "[s]\na=1\n[s]\n[t]\nb=2\n"},
+                   [](auto& d) { EXPECT_TRUE(d.set("t", "b", "2")); }, "[s]\na=1\n[s]\n[t]\nb=2"},
         RepeatCase{"crlf_copies_are_read_and_removed",
                    "[s]\r\na=1\r\n[s]\r\nA=2\r\nb=3\r\n[s]\r\na=4", "1|2|4", "a|b",
-                   [](auto& d) { EXPECT_TRUE(d.remove("s", "a")); },
-                   "[s]\r\n[s]\r\nb=3\r\n[s]\r\n"},
+                   [](auto& d) { EXPECT_TRUE(d.remove("s", "a")); }, "[s]\r\n[s]\r\nb=3\r\n[s]"},
         RepeatCase{"lone_cr_copies_are_read_and_removed", "[s]\ra=1\r[s]\rA=2\rb=3\r[s]\r", "1|2",
                    "a|b", [](auto& d) { EXPECT_TRUE(d.remove("s", "a")); }, "[s]\r[s]\rb=3\r[s]\r"},
         RepeatCase{"crlf_section_removal_takes_every_repeat",

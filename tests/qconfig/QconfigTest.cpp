@@ -523,7 +523,7 @@ TEST_F(Qconfig, OutputThatCannotBeWrittenFailsWithItsCause) {
         line.insert(line.end(), args.begin(), args.end());
         const Outcome full = run(line, "get User/Name\n", "/dev/full");
         EXPECT_EQ(full.status, 3) << args.front();
-        EXPECT_EQ(full.err, "qconfig: cannot write to standard output: disk full\n");
+        EXPECT_EQ(full.err, "qconfig: cannot write to standard output: no space left on device\n");
     }
 }
 

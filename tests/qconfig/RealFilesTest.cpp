@@ -3,7 +3,9 @@
 // configuration with blank-padded headers, and a file with CRLF line ends and a byte-order mark.
 // Each case runs one command on a fresh copy of a fixture of tests/qconfig/fixtures/ and
 // compares its standard output byte for byte with CASE.out beside the fixture, and the file
-// afterwards with CASE.after (a change) or with the fixture itself (a read).
+// afterwards with CASE.after (a change) or with the fixture itself (a read). A few cases run
+// their commands one after the other, each in a process of its own, and compare the file after
+// each with a file beside the fixture.
 #include "tests/support/Files.hpp"
 #include "tests/support/ScratchDirectory.hpp"
 #include "tests/support/SpawnedProgram.hpp"
@@ -270,17 +272,46 @@ std::vector<RealFileCase> realFileCases() {
     };
 }
 
-class RealFiles : public testing::TestWithParam<RealFileCase> {
+/// One run of qconfig and the file, beside the fixture, that the profile must equal after it.
+struct RunStep {
+    std::vector<std::string> args;
+    const char* after;
+};
+
+/// Runs of qconfig, one after the other, on one copy of a fixture.
+struct RunStepsCase {
+    const char* fixture; ///< folder and file name below fixtures
+    const char* name;
+    std::vector<RunStep> steps;
+};
+
+void PrintTo(const RunStepsCase& item, std::ostream* out) {
+    *out << item.fixture << ":" << item.name;
+}
+
+std::vector<RunStepsCase> runStepsCases() {
+    return {
+        // A set and a delete of a new key in separate runs: the file is as it was, byte for byte.
+        {"layout/no-final-newline.ini",
+         "set-then-delete-new",
+         {{{"set", "S/New", "x"}, "set-new.after"}, {{"delete", "S/New"}, "no-final-newline.ini"}}},
+    };
+}
+
+/// Runs qconfig on profiles in a scratch folder; HOME is fixed so that "~" expands the same
+/// everywhere.
+class QconfigRuns {
 protected:
-    /// Runs qconfig on profile with the case's arguments and input; HOME is fixed so that "~"
-    /// expands the same everywhere. Answers the status; stdout goes to out.
-    int run(const std::filesystem::path& profile, const RealFileCase& item, std::string& out) {
+    /// Runs qconfig on profile with args and input. Answers the status; stdout goes to out,
+    /// stderr to errors.
+    int run(const std::filesystem::path& profile, const std::vector<std::string>& commandArgs,
+            const std::string& input, std::string& out) {
         const auto in = scratch.path() / "stdin";
         const auto stdoutPath = scratch.path() / "stdout";
         const auto stderrPath = scratch.path() / "stderr";
-        writeFile(in, item.input);
+        writeFile(in, input);
         std::vector<std::string> args{QCONFIG_PROGRAM, "--file", profile.string()};
-        args.insert(args.end(), item.args.begin(), item.args.end());
+        args.insert(args.end(), commandArgs.begin(), commandArgs.end());
         const SpawnedProgram qconfig(args, {"HOME=/home/quill", "PATH=/usr/bin:/bin"},
                                      {in, stdoutPath, stderrPath});
         const int spawned = qconfig.spawnError();
@@ -294,6 +325,8 @@ protected:
     std::string errors;
 };
 
+class RealFiles : public QconfigRuns, public testing::TestWithParam<RealFileCase> {};
+
 TEST_P(RealFiles, OutputAndFileAreExactlyAsExpected) {
     const RealFileCase& item = GetParam();
     const std::filesystem::path fixture = fixtures / item.fixture;
@@ -301,7 +334,7 @@ TEST_P(RealFiles, OutputAndFileAreExactlyAsExpected) {
     const std::filesystem::path profile = scratch.path() / fixture.filename();
     std::filesystem::copy_file(fixture, profile);
     std::string out;
-    EXPECT_EQ(run(profile, item, out), item.status) << errors;
+    EXPECT_EQ(run(profile, item.args, item.input, out), item.status) << errors;
     // Lines that name the profile name it as the fixture's file.
     for (std::size_t at = out.find(profile.string()); at != std::string::npos;
          at = out.find(profile.string(), at)) {
@@ -313,15 +346,37 @@ TEST_P(RealFiles, OutputAndFileAreExactlyAsExpected) {
     EXPECT_EQ(readFile(profile), readFile(after)) << "the file is not as expected afterwards";
 }
 
+/// The test name of a case: the fixture's folder and the case's name.
+template <typename Info>
+std::string caseName(const Info& info) {
+    std::string name =
+        std::filesystem::path(info.param.fixture).parent_path().string() + "_" + info.param.name;
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealFiles, testing::ValuesIn(realFileCases()),
-                         [](const auto& info) {
-                             std::string name =
-                                 std::filesystem::path(info.param.fixture).parent_path().string() +
-                                 "_" + info.param.name;
-                             for (char& c : name) {
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return caseName(info); });
+
+class RealFilesRunByRun : public QconfigRuns, public testing::TestWithParam<RunStepsCase> {};
+
+TEST_P(RealFilesRunByRun, FileIsExactlyAsExpectedAfterEachRun) {
+    const RunStepsCase& item = GetParam();
+    const std::filesystem::path fixture = fixtures / item.fixture;
+    const std::filesystem::path profile = scratch.path() / fixture.filename();
+    std::filesystem::copy_file(fixture, profile);
+    for (const RunStep& step : item.steps) {
+        std::string out;
+        EXPECT_EQ(run(profile, step.args, "", out), 0) << errors;
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(readFile(profile), readFile(fixture.parent_path() / step.after))
+            << "the file is not as expected after " << step.args.front();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealFilesRunByRun, testing::ValuesIn(runStepsCases()),
+                         [](const auto& info) { return caseName(info); });
 
 } // namespace

@@ -48,7 +48,7 @@ TEST_F(QconfigSaveFailure, FullDiskIsReportedAsAFailure) {
         errorFile, {});
     const QconfigProcess::Outcome outcome = set.finish();
     EXPECT_EQ(outcome.status, 3) << "the change was lost";
-    EXPECT_NE(outcome.err.find("cannot write " + profile.string() + ": disk full"),
+    EXPECT_NE(outcome.err.find("cannot write " + profile.string() + ": no space left on device"),
               std::string::npos)
         << outcome.err;
     EXPECT_EQ(readFile(profile), original);

@@ -82,7 +82,7 @@ TEST_F(SettingsFlushFailure, AFullDiskReachesTheFailureHandler) {
     }
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].code(), std::errc::no_space_on_device);
-    EXPECT_NE(std::string(reported[0].what()).find("disk full"), std::string::npos);
+    EXPECT_NE(std::string(reported[0].what()).find("no space left on device"), std::string::npos);
     EXPECT_EQ(readFile(profile), original);
 }
 

@@ -1,8 +1,8 @@
 // DescriptorOutput is the stream buffer of qconfig's standard output: it writes to a file
 // descriptor through a buffer of its own and keeps the errno of the first write that failed, so
-// that a failure names its cause (disk full, a reader that went away) and a read-only command can
-// end quietly when its reader stopped reading. main() owns the one of standard output; used by
-// one thread, not locked.
+// that a failure names its cause (no space left on device, a reader that went away) and a
+// read-only command can end quietly when its reader stopped reading. main() owns the one of
+// standard output; used by one thread, not locked.
 #pragma once
 
 #include <array>

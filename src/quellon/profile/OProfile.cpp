@@ -594,7 +594,7 @@ bool OProfile::writeOut(const FileLocation& target, ProfileLock& lock) {
         if (!file_->replace(target, content, size, lock)) {
             return fail(file_->failure());
         }
-        document_->markSaved(size);
+        document_->markSaved();
         if (document_->abandonedTextSize() > size / 2) {
             // Many values replaced since the text was read: start again from the saved bytes,
             // so that replaced line texts do not pile up in memory.

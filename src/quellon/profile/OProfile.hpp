@@ -49,9 +49,12 @@
 //       new section ("[name]") at the end of the file. A new entry is written "name=value",
 //       unless every entry of its section has the same blanks before its name, before its "="
 //       and after it ("  name = value"): then it gets them too. New lines use the file's first
-//       line ending (LF when it has none); a last line without a line ending gets one when a
-//       line is added after it, and loses it again when every line added after it is removed
-//       before the save.
+//       line ending (LF when it has none). A file without a final line ending keeps lacking one:
+//       lines added after its last line are joined to it with that line ending, and the new last
+//       line is written without one; removing the last line takes the ending of the line before
+//       it away. So adding lines and removing them again leaves the file byte for byte as it
+//       was, whether saves and opens come between or not. A file emptied of every line is a new
+//       file: its lines end with line endings.
 //   W4. removeEntry() removes every line of the entry, duplicates included, so the entry is gone
 //       for good. A section stays listed after its last entry was removed, and its header stays
 //       in the file, until removeSection() takes away a section that holds nothing but blank

@@ -154,7 +154,7 @@ std::string nameRefusal(const char* kind, std::string_view name, const char* exc
 std::string FailureCause::describe(int error) {
     switch (error) {
     case ENOSPC:
-        return "disk full";
+        return "no space left on device";
     case EDQUOT:
         return "disk quota exceeded";
     case EROFS:

@@ -20,8 +20,8 @@ class QUELLON_SETTINGS_API FailureCause {
 public:
     FailureCause() = delete;
 
-    /// The cause in words ("disk full", "locked by another process", ...; the system's words for
-    /// an error it has no words of its own for).
+    /// The cause in words ("no space left on device", "locked by another process", ...; the
+    /// system's words for an error it has no words of its own for).
     [[nodiscard]] static std::string describe(int error);
     /// The cause of result in words, followed by the file it concerns when that is not file. For
     /// a lock file's name taken by another file (EEXIST) the words name that file's kind and

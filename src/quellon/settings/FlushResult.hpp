@@ -26,8 +26,8 @@ public:
     /// saved().
     explicit operator bool() const { return saved(); }
     /// The cause (EWOULDBLOCK: locked by another process, EEXIST: the lock file's name taken by
-    /// another file, ENOSPC: disk full, EROFS: read-only file system, ...); an empty code when
-    /// saved.
+    /// another file, ENOSPC: no space left on device, EROFS: read-only file system, ...); an
+    /// empty code when saved.
     [[nodiscard]] std::error_code code() const {
         return failure_ ? failure_->code() : std::error_code();
     }

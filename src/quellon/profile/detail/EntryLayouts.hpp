@@ -22,12 +22,13 @@ public:
     template <typename EachLine>
     [[nodiscard]] std::string newLine(std::uint32_t section, std::string_view name,
                                       std::string_view written, EachLine eachLine) {
-        auto [tally, made] = sections_.try_emplace(section);
-        if (made) {
-            eachLine([&](std::string_view line) { ++tally->second[layoutOf(line)]; });
+        // Not a structured binding: clang before version 16 cannot capture one in a lambda.
+        const auto emplaced = sections_.try_emplace(section);
+        auto& tally = emplaced.first->second;
+        if (emplaced.second) {
+            eachLine([&](std::string_view line) { ++tally[layoutOf(line)]; });
         }
-        return lineOf(tally->second.size() == 1 ? tally->second.begin()->first : std::string(),
-                      name, written);
+        return lineOf(tally.size() == 1 ? tally.begin()->first : std::string(), name, written);
     }
     /// Counts line, a new entry line of section.
     void added(std::uint32_t section, std::string_view line);

@@ -39,6 +39,7 @@ ProfileDocument::ProfileDocument(std::unique_ptr<char[]> text, std::size_t size)
     })
     , serializedSize_(size) {
     ProfileParser(*this, size).parse();
+    unended_ = tail_ != NoRecord && records_.get(tail_).ending == LineScanner::NoEnding;
 }
 
 std::optional<std::string_view> ProfileDocument::value(std::string_view section,
@@ -134,6 +135,10 @@ bool ProfileDocument::removeSection(std::string_view name) {
         }
     }
     anchors_.erase(id);
+    if (serializedSize_ == prefix_) {
+        // Emptied of every line, the file is a new one: its lines end with line endings.
+        unended_ = false;
+    }
     modified_ = true;
     return true;
 }
@@ -169,24 +174,31 @@ bool ProfileDocument::isBlankRun(std::uint32_t record, std::uint32_t section) co
 
 void ProfileDocument::write(const std::function<void(std::string_view)>& put) const {
     put({text_.get(), prefix_});
-    // The ending the old last line got for the lines added after it waits until something
-    // follows it; when nothing does, it is left out, as the file had it (W3).
+    // The ending of the last line given out waits until something follows it: a file that had
+    // no final line ending leaves it out at the end (W3).
     std::string_view pending;
-    const std::function<void(std::string_view)> emit = [&](std::string_view piece) {
-        if (!pending.empty()) {
-            put(pending);
-            pending = {};
-        }
-        put(piece);
-    };
-    // Unchanged records that follow each other in the original text go as one piece.
+    const std::function<void(std::string_view, std::string_view)> putLine =
+        [&](std::string_view text, std::string_view ending) {
+            if (!pending.empty()) {
+                put(pending);
+            }
+            if (!text.empty()) {
+                put(text);
+            }
+            pending = ending;
+        };
+    // Unchanged records that follow each other in the original text go as one piece; the
+    // ending of the last of them is held back like any other last ending.
     std::size_t runStart = 0;
     std::size_t runEnd = 0;
+    std::size_t runEnding = 0;
     const auto putRun = [&] {
         if (runEnd > runStart) {
-            emit({text_.get() + runStart, runEnd - runStart});
+            const char* start = text_.get() + runStart;
+            const std::size_t length = runEnd - runStart - runEnding;
+            putLine({start, length}, {start + length, runEnding});
         }
-        runStart = runEnd = 0;
+        runStart = runEnd = runEnding = 0;
     };
     std::uint32_t section = NoSection;
     for (std::uint32_t at = head_; at != NoRecord; at = next(at)) {
@@ -200,24 +212,24 @@ void ProfileDocument::write(const std::function<void(std::string_view)>& put) co
         const bool filtered = record.kind == Passive && !removedDuplicates_.empty();
         if (!filtered && !record.added && record.offset == runEnd) {
             runEnd = recordEnd(record);
+            runEnding = endingBytes(record.ending).size();
             continue;
         }
         putRun();
         if (filtered) {
-            writeRun(at, section, emit);
+            writeRun(at, section, putLine);
         } else if (record.added) {
-            emit({added_.data() + record.offset, record.length});
-            if (at == endedRecord_) {
-                pending = endingBytes(record.ending);
-            } else {
-                emit(endingBytes(record.ending));
-            }
+            putLine({added_.data() + record.offset, record.length}, endingBytes(record.ending));
         } else {
             runStart = record.offset;
             runEnd = recordEnd(record);
+            runEnding = endingBytes(record.ending).size();
         }
     }
     putRun();
+    if (!unended_ && !pending.empty()) {
+        put(pending);
+    }
 }
 
 std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
@@ -235,16 +247,17 @@ std::unique_ptr<char[]> ProfileDocument::serialize(std::size_t& size) const {
     return bytes;
 }
 
-void ProfileDocument::writeRun(std::uint32_t record, std::uint32_t& section,
-                               const std::function<void(std::string_view)>& put) const {
+void ProfileDocument::writeRun(
+    std::uint32_t record, std::uint32_t& section,
+    const std::function<void(std::string_view, std::string_view)>& putLine) const {
     RunLines lines(recordText(record));
     for (RunLines::Line line{}; lines.next(line);) {
         if (isRemovedCopy(line.text, section)) {
             continue;
         }
         // The run holds no ending after its last line: the record keeps that one.
-        put(line.text);
-        put(line.ending.empty() ? endingBytes(records_.get(record).ending) : line.ending);
+        putLine(line.text, line.ending.empty() ? endingBytes(records_.get(record).ending)
+                                               : line.ending);
     }
 }
 
@@ -281,13 +294,15 @@ std::size_t ProfileDocument::serializedSizeAfterSet(std::string_view section,
     const std::size_t ending = endingBytes(newline_).size();
     // A line added after a last line without a line ending gives that line one.
     const auto endingAddedAfter = [&](std::uint32_t record) {
-        return record != NoRecord && records_.get(record).ending == LineScanner::NoEnding ? ending
-                                                                                          : 0;
+        return isUnendedLine(record) ? ending : 0;
     };
+    // A file without a final line ending writes a line added at its end without one.
+    const std::size_t lastEnding = unended_ ? ending : 0;
     const std::uint32_t id = findSection(section);
     if (id == NoSection) {
         const std::size_t entryLine = entry.size() + 1 + written.size() + ending;
-        return serializedSize_ + endingAddedAfter(tail_) + section.size() + 2 + ending + entryLine;
+        return serializedSize_ + endingAddedAfter(tail_) + section.size() + 2 + ending + entryLine -
+               lastEnding;
     }
     const std::uint32_t record = findEntry(id, entry);
     if (record == NoRecord) {
@@ -295,7 +310,8 @@ std::size_t ProfileDocument::serializedSizeAfterSet(std::string_view section,
         // An anchor inside a run is split there, after a line ending of the run's own.
         const Anchor anchor = anchorOf(id);
         const bool split = anchor.split != WholeRecord;
-        return serializedSize_ + (split ? 0 : endingAddedAfter(anchor.record)) + entryLine;
+        return serializedSize_ + (split ? 0 : endingAddedAfter(anchor.record)) + entryLine -
+               (!split && anchor.record == tail_ ? lastEnding : 0);
     }
     const std::string_view old = recordText(record);
     return serializedSize_ - old.size() + ProfileSyntax::valueStart(old) + written.size();
@@ -421,7 +437,7 @@ void ProfileDocument::replaceValue(std::uint32_t record, std::string_view value)
 std::uint32_t ProfileDocument::insertRecord(std::uint32_t after, std::string_view head,
                                             const std::string_view* value, Kind kind,
                                             std::uint32_t section) {
-    if (after != NoRecord && records_.get(after).ending == LineScanner::NoEnding) {
+    if (isUnendedLine(after)) {
         after = endLastRecord(after);
     }
     const std::size_t start = appendText(head, value);
@@ -452,8 +468,12 @@ std::uint32_t ProfileDocument::endLastRecord(std::uint32_t record) {
     held.ending = newline_;
     records_.set(record, held);
     serializedSize_ += endingBytes(newline_).size();
-    endedRecord_ = record;
     return record;
+}
+
+bool ProfileDocument::isUnendedLine(std::uint32_t record) const {
+    return record != NoRecord && records_.kind(record) != Removed &&
+           records_.get(record).ending == LineScanner::NoEnding;
 }
 
 std::uint32_t ProfileDocument::appendSection(std::string_view name) {

@@ -139,26 +139,26 @@ public:
 
     /// True when the model differs from the bytes it was made from or last saved as.
     [[nodiscard]] bool modified() const { return modified_; }
-    /// Records that the model's bytes, size bytes in all, are now on disk.
-    void markSaved(std::size_t size) {
-        modified_ = false;
-        serializedSize_ = size;
-    }
+    /// Records that the model's bytes are now on disk.
+    void markSaved() { modified_ = false; }
     /// Bytes of added line text that no record holds any longer (replaced or removed since).
     [[nodiscard]] std::size_t abandonedTextSize() const { return abandoned_; }
     /// Hands the file's bytes as the model holds them now to put, in file order, in as few
     /// pieces as it can: unchanged records that follow each other in the text go as one, from
-    /// where they lie.
+    /// where they lie. A file that had no final line ending when it was read keeps lacking one
+    /// (W3): the ending of the last line written is left out.
     void write(const std::function<void(std::string_view)>& put) const;
     /// The file's bytes as the model holds them now, in one buffer.
     [[nodiscard]] std::unique_ptr<char[]> serialize(std::size_t& size) const;
-    /// The size serialize() would answer now, kept up to date by every change. After the removal
-    /// of an entry that has copies it counts the copies until the next save (the copies are found
-    /// only when the file is written), and after the removal of every line added after a last
-    /// line without an ending it counts the ending that line got (serialize() leaves it out
-    /// again), so it may be larger than the size, never smaller.
+    /// The size of every line the model holds, each with its ending, kept up to date by every
+    /// change. It counts the copies of a removed entry (found only when the file is written, and
+    /// left out then) and every line's ending, the one that a file without a final line ending
+    /// leaves out too, so it may be larger than the size serialize() answers, never smaller.
     [[nodiscard]] std::size_t serializedSize() const { return serializedSize_; }
-    /// The size serialize() would answer after set(section, entry, value).
+    /// The size serializedSize() would answer after set(section, entry, value), less the ending
+    /// that a file without a final line ending leaves out when the new line is its last: never
+    /// smaller than the size serialize() would answer then, and equal to it for a new line at
+    /// the end of a file just read.
     [[nodiscard]] std::size_t serializedSizeAfterSet(std::string_view section,
                                                      std::string_view entry,
                                                      std::string_view value) const;
@@ -318,9 +318,11 @@ private:
     std::uint32_t insertRecord(std::uint32_t after, std::string_view head,
                                const std::string_view* value, Kind kind, std::uint32_t section);
     /// Gives the last record, which has no line ending, the file's own; answers the record
-    /// that now ends the file (the last line of a run split off from it), which endedRecord_
-    /// then names.
+    /// that now ends the file (the last line of a run split off from it).
     std::uint32_t endLastRecord(std::uint32_t record);
+    /// True when record is a line of the file, not removed, without a line ending: the last line
+    /// of a file without a final line ending, which a line added after it ends.
+    [[nodiscard]] bool isUnendedLine(std::uint32_t record) const;
     /// Adds a section header at the end of the file; returns the new section.
     std::uint32_t appendSection(std::string_view name);
     void appendEntry(std::uint32_t section, std::string_view name, std::string_view value);
@@ -331,9 +333,9 @@ private:
 
     /// Hands the bytes of a Passive record to put, leaving out the copies of removed entries
     /// that it holds; section is the section its lines belong to, updated past a malformed
-    /// header.
+    /// header. putLine gets each line's text and its ending.
     void writeRun(std::uint32_t record, std::uint32_t& section,
-                  const std::function<void(std::string_view)>& put) const;
+                  const std::function<void(std::string_view, std::string_view)>& putLine) const;
     /// True when line, inside a run, is a copy of an entry of section that was removed; a
     /// malformed header sets section to NoSection.
     [[nodiscard]] bool isRemovedCopy(std::string_view line, std::uint32_t& section) const;
@@ -358,9 +360,9 @@ private:
     Ending newline_ = LineScanner::Lf;
     // Counted when a new entry first needs them, also from the const size forecast.
     mutable EntryLayouts layouts_;
-    // The old last line that endLastRecord() gave an ending: serialize() leaves that ending out
-    // while nothing is written after it (W3).
-    std::uint32_t endedRecord_ = NoRecord;
+    // The file had no final line ending when it was read: serialize() leaves out the ending of
+    // the last line it writes (W3), until the file is emptied of every line.
+    bool unended_ = false;
     bool modified_ = false;
     std::size_t serializedSize_ = 0;
     std::size_t abandoned_ = 0; // see abandonedTextSize()
