@@ -1,8 +1,8 @@
 # The packages CPack makes from the installation (`cpack` in the build tree, or the package step of
 # the release workflow): a tarball of the whole installation, and one Debian package per install
 # component (cmake/QuellonInstall.cmake):
-#   libquellon-runtime1   the runtime library and the component library
-#   libquellon-settings1  the settings library; needs libquellon-runtime1
+#   libquellon-runtime2   the runtime library and the component library
+#   libquellon-settings2  the settings library; needs libquellon-runtime2
 #   libquellon-dev        headers, library links, CMake and pkg-config files; needs both libraries
 #   qconfig               the command-line tool; needs both libraries
 # The dependencies on other packages are those dpkg-shlibdeps finds in the programs and

@@ -32,7 +32,7 @@ endif()
 
 run("pkg-config component" pkg-config --variable=component quellon)
 string(STRIP "${last_output}" component)
-file(GLOB_RECURSE runtime_library ${prefix}/libquellon_runtime.so.1)
+file(GLOB_RECURSE runtime_library ${prefix}/libquellon_runtime.so.2)
 file(RENAME ${component} ${component}.moved)
 run_failing("host without its component" 1 "^quellon_host: .*libquellon_config\\.so"
             ${host_dir}/quellon_host ${WORK_DIR}/missing.ini)

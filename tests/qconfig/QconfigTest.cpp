@@ -502,7 +502,7 @@ TEST_F(Qconfig, HelpVersionAndLibrary) {
 
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(version.out.starts_with("qconfig (Quellon) 1.0.0\nquellon_config ")) << version.out;
+    EXPECT_TRUE(version.out.starts_with("qconfig (Quellon) 2.0.0\nquellon_config ")) << version.out;
 
     const Outcome explicitLibrary = run({"--library", QUELLON_COMPONENT_FILE, "services"});
     EXPECT_EQ(explicitLibrary.status, 0);
