@@ -24,6 +24,24 @@ namespace quellon {
 
 namespace {
 
+/// The names of the layers' lists in the order they are added, each once in whatever spelling
+/// came first: the merged view of sections or of a section's entries.
+struct MergedNames {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+
+    /// Leaves name out of the view.
+    void skip(std::string_view name) { seen.insert(CaseFold::lowered(name)); }
+    /// Adds the names of a NUL-separated list not seen yet.
+    void addAll(const String& list) {
+        NameList::forEach(list, [&](std::string_view name) {
+            if (seen.insert(CaseFold::lowered(name)).second) {
+                names.emplace_back(name);
+            }
+        });
+    }
+};
+
 /// Writes "quellon: MESSAGE" to standard error.
 void printFailure(const Error& error) {
     std::cerr << "quellon: " << error.what() << '\n';
@@ -290,42 +308,30 @@ bool Settings::hasSection(std::string_view name) const {
 }
 
 std::vector<std::string> Settings::sections() const {
-    std::vector<std::string> names;
-    std::unordered_set<std::string> seen;
-    const auto add = [&](std::string_view name) {
-        if (seen.insert(CaseFold::lowered(name)).second) {
-            names.emplace_back(name);
-        }
-    };
+    MergedNames merged;
     if (const ProfileLayer* user = state_->user()) {
-        NameList::forEach(user->entries->readSectionNames(), add);
+        merged.addAll(user->entries->readSectionNames());
     }
     // The defaults' locks are no section of the merged view.
-    seen.insert(CaseFold::lowered(DefaultLocks::section));
+    merged.skip(DefaultLocks::section);
     for (const std::unique_ptr<ProfileLayer>& layer : state_->defaults()) {
-        NameList::forEach(layer->entries->readSectionNames(), add);
+        merged.addAll(layer->entries->readSectionNames());
     }
-    return names;
+    return std::move(merged.names);
 }
 
 std::vector<Entry> Settings::entries(std::string_view section) const {
-    std::vector<std::string> names;
-    std::unordered_set<std::string> seen;
-    const auto add = [&](std::string_view name) {
-        if (seen.insert(CaseFold::lowered(name)).second) {
-            names.emplace_back(name);
-        }
-    };
+    MergedNames merged;
     if (const ProfileLayer* user = state_->user()) {
-        NameList::forEach(user->entries->readEntryNames(section), add);
+        merged.addAll(user->entries->readEntryNames(section));
     }
     if (!CaseFold::equal(ProfileName::trim(section), DefaultLocks::section)) {
         for (const std::unique_ptr<ProfileLayer>& layer : state_->defaults()) {
-            NameList::forEach(layer->entries->readEntryNames(section), add);
+            merged.addAll(layer->entries->readEntryNames(section));
         }
     }
     std::vector<Entry> found;
-    for (std::string& name : names) {
+    for (std::string& name : merged.names) {
         std::size_t ignored = 0;
         // An entry removed by another thread after it was listed has nothing to show.
         if (std::optional<std::string> value = state_->text(Key(section, name), ignored)) {
