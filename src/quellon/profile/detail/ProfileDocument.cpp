@@ -256,8 +256,8 @@ void ProfileDocument::writeRun(
             continue;
         }
         // The run holds no ending after its last line: the record keeps that one.
-        putLine(line.text, line.ending.empty() ? endingBytes(records_.get(record).ending)
-                                               : line.ending);
+        putLine(line.text,
+                line.ending.empty() ? endingBytes(records_.get(record).ending) : line.ending);
     }
 }
 
