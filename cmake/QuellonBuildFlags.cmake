@@ -9,6 +9,11 @@ include(CheckLinkerFlag)
 # instructions each, where the linker and the C library support it: the libraries' and
 # programs' vtables and type information are mostly such relocations, applied at every start.
 check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" QUELLON_LINKER_PACKS_RELOCATIONS)
+# A shared library's calls of its own exported functions bound when it is linked, not looked up
+# by the loader at every start (the runtime calls 83 of its own functions so). Only functions:
+# the libraries' exported objects (vtables, type information) keep one identity in the process,
+# which exceptions across the component's boundary need.
+check_linker_flag(CXX "-Wl,-Bsymbolic-functions" QUELLON_LINKER_BINDS_OWN_FUNCTIONS)
 
 # Sets the flags on one target.
 function(quellon_set_build_flags target)
@@ -17,6 +22,9 @@ function(quellon_set_build_flags target)
     get_target_property(type ${target} TYPE)
     if(QUELLON_LINKER_PACKS_RELOCATIONS AND type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
         list(APPEND link -Wl,-z,pack-relative-relocs)
+    endif()
+    if(QUELLON_LINKER_BINDS_OWN_FUNCTIONS AND type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+        list(APPEND link -Wl,-Bsymbolic-functions)
     endif()
     if(QUELLON_WARNINGS)
         list(APPEND compile -Wall -Wextra)

@@ -143,11 +143,11 @@ ExitStatus Application::runCommand(HostServiceManager& manager, const CommandLin
             manager, arguments.empty() ? std::nullopt : std::make_optional(arguments.front()),
             input_, inputLimit_);
         commands.merge(fragment.text(), command.options().keepExisting());
-        commands.flush();
+        commands.finish();
         return ExitStatus::Success;
     }
     commands.run(command);
-    commands.flush();
+    commands.finish();
     return ExitStatus::Success;
 }
 
@@ -176,7 +176,7 @@ ExitStatus Application::runBatch(ProfileCommands& commands) {
         report(signalName(stopSignal_) + ": the batch stops after line " + std::to_string(number) +
                " and saves what it applied");
     }
-    commands.flush();
+    commands.finish();
     return worst;
 }
 

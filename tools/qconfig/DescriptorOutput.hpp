@@ -43,7 +43,9 @@ private:
 
     const int descriptor_;
     int error_ = 0;
-    std::array<char, 65536> buffer_{};
+    /// Left uninitialised: only what was put is ever written, and clearing 64 KiB costs more
+    /// than the rest of a short command's output.
+    std::array<char, 65536> buffer_;
 };
 
 } // namespace qconfig

@@ -122,6 +122,12 @@ void ProfileCommands::flush() {
     }
 }
 
+void ProfileCommands::finish() {
+    if (writes_.changed() || checked_->fileHoldsSecret()) {
+        flush();
+    }
+}
+
 KeyArgument ProfileCommands::keyOf(const Command& command, bool sectionAllowed) {
     const CommandOptions& options = command.options();
     if (options.section()) {

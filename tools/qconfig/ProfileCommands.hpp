@@ -54,6 +54,11 @@ public:
     /// changes made by the commands fails. Warns once when the file still holds the mail
     /// password.
     void flush();
+    /// The end of a run: flush() when a command changed the profile since the last flush or the
+    /// file holds the mail password; otherwise nothing, since closing the profile saves any
+    /// other pending change, and another writer's change taken in (two status reads of the
+    /// file) would serve nobody after the last command.
+    void finish();
     /// The profile's full path, for messages.
     [[nodiscard]] const std::string& file() const { return file_; }
 

@@ -58,6 +58,8 @@ public:
     void merge(const XEntryTextRef& fragment, bool keepExisting);
     /// Whether a command changed the profile since the last call.
     [[nodiscard]] bool takeChanged();
+    /// Whether a command changed the profile since the last takeChanged, which it leaves as is.
+    [[nodiscard]] bool changed() const { return changed_; }
 
 private:
     /// Deletes every entry of the section.

@@ -4,7 +4,7 @@
 #include "tools/qconfig/DescriptorOutput.hpp"
 
 #include <csignal>
-#include <iostream>
+#include <ios>
 #include <ostream>
 #include <unistd.h>
 
@@ -14,6 +14,11 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     qconfig::DescriptorOutput output(STDOUT_FILENO);
     std::ostream out(&output);
-    qconfig::Application application(STDIN_FILENO, out, std::cerr);
+    // Standard error through a buffer of its own, flushed after every write as std::cerr is,
+    // so that no translation unit needs <iostream> and its initialiser of the standard streams.
+    qconfig::DescriptorOutput errors(STDERR_FILENO);
+    std::ostream err(&errors);
+    err << std::unitbuf;
+    qconfig::Application application(STDIN_FILENO, out, err);
     return application.run(argc, argv);
 }

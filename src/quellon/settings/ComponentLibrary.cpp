@@ -9,6 +9,12 @@
 #error "QUELLON_COMPONENT_FILE_NAME must name the component library's file"
 #endif
 
+// The component's folder relative to the folder of the object that holds this code: the same
+// folder for the shared settings library, the library folder for a program linked statically.
+#ifndef QUELLON_COMPONENT_FOLDER_FROM_CODE
+#define QUELLON_COMPONENT_FOLDER_FROM_CODE ""
+#endif
+
 namespace quellon {
 
 namespace {
@@ -19,8 +25,8 @@ std::string loaderError() {
     return error ? error : "unknown error";
 }
 
-/// The folder of the shared object that holds this function, with a trailing '/', or "" when
-/// the loader cannot tell.
+/// The folder of the shared object or program that holds this function, with a trailing '/', or
+/// "" when the loader cannot tell.
 std::string settingsLibraryFolder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<const void*>(&settingsLibraryFolder), &info) == 0 ||
@@ -60,7 +66,8 @@ ComponentLibrary::locate(const std::filesystem::path& path) {
 }
 
 std::string ComponentLibrary::defaultPath() {
-    return settingsLibraryFolder() + QUELLON_COMPONENT_FILE_NAME;
+    return settingsLibraryFolder() + QUELLON_COMPONENT_FOLDER_FROM_CODE +
+           QUELLON_COMPONENT_FILE_NAME;
 }
 
 void ComponentLibrary::bindEntryPoints() {

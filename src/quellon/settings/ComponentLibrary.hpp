@@ -31,8 +31,9 @@ public:
     [[nodiscard]] static std::shared_ptr<const ComponentLibrary>
     locate(const std::filesystem::path& path);
     /// The component library installed beside the settings library (libquellon_config.so in the
-    /// folder that holds libquellon_settings.so), as the build tree and the installation lay
-    /// them out.
+    /// folder that holds libquellon_settings.so, or in the library folder for a program in the
+    /// programs' folder that links the settings code statically), as the build tree and the
+    /// installation lay them out.
     [[nodiscard]] static std::string defaultPath();
 
     /// The file loaded, or "the running process" for entry points found in the process.
