@@ -226,6 +226,29 @@ TEST_F(ProfileLockTest, GroupMayWriteAfterChmod664) {
     EXPECT_EQ(status.st_gid, team) << "the member keeps the profile's group";
 }
 
+// S3: the folder's permission would let a rename replace the file; the file's own decides.
+TEST_F(ProfileLockTest, OnlyWhoMayWriteTheFileItselfSavesIt) {
+    handOver(owner, owner.group);
+    ASSERT_EQ(chmod(directory_.c_str(), 0777), 0); // anyone may make and rename files here
+    struct Case {
+        const char* what;
+        const TestUser& saver;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{"another user, the file 0644", reader, 0644},
+                          Case{"the owner, the file 0444", owner, 0444}}) {
+        writeFile(path, "[A]\nx=1\n");
+        ASSERT_EQ(chown(path.c_str(), owner.user, owner.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        EXPECT_EQ(saveAs(c.saver, path, "x", "2"), EACCES) << c.what;
+        EXPECT_EQ(readFile(path), "[A]\nx=1\n") << c.what;
+        struct stat status {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, owner.user) << c.what << ": the file changed hands";
+        EXPECT_EQ(listDirectory(), "p.ini") << c.what;
+    }
+}
+
 // L1: the lock's permissions follow the profile's, then L5.
 TEST_F(ProfileLockTest, GroupMemberWhoMayOnlyReadAfterChmod644CannotHoldUpTheOwner) {
     handOver(owner, team);

@@ -538,7 +538,7 @@ bool OProfile::save(std::chrono::milliseconds wait) {
     }
     const FileLocation target = file_->target();
     struct stat status {};
-    if (!target.valid() || !file_->currentStatus(target, status)) {
+    if (!target.valid() || !file_->currentStatus(target, status) || !file_->mayWrite(target)) {
         return fail(file_->failure());
     }
     // The lock of the profile's writers as they are now (S1, L1-L3); under it the file is taken

@@ -96,6 +96,8 @@
 //       give them (root always; another writer keeps the group when he is a member of it, and
 //       becomes the file's owner); a profile reached through a symbolic link is saved at the
 //       link's target and the link stays. Each save that writes holds the profile's ProfileLock.
+//       Only whoever may write the file itself saves it: the rename would need the folder's
+//       permission alone, so a save first checks the file's (EACCES, before any lock is taken).
 //   S4. The profile's folder is opened once, at open(), and the file, its lock file and its
 //       temporary files are named relative to it, so a path longer than PATH_MAX works (each of
 //       its parts within NAME_MAX); a symbolic link is followed to its target (at most 40 links

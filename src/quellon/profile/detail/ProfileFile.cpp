@@ -153,6 +153,14 @@ bool ProfileFile::currentStatus(const FileLocation& target, struct stat& status)
     return fail(target.path());
 }
 
+bool ProfileFile::mayWrite(const FileLocation& target) {
+    // The rename of a save needs only the folder's permission; the file's own decides.
+    if (target.accessible(W_OK) || errno == ENOENT) {
+        return true;
+    }
+    return fail(target.path());
+}
+
 bool ProfileFile::replace(const FileLocation& target, const Content& content, std::size_t& size,
                           ProfileLock& lock) {
     if (!writeAndRename(target, content, size, lock)) {

@@ -57,6 +57,9 @@ public:
     /// target's, or the file held's when the target is missing. False, with failure() set, when
     /// it cannot be examined.
     [[nodiscard]] bool currentStatus(const FileLocation& target, struct stat& status);
+    /// True when the process may write the profile at target, or target is missing (a save
+    /// makes it anew); false, with failure() set (EACCES, EROFS, ...), otherwise (S3).
+    [[nodiscard]] bool mayWrite(const FileLocation& target);
     /// What a save writes: it puts the new content into the sink, and the sink's size() is then
     /// the new file's size.
     using Content = std::function<void(FileSink&)>;
