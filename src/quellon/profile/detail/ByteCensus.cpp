@@ -1,7 +1,6 @@
 #include "quellon/profile/detail/ByteCensus.hpp"
 
 #include <bit>
-#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -15,14 +14,46 @@ namespace {
 
 using Counts = ByteCensus::Counts;
 
-/// Counts the bytes of [at, end) one at a time: the tail that a wider step leaves.
-void countBytes(const char* at, const char* end, Counts& counts) {
-    for (; at < end; ++at) {
-        counts.equals += static_cast<std::size_t>(*at == '=');
-        counts.brackets += static_cast<std::size_t>(*at == '[');
-        counts.cr = counts.cr || *at == '\r';
-        counts.nul = counts.nul || *at == '\0';
+/// The bytes read in one step, one bit of a map word each.
+constexpr std::size_t stepBytes = 64;
+
+/// What one step of 64 bytes found: one bit per byte in each mask.
+struct Block {
+    std::uint64_t marks;    // LF, CR and "="
+    std::uint64_t equals;   // "="
+    std::uint64_t brackets; // "["
+    std::uint64_t cr;       // CR, nonzero when one occurs
+    std::uint64_t nul;      // NUL, nonzero when one occurs
+};
+
+/// Takes the block of the step that starts at byte 64 * word into counts and, when given, marks.
+void take(const Block& block, std::size_t word, std::uint64_t* marks, Counts& counts) {
+    if (marks != nullptr) {
+        marks[word] = block.marks;
     }
+    counts.equals += static_cast<std::size_t>(std::popcount(block.equals));
+    counts.brackets += static_cast<std::size_t>(std::popcount(block.brackets));
+    counts.cr = counts.cr || block.cr != 0;
+    counts.nul = counts.nul || block.nul != 0;
+}
+
+/// Runs read over the text 64 bytes a step; the last, shorter step reads a copy padded with
+/// blanks, which no mask marks. Inlined into each method, so that read is too.
+template <Block (*read)(const char*)>
+[[gnu::always_inline]] inline Counts scanSteps(const char* text, std::size_t size,
+                                               std::uint64_t* marks) {
+    Counts counts;
+    std::size_t at = 0;
+    for (; size - at >= stepBytes; at += stepBytes) {
+        take(read(text + at), at / stepBytes, marks, counts);
+    }
+    if (at < size) {
+        char tail[stepBytes];
+        std::memset(tail, ' ', sizeof tail);
+        std::memcpy(tail, text + at, size - at);
+        take(read(tail), at / stepBytes, marks, counts);
+    }
+    return counts;
 }
 
 constexpr std::uint64_t ones = 0x0101010101010101ULL;
@@ -35,87 +66,97 @@ std::uint64_t bytesEqual(std::uint64_t word, unsigned char c) {
     return ~(((diff & lows) + lows) | diff) & ~lows;
 }
 
-Counts countWords(const char* text, std::size_t size) {
-    Counts counts;
-    const char* at = text;
-    std::uint64_t special = 0;
-    for (; size - static_cast<std::size_t>(at - text) >= 8; at += 8) {
+/// The high bits of the eight bytes of bits (no other bit set) as the eight low bits, byte i's in
+/// bit i: the multiplication moves bit 8i + 7 to bit 56 + i, and no two of its partial products
+/// meet.
+std::uint64_t packHighBits(std::uint64_t bits) {
+    return ((bits >> 7) * 0x0102040810204080ULL) >> 56;
+}
+
+Block readWords(const char* at) {
+    Block block{};
+    for (unsigned part = 0; part < stepBytes / 8; ++part) {
         std::uint64_t word = 0;
-        std::memcpy(&word, at, sizeof word);
-        counts.equals += static_cast<std::size_t>(std::popcount(bytesEqual(word, '=')));
-        counts.brackets += static_cast<std::size_t>(std::popcount(bytesEqual(word, '[')));
-        special |= bytesEqual(word, '\r') | (bytesEqual(word, '\0') >> 1);
+        std::memcpy(&word, at + 8 * part, sizeof word);
+        const std::uint64_t equals = bytesEqual(word, '=');
+        const std::uint64_t cr = bytesEqual(word, '\r');
+        const unsigned shift = 8 * part;
+        block.marks |= packHighBits(bytesEqual(word, '\n') | cr | equals) << shift;
+        block.equals |= packHighBits(equals) << shift;
+        block.brackets |= packHighBits(bytesEqual(word, '[')) << shift;
+        block.cr |= cr;
+        block.nul |= bytesEqual(word, '\0');
     }
-    counts.cr = (special & ~lows) != 0;
-    counts.nul = (special & (~lows >> 1)) != 0;
-    countBytes(at, text + size, counts);
-    return counts;
+    return block;
+}
+
+Counts scanWords(const char* text, std::size_t size, std::uint64_t* marks) {
+    return scanSteps<readWords>(text, size, marks);
 }
 
 #ifdef QUELLON_CENSUS_X86
 
-Counts countSse2(const char* text, std::size_t size) {
-    Counts counts;
-    const __m128i equals = _mm_set1_epi8('=');
-    const __m128i brackets = _mm_set1_epi8('[');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i nul = _mm_setzero_si128();
-    __m128i crSeen = _mm_setzero_si128();
-    __m128i nulSeen = _mm_setzero_si128();
-    const char* at = text;
-    for (; size - static_cast<std::size_t>(at - text) >= 16; at += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        counts.equals += static_cast<std::size_t>(
-            std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, equals)))));
-        counts.brackets += static_cast<std::size_t>(std::popcount(
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, brackets)))));
-        crSeen = _mm_or_si128(crSeen, _mm_cmpeq_epi8(block, cr));
-        nulSeen = _mm_or_si128(nulSeen, _mm_cmpeq_epi8(block, nul));
-    }
-    counts.cr = _mm_movemask_epi8(crSeen) != 0;
-    counts.nul = _mm_movemask_epi8(nulSeen) != 0;
-    countBytes(at, text + size, counts);
-    return counts;
+/// The mask of the bytes of block that equal c.
+std::uint64_t maskSse2(__m128i block, char c) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
 }
 
-__attribute__((target("avx2"))) Counts countAvx2(const char* text, std::size_t size) {
-    Counts counts;
-    const __m256i equals = _mm256_set1_epi8('=');
-    const __m256i brackets = _mm256_set1_epi8('[');
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i nul = _mm256_setzero_si256();
-    __m256i crSeen = _mm256_setzero_si256();
-    __m256i nulSeen = _mm256_setzero_si256();
-    const char* at = text;
-    for (; size - static_cast<std::size_t>(at - text) >= 32; at += 32) {
-        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        counts.equals += static_cast<std::size_t>(std::popcount(
-            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, equals)))));
-        counts.brackets += static_cast<std::size_t>(std::popcount(
-            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, brackets)))));
-        crSeen = _mm256_or_si256(crSeen, _mm256_cmpeq_epi8(block, cr));
-        nulSeen = _mm256_or_si256(nulSeen, _mm256_cmpeq_epi8(block, nul));
+Block readSse2(const char* at) {
+    Block block{};
+    for (unsigned part = 0; part < stepBytes / 16; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+        const std::uint64_t equals = maskSse2(bytes, '=');
+        const std::uint64_t cr = maskSse2(bytes, '\r');
+        const unsigned shift = 16 * part;
+        block.marks |= (maskSse2(bytes, '\n') | cr | equals) << shift;
+        block.equals |= equals << shift;
+        block.brackets |= maskSse2(bytes, '[') << shift;
+        block.cr |= cr;
+        block.nul |= maskSse2(bytes, '\0');
     }
-    counts.cr = _mm256_movemask_epi8(crSeen) != 0;
-    counts.nul = _mm256_movemask_epi8(nulSeen) != 0;
-    countBytes(at, text + size, counts);
-    return counts;
+    return block;
+}
+
+Counts scanSse2(const char* text, std::size_t size, std::uint64_t* marks) {
+    return scanSteps<readSse2>(text, size, marks);
+}
+
+/// The mask of the bytes of block that equal c.
+__attribute__((target("avx2"))) std::uint64_t maskAvx2(__m256i block, char c) {
+    return static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(c))));
+}
+
+__attribute__((target("avx2"))) Block readAvx2(const char* at) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+    const std::uint64_t equals = maskAvx2(low, '=') | maskAvx2(high, '=') << 32;
+    const std::uint64_t cr = maskAvx2(low, '\r') | maskAvx2(high, '\r') << 32;
+    const std::uint64_t lf = maskAvx2(low, '\n') | maskAvx2(high, '\n') << 32;
+    return Block{lf | cr | equals, equals, maskAvx2(low, '[') | maskAvx2(high, '[') << 32, cr,
+                 maskAvx2(low, '\0') | maskAvx2(high, '\0')};
+}
+
+__attribute__((target("avx2"))) Counts scanAvx2(const char* text, std::size_t size,
+                                                std::uint64_t* marks) {
+    return scanSteps<readAvx2>(text, size, marks);
 }
 
 #endif
 
 } // namespace
 
-ByteCensus::Counts ByteCensus::of(const char* text, std::size_t size, Method method) {
+ByteCensus::Counts ByteCensus::scan(const char* text, std::size_t size, Method method,
+                                    std::uint64_t* marks) {
     switch (method) {
 #ifdef QUELLON_CENSUS_X86
     case Method::Avx2:
-        return countAvx2(text, size);
+        return scanAvx2(text, size, marks);
     case Method::Sse2:
-        return countSse2(text, size);
+        return scanSse2(text, size, marks);
 #endif
     default:
-        return countWords(text, size);
+        return scanWords(text, size, marks);
     }
 }
 

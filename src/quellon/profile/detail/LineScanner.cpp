@@ -19,9 +19,10 @@ LineScanner::LineScanner(const char* text, std::size_t size)
                   ? byteOrderMark.size()
                   : 0)
     , at_(prefix_)
-    , lf_(findByte(prefix_, size, '\n'))
-    , census_(ByteCensus::of(text, size))
-    , containsCr_(census_.cr)
+    , words_(ByteCensus::mapWords(size))
+    , marks_(std::make_unique_for_overwrite<std::uint64_t[]>(words_))
+    , census_(ByteCensus::scan(text, size, marks_.get()))
+    , bits_(words_ > 0 ? marks_[0] : 0)
     , containsNul_(census_.nul) {}
 
 LineScanner::Estimate LineScanner::estimate() const {

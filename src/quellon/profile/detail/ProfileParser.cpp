@@ -28,7 +28,7 @@ void ProfileParser::parse() {
         addLine(line);
     }
     addPendingLines();
-    finish(scanner);
+    finish(scanner.firstEnding());
 }
 
 void ProfileParser::reserve(const LineScanner::Estimate& estimate) {
@@ -38,17 +38,25 @@ void ProfileParser::reserve(const LineScanner::Estimate& estimate) {
 }
 
 void ProfileParser::addLine(const TextLine& line) {
-    const std::string_view trimmed = ProfileName::trim({text_ + line.start, line.length});
-    if (ProfileSyntax::isBlankOrComment(trimmed)) {
-        addPassive(line);
+    const char* start = text_ + line.start;
+    std::size_t lead = 0;
+    while (lead < line.length && ProfileName::isBlank(start[lead])) {
+        ++lead;
+    }
+    const char first = lead < line.length ? start[lead] : ';';
+    if (first == ';' || first == '#') {
+        addPassive(line); // a comment, or a blank line
         return;
     }
-    if (trimmed.front() == '[') {
-        addHeader(trimmed, line);
+    if (first == '[') {
+        addHeader(ProfileName::trim({start + lead, line.length - lead}), line);
         return;
     }
-    std::string_view name;
-    if (current_ != NoSection && !line.holdsNul && ProfileSyntax::parseEntryName(trimmed, name)) {
+    // The name runs from the first byte that is no blank to the line's first "=": it holds no
+    // "=", no line end (the scanner cut the line at the first), and no NUL unless the line does;
+    // its first byte is none of "[", ";" and "#". So it can be written, when it is not empty.
+    const std::string_view name = ProfileName::trim({start + lead, line.equals - lead});
+    if (current_ != NoSection && !line.holdsNul && line.equals < line.length && !name.empty()) {
         addEntry(name, line);
     } else {
         addPassive(line);
@@ -159,9 +167,9 @@ void ProfileParser::addPendingEntry(const PendingLine& entry) {
     appendPassive(entry.text);
 }
 
-void ProfileParser::finish(const LineScanner& scanner) {
-    if (scanner.firstEnding() != LineScanner::NoEnding) {
-        document_.newline_ = scanner.firstEnding();
+void ProfileParser::finish(LineScanner::Ending firstEnding) {
+    if (firstEnding != LineScanner::NoEnding) {
+        document_.newline_ = firstEnding;
     }
     const std::uint32_t parsed = document_.records_.count();
     document_.parsed_ = parsed;

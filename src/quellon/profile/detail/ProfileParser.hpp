@@ -50,8 +50,9 @@ private:
 
     /// Sizes the records, sections and entry index once for what the text can hold.
     void reserve(const LineScanner::Estimate& estimate);
-    /// Takes in a line of the original text.
-    void addLine(const TextLine& line);
+    /// Takes in a line of the original text. Inlined into the loop over the lines, so that the
+    /// scanner's state stays in registers.
+    [[gnu::always_inline]] inline void addLine(const TextLine& line);
     /// Adds the record of a "[" line: the header of its section, or a malformed passive line.
     void addHeader(std::string_view trimmed, const TextLine& line);
     /// Adds the record of a valid header that does not repeat the section it is in.
@@ -67,9 +68,9 @@ private:
     /// Gives every pending line its record in file order, indexing entries as it goes.
     void addPendingLines();
     void addPendingEntry(const PendingLine& entry);
-    /// Completes the document once every line is in: its line ending, its chain of records, its
-    /// duplicated entries and its repeated headers.
-    void finish(const LineScanner& scanner);
+    /// Completes the document once every line is in: its line ending (the file's first, or
+    /// NoEnding), its chain of records, its duplicated entries and its repeated headers.
+    void finish(LineScanner::Ending firstEnding);
 
     ProfileDocument& document_;
     const char* text_; // the document's text
