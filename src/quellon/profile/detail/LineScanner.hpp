@@ -49,46 +49,68 @@ public:
     }
     /// Bytes of a byte-order mark before the first line (0 or 3).
     [[nodiscard]] std::size_t prefix() const { return prefix_; }
-    /// Reads the next line in file order; false at the end of the text. Inline: it runs once per
-    /// line of every file opened.
-    [[nodiscard]] bool next(Line& line) {
-        if (at_ >= size_) {
-            return false;
+    /// Reads the next line in file order; false at the end of the text.
+    [[nodiscard]] bool next(Line& line) { return cut(cursor_, line); }
+    /// Calls take(line) for every line not read yet, in file order. Faster than next() in a
+    /// loop: the cursor stays in registers while take runs.
+    template <typename Take>
+    void forEachLine(Take take) {
+        Cursor cursor = cursor_;
+        for (Line line{}; cut(cursor, line);) {
+            take(line);
         }
-        // The first mark of the line is its "=" or its end; further "=" belong to the value.
-        const std::size_t first = nextMark();
-        std::size_t end = first;
-        while (end < size_ && text_[end] == '=') {
-            end = nextMark();
-        }
-        const Ending ending = endingAt(end);
-        if (ending == CrLf) {
-            static_cast<void>(nextMark()); // the LF of the pair
-        }
-        if (firstEnding_ == NoEnding) {
-            firstEnding_ = ending;
-        }
-        line = Line{at_, end - at_, first - at_, ending,
-                    containsNul_ && findByte(at_, end, '\0') < end};
-        at_ = end + bytesOf(ending).size();
-        return true;
+        cursor_ = cursor;
     }
     /// The ending of the first line that has one among the lines read so far, or NoEnding.
-    [[nodiscard]] Ending firstEnding() const { return firstEnding_; }
+    [[nodiscard]] Ending firstEnding() const { return cursor_.firstEnding; }
     /// Upper bounds from the counts of "[" and "=" in the text.
     [[nodiscard]] Estimate estimate() const;
 
 private:
-    /// The offset of the next marked byte (LF, CR or "=") not taken yet, or size_; takes it.
-    [[nodiscard]] std::size_t nextMark() {
-        while (bits_ == 0) {
-            if (++word_ >= words_) {
+    /// Where the reading of the lines stands.
+    struct Cursor {
+        std::size_t at;     // start of the next line
+        std::size_t word;   // the map word being read
+        std::uint64_t bits; // its marks not taken yet
+        Ending firstEnding; // see firstEnding()
+    };
+
+    /// Reads the line at cursor and moves cursor past it; false at the end of the text. Inline:
+    /// it runs once per line of every file opened.
+    [[nodiscard]] bool cut(Cursor& cursor, Line& line) const {
+        if (cursor.at >= size_) {
+            return false;
+        }
+        // The first mark of the line is its "=" or its end; further "=" belong to the value.
+        const std::size_t first = nextMark(cursor);
+        std::size_t end = first;
+        while (end < size_ && text_[end] == '=') {
+            end = nextMark(cursor);
+        }
+        const Ending ending = endingAt(end);
+        if (ending == CrLf) {
+            static_cast<void>(nextMark(cursor)); // the LF of the pair
+        }
+        if (cursor.firstEnding == NoEnding) {
+            cursor.firstEnding = ending;
+        }
+        line = Line{cursor.at, end - cursor.at, first - cursor.at, ending,
+                    containsNul_ && findByte(cursor.at, end, '\0') < end};
+        cursor.at = end + bytesOf(ending).size();
+        return true;
+    }
+    /// The offset of the next marked byte (LF, CR or "=") that cursor has not taken yet, or
+    /// size_; takes it.
+    [[nodiscard]] std::size_t nextMark(Cursor& cursor) const {
+        while (cursor.bits == 0) {
+            if (++cursor.word >= words_) {
                 return size_;
             }
-            bits_ = marks_[word_];
+            cursor.bits = marks_[cursor.word];
         }
-        const std::size_t mark = word_ * 64 + static_cast<std::size_t>(std::countr_zero(bits_));
-        bits_ &= bits_ - 1;
+        const std::size_t mark =
+            cursor.word * 64 + static_cast<std::size_t>(std::countr_zero(cursor.bits));
+        cursor.bits &= cursor.bits - 1;
         return mark;
     }
     /// The ending that starts at end, a line's end: the LF or CR marked there, or none at the end
@@ -114,14 +136,11 @@ private:
     const char* text_;
     std::size_t size_;
     std::size_t prefix_;
-    std::size_t at_; // start of the next line
     std::size_t words_;
     std::unique_ptr<std::uint64_t[]> marks_; // ByteCensus's map of the LF, CR and "=" bytes
     ByteCensus::Counts census_;              // taken with the map, over the whole text
-    std::size_t word_ = 0;                   // the map word being read
-    std::uint64_t bits_;                     // its marks not taken yet
     bool containsNul_;                       // false: no line needs a search for NUL
-    Ending firstEnding_ = NoEnding;
+    Cursor cursor_;
 };
 
 } // namespace vos

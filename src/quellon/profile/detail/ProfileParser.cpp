@@ -24,9 +24,7 @@ void ProfileParser::parse() {
     LineScanner scanner(text_, size_);
     document_.prefix_ = scanner.prefix();
     reserve(scanner.estimate());
-    for (TextLine line{}; scanner.next(line);) {
-        addLine(line);
-    }
+    scanner.forEachLine([this](const TextLine& line) { addLine(line); });
     addPendingLines();
     finish(scanner.firstEnding());
 }
