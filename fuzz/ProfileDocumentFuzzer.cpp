@@ -3,9 +3,11 @@
 // input's last bytes choose, written, and read again. The second reading must show exactly what
 // a simple reference model of the changes expects, every line the changes did not touch must be
 // written back byte for byte and in order, and the heap used stays within a small multiple of
-// the input. Every method of the byte census that sizes the parse must count the input alike.
+// the input. Every method of the byte census that sizes the parse must count and map the input
+// alike, and the scanner must cut it into the lines that a byte-by-byte reading finds.
 #include "fuzz/AllocationMeter.hpp"
 #include "quellon/profile/detail/ByteCensus.hpp"
+#include "quellon/profile/detail/LineScanner.hpp"
 #include "quellon/profile/detail/ProfileDocument.hpp"
 #include "quellon/profile/detail/ProfileSyntax.hpp"
 #include "quellon/runtime/CaseFold.hpp"
@@ -278,16 +280,42 @@ void requireUntouchedLinesKept(std::string_view before, std::string_view after,
     }
 }
 
-/// Requires every census method that runs here to count text as the portable one does.
+/// Requires every census method that runs here to count and map text as the portable one does.
 void requireCensusAgrees(const std::string& text) {
     using vos::ByteCensus;
+    const std::size_t words = ByteCensus::mapWords(text.size());
+    std::vector<std::uint64_t> portableMap(words);
     const ByteCensus::Counts portable =
-        ByteCensus::of(text.data(), text.size(), ByteCensus::Method::Word);
+        ByteCensus::scan(text.data(), text.size(), ByteCensus::Method::Word, portableMap.data());
+    require(ByteCensus::of(text.data(), text.size(), ByteCensus::Method::Word) == portable,
+            "the byte census counts differently with a map");
     for (const ByteCensus::Method method : {ByteCensus::Method::Sse2, ByteCensus::Method::Avx2}) {
-        require(!ByteCensus::runs(method) ||
-                    ByteCensus::of(text.data(), text.size(), method) == portable,
-                "the byte census methods count differently");
+        if (!ByteCensus::runs(method)) {
+            continue;
+        }
+        std::vector<std::uint64_t> map(words);
+        require(ByteCensus::scan(text.data(), text.size(), method, map.data()) == portable &&
+                    map == portableMap,
+                "the byte census methods count or map differently");
     }
+}
+
+/// Requires the scanner to cut text into the lines that a byte-by-byte reading finds, each with
+/// its first "=".
+void requireLinesAgree(const std::string& text) {
+    using vos::LineScanner;
+    LineScanner scanner(text.data(), text.size());
+    std::size_t at = scanner.prefix();
+    for (LineScanner::Line line{}; scanner.next(line);) {
+        const std::size_t end = text.find_first_of("\r\n", at);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        const std::size_t equals = text.substr(at, stop - at).find('=');
+        require(line.start == at && line.length == stop - at &&
+                    line.equals == (equals == std::string::npos ? stop - at : equals),
+                "the scanner cut a line differently");
+        at = stop + LineScanner::bytesOf(line.ending).size();
+    }
+    require(at >= text.size(), "the scanner stopped before the end of the text");
 }
 
 } // namespace
@@ -300,6 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string text = input.ConsumeRemainingBytesAsString();
     requireCensusAgrees(text);
+    requireLinesAgree(text);
 
     static AllocationMeter meter;
     meter.start();

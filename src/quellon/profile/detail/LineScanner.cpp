@@ -18,11 +18,11 @@ LineScanner::LineScanner(const char* text, std::size_t size)
                       std::memcmp(text, byteOrderMark.data(), byteOrderMark.size()) == 0
                   ? byteOrderMark.size()
                   : 0)
-    , at_(prefix_)
-    , lf_(findByte(prefix_, size, '\n'))
-    , census_(ByteCensus::of(text, size))
-    , containsCr_(census_.cr)
-    , containsNul_(census_.nul) {}
+    , words_(ByteCensus::mapWords(size))
+    , marks_(std::make_unique_for_overwrite<std::uint64_t[]>(words_))
+    , census_(ByteCensus::scan(text, size, marks_.get()))
+    , containsNul_(census_.nul)
+    , cursor_{prefix_, 0, words_ > 0 ? marks_[0] : 0, NoEnding} {}
 
 LineScanner::Estimate LineScanner::estimate() const {
     // Every header holds a "[" and every entry a "=", and runs of other lines lie between them.

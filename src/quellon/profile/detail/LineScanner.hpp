@@ -1,16 +1,18 @@
 // LineScanner cuts the text of a profile file into lines, for ProfileParser to read: it skips a
-// byte-order mark, finds each line's end (LF, CRLF or a lone CR) and notes the file's first line
-// ending. It also carries the devices that keep this fast: hints about the whole text that spare
-// searches on every line, and upper bounds from which the model is sized once, both from one
-// vectorised pass over the text (ByteCensus). It reads a text its
-// caller owns and keeps alive; not locked, each scanner serves one parse.
+// byte-order mark, finds each line's end (LF, CRLF or a lone CR) and its first "=", and notes the
+// file's first line ending. One vectorised pass over the text (ByteCensus) marks every LF, CR and
+// "=" in a map of one bit per byte, from which each line is cut without searching the text again,
+// and counts what sizes the model once (estimate()). It reads a text its caller owns and keeps
+// alive; not locked, each scanner serves one parse.
 #pragma once
 
 #include "quellon/profile/detail/ByteCensus.hpp"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace vos {
@@ -19,10 +21,12 @@ class LineScanner {
 public:
     enum Ending : std::uint8_t { NoEnding, Lf, CrLf, Cr };
 
-    /// One line: its text at [start, start + length), without its ending.
+    /// One line: its text at [start, start + length), without its ending, and where its first "="
+    /// lies (from start; length when it holds none).
     struct Line {
         std::size_t start;
         std::size_t length;
+        std::size_t equals;
         Ending ending;
         bool holdsNul; // true when the line's text holds a NUL byte
     };
@@ -45,39 +49,81 @@ public:
     }
     /// Bytes of a byte-order mark before the first line (0 or 3).
     [[nodiscard]] std::size_t prefix() const { return prefix_; }
-    /// Reads the next line in file order; false at the end of the text. Inline: it runs once per
-    /// line of every file opened.
-    [[nodiscard]] bool next(Line& line) {
-        if (at_ >= size_) {
-            return false;
+    /// Reads the next line in file order; false at the end of the text.
+    [[nodiscard]] bool next(Line& line) { return cut(cursor_, line); }
+    /// Calls take(line) for every line not read yet, in file order. Faster than next() in a
+    /// loop: the cursor stays in registers while take runs.
+    template <typename Take>
+    void forEachLine(Take take) {
+        Cursor cursor = cursor_;
+        for (Line line{}; cut(cursor, line);) {
+            take(line);
         }
-        // lf_ is kept across lines, so that lines ended by a lone CR do not search for it again.
-        if (lf_ < at_) {
-            lf_ = findByte(at_, size_, '\n');
-        }
-        std::size_t end = lf_;
-        Ending ending = lf_ < size_ ? Lf : NoEnding;
-        if (containsCr_) {
-            const std::size_t cr = findByte(at_, lf_, '\r');
-            if (cr < lf_) {
-                end = cr;
-                // lf_ == size_ means no LF follows: a CR that ends the file stands alone.
-                ending = (cr + 1 == lf_ && lf_ < size_) ? CrLf : Cr;
-            }
-        }
-        if (firstEnding_ == NoEnding) {
-            firstEnding_ = ending;
-        }
-        line = Line{at_, end - at_, ending, containsNul_ && findByte(at_, end, '\0') < end};
-        at_ = end + bytesOf(ending).size();
-        return true;
+        cursor_ = cursor;
     }
     /// The ending of the first line that has one among the lines read so far, or NoEnding.
-    [[nodiscard]] Ending firstEnding() const { return firstEnding_; }
+    [[nodiscard]] Ending firstEnding() const { return cursor_.firstEnding; }
     /// Upper bounds from the counts of "[" and "=" in the text.
     [[nodiscard]] Estimate estimate() const;
 
 private:
+    /// Where the reading of the lines stands.
+    struct Cursor {
+        std::size_t at;     // start of the next line
+        std::size_t word;   // the map word being read
+        std::uint64_t bits; // its marks not taken yet
+        Ending firstEnding; // see firstEnding()
+    };
+
+    /// Reads the line at cursor and moves cursor past it; false at the end of the text. Inline:
+    /// it runs once per line of every file opened.
+    [[nodiscard]] bool cut(Cursor& cursor, Line& line) const {
+        if (cursor.at >= size_) {
+            return false;
+        }
+        // The first mark of the line is its "=" or its end; further "=" belong to the value.
+        const std::size_t first = nextMark(cursor);
+        std::size_t end = first;
+        while (end < size_ && text_[end] == '=') {
+            end = nextMark(cursor);
+        }
+        const Ending ending = endingAt(end);
+        if (ending == CrLf) {
+            static_cast<void>(nextMark(cursor)); // the LF of the pair
+        }
+        if (cursor.firstEnding == NoEnding) {
+            cursor.firstEnding = ending;
+        }
+        line = Line{cursor.at, end - cursor.at, first - cursor.at, ending,
+                    containsNul_ && findByte(cursor.at, end, '\0') < end};
+        cursor.at = end + bytesOf(ending).size();
+        return true;
+    }
+    /// The offset of the next marked byte (LF, CR or "=") that cursor has not taken yet, or
+    /// size_; takes it.
+    [[nodiscard]] std::size_t nextMark(Cursor& cursor) const {
+        while (cursor.bits == 0) {
+            if (++cursor.word >= words_) {
+                return size_;
+            }
+            cursor.bits = marks_[cursor.word];
+        }
+        const std::size_t mark =
+            cursor.word * 64 + static_cast<std::size_t>(std::countr_zero(cursor.bits));
+        cursor.bits &= cursor.bits - 1;
+        return mark;
+    }
+    /// The ending that starts at end, a line's end: the LF or CR marked there, or none at the end
+    /// of the text (a CR last in the text stands alone).
+    [[nodiscard]] Ending endingAt(std::size_t end) const {
+        if (end == size_) {
+            return NoEnding;
+        }
+        if (text_[end] == '\n') {
+            return Lf;
+        }
+        return end + 1 < size_ && text_[end + 1] == '\n' ? CrLf : Cr;
+    }
     /// Offset of the first c in the text's [from, to), or to when there is none.
     [[nodiscard]] std::size_t findByte(std::size_t from, std::size_t to, char c) const {
         if (from == to) {
@@ -90,12 +136,11 @@ private:
     const char* text_;
     std::size_t size_;
     std::size_t prefix_;
-    std::size_t at_;            // start of the next line
-    std::size_t lf_;            // the first LF at or after some earlier line start, or size_
-    ByteCensus::Counts census_; // taken once, over the whole text
-    bool containsCr_;           // false: no line needs a search for CR
-    bool containsNul_;          // false: no line needs a search for NUL
-    Ending firstEnding_ = NoEnding;
+    std::size_t words_;
+    std::unique_ptr<std::uint64_t[]> marks_; // ByteCensus's map of the LF, CR and "=" bytes
+    ByteCensus::Counts census_;              // taken with the map, over the whole text
+    bool containsNul_;                       // false: no line needs a search for NUL
+    Cursor cursor_;
 };
 
 } // namespace vos

@@ -24,10 +24,8 @@ std::size_t NameIndex::capacityFor(std::size_t count) {
     return std::max<std::size_t>(16, (count * 4 + 2) / 3);
 }
 
-void NameIndex::makeRoom() {
-    if ((count_ + 1) * 4 > capacity_ * 3) {
-        rehash(capacity_ == 0 ? 16 : capacity_ * 2);
-    }
+void NameIndex::grow() {
+    rehash(capacity_ == 0 ? 16 : capacity_ * 2);
 }
 
 std::size_t NameIndex::slotOf(std::uint64_t hash, std::uint32_t value) const {

@@ -118,8 +118,15 @@ private:
     /// The smallest table size that holds count values at most three quarters full: short
     /// probe runs, while the table stays small enough to stay largely in cache.
     [[nodiscard]] static std::size_t capacityFor(std::size_t count);
-    /// Grows the table when one more value would fill more than three quarters of it.
-    void makeRoom();
+    /// Grows the table when one more value would fill more than three quarters of it. Inline:
+    /// every value stored asks it.
+    void makeRoom() {
+        if ((count_ + 1) * 4 > capacity_ * 3) {
+            grow();
+        }
+    }
+    /// Doubles the table (or makes its first).
+    void grow();
     /// Puts a slot, whose probe starts at start, into the table, which has room for it.
     void place(Slot slot, std::size_t start);
     /// Rebuilds the table with capacity slots.

@@ -24,11 +24,9 @@ void ProfileParser::parse() {
     LineScanner scanner(text_, size_);
     document_.prefix_ = scanner.prefix();
     reserve(scanner.estimate());
-    for (TextLine line{}; scanner.next(line);) {
-        addLine(line);
-    }
+    scanner.forEachLine([this](const TextLine& line) { addLine(line); });
     addPendingLines();
-    finish(scanner);
+    finish(scanner.firstEnding());
 }
 
 void ProfileParser::reserve(const LineScanner::Estimate& estimate) {
@@ -38,17 +36,25 @@ void ProfileParser::reserve(const LineScanner::Estimate& estimate) {
 }
 
 void ProfileParser::addLine(const TextLine& line) {
-    const std::string_view trimmed = ProfileName::trim({text_ + line.start, line.length});
-    if (ProfileSyntax::isBlankOrComment(trimmed)) {
-        addPassive(line);
+    const char* start = text_ + line.start;
+    std::size_t lead = 0;
+    while (lead < line.length && ProfileName::isBlank(start[lead])) {
+        ++lead;
+    }
+    const char first = lead < line.length ? start[lead] : ';';
+    if (first == ';' || first == '#') {
+        addPassive(line); // a comment, or a blank line
         return;
     }
-    if (trimmed.front() == '[') {
-        addHeader(trimmed, line);
+    if (first == '[') {
+        addHeader(ProfileName::trim({start + lead, line.length - lead}), line);
         return;
     }
-    std::string_view name;
-    if (current_ != NoSection && !line.holdsNul && ProfileSyntax::parseEntryName(trimmed, name)) {
+    // The name runs from the first byte that is no blank to the line's first "=": it holds no
+    // "=", no line end (the scanner cut the line at the first), and no NUL unless the line does;
+    // its first byte is none of "[", ";" and "#". So it can be written, when it is not empty.
+    const std::string_view name = ProfileName::trim({start + lead, line.equals - lead});
+    if (current_ != NoSection && !line.holdsNul && line.equals < line.length && !name.empty()) {
         addEntry(name, line);
     } else {
         addPassive(line);
@@ -60,7 +66,7 @@ void ProfileParser::addHeader(std::string_view trimmed, const TextLine& line) {
     if (ProfileSyntax::parseHeader(trimmed, name) == ProfileSyntax::Header::Malformed) {
         addPendingLines();
         current_ = NoSection;
-        appendPassive(line);
+        appendPassive(line.start, endOf(line));
         return;
     }
     const std::uint64_t hash = CaseFold::hash(name);
@@ -94,35 +100,40 @@ void ProfileParser::addHeaderRecord(std::string_view name, std::uint64_t hash,
 void ProfileParser::addEntry(std::string_view name, const TextLine& line) {
     const std::uint64_t hash = CaseFold::hash(name, currentHash_);
     document_.entryIndex_.prefetch(hash);
-    if (pending_.push(PendingLine{line, true, hash, name}, true)) {
+    const PendingLine entry{line.start,
+                            endOf(line),
+                            hash,
+                            static_cast<std::uint32_t>(name.data() - (text_ + line.start)),
+                            static_cast<std::uint32_t>(name.size()),
+                            true};
+    if (pending_.push(entry, true)) {
         addPendingLines();
     }
 }
 
 void ProfileParser::addPassive(const TextLine& line) {
     if (pending_.empty()) {
-        appendPassive(line);
+        appendPassive(line.start, endOf(line));
         return;
     }
-    TextLine& last = pending_.back().text;
+    PendingLine& last = pending_.back();
     const std::size_t joined = line.start + line.length - last.start;
-    if (!pending_.back().entry && endOf(last) == line.start && joined <= UINT32_MAX) {
-        last.length = joined;
-        last.ending = line.ending;
+    if (!last.entry && last.end == line.start && joined <= UINT32_MAX) {
+        last.end = endOf(line);
         return;
     }
-    if (pending_.push(PendingLine{line, false, 0, {}}, false)) {
+    if (pending_.push(PendingLine{line.start, endOf(line), 0, 0, 0, false}, false)) {
         addPendingLines();
     }
 }
 
-void ProfileParser::appendPassive(const TextLine& line) {
+void ProfileParser::appendPassive(std::size_t start, std::size_t end) {
     RecordTable& records = document_.records_;
     if (records.count() > 0 && records.lastParsedKind() == ProfileDocument::Passive) {
-        records.extendLast(endOf(line));
+        records.extendLast(end);
         return;
     }
-    records.addParsed(line.start, endOf(line), ProfileDocument::Passive, NoSection);
+    records.addParsed(start, end, ProfileDocument::Passive, NoSection);
 }
 
 void ProfileParser::addPendingLines() {
@@ -130,7 +141,7 @@ void ProfileParser::addPendingLines() {
         if (pending.entry) {
             addPendingEntry(pending);
         } else {
-            appendPassive(pending.text);
+            appendPassive(pending.start, pending.end);
         }
     });
 }
@@ -138,14 +149,15 @@ void ProfileParser::addPendingLines() {
 void ProfileParser::addPendingEntry(const PendingLine& entry) {
     RecordTable& records = document_.records_;
     const std::uint32_t record = records.count();
+    const std::string_view name(text_ + entry.start + entry.nameOffset, entry.nameLength);
     const std::uint32_t first =
         document_.entryIndex_.findOrInsert(entry.hash, record, [&](std::uint32_t other) {
             return records.section(other) == current_ &&
-                   ProfileSyntax::matchEntry(document_.recordText(other), entry.name) !=
+                   ProfileSyntax::matchEntry(document_.recordText(other), name) !=
                        std::string_view::npos;
         });
     if (first == NameIndex::None) {
-        records.addParsed(entry.text.start, endOf(entry.text), ProfileDocument::Entry, current_);
+        records.addParsed(entry.start, entry.end, ProfileDocument::Entry, current_);
         return;
     }
     // A later copy of an entry is kept, unread, inside a run (F6); new entries still go after it
@@ -156,12 +168,12 @@ void ProfileParser::addPendingEntry(const PendingLine& entry) {
         duplicated.resize(first + 1);
     }
     duplicated[first] = true;
-    appendPassive(entry.text);
+    appendPassive(entry.start, entry.end);
 }
 
-void ProfileParser::finish(const LineScanner& scanner) {
-    if (scanner.firstEnding() != LineScanner::NoEnding) {
-        document_.newline_ = scanner.firstEnding();
+void ProfileParser::finish(LineScanner::Ending firstEnding) {
+    if (firstEnding != LineScanner::NoEnding) {
+        document_.newline_ = firstEnding;
     }
     const std::uint32_t parsed = document_.records_.count();
     document_.parsed_ = parsed;

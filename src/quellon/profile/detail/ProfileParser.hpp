@@ -40,18 +40,22 @@ private:
     static constexpr std::uint32_t SectionsBeforeReserve = 1024;
 
     /// A line parsed but not yet given a record: an entry whose index slot is being fetched, or
-    /// a run of passive lines between such entries.
+    /// a run of passive lines between such entries. Its text lies at [start, end), its ending
+    /// included; an entry's name at nameOffset bytes from start.
     struct PendingLine {
-        TextLine text;
-        bool entry;
+        std::size_t start;
+        std::size_t end;
         std::uint64_t hash;
-        std::string_view name;
+        std::uint32_t nameOffset;
+        std::uint32_t nameLength;
+        bool entry;
     };
 
     /// Sizes the records, sections and entry index once for what the text can hold.
     void reserve(const LineScanner::Estimate& estimate);
-    /// Takes in a line of the original text.
-    void addLine(const TextLine& line);
+    /// Takes in a line of the original text. Inlined into the loop over the lines, so that the
+    /// scanner's state stays in registers.
+    [[gnu::always_inline]] inline void addLine(const TextLine& line);
     /// Adds the record of a "[" line: the header of its section, or a malformed passive line.
     void addHeader(std::string_view trimmed, const TextLine& line);
     /// Adds the record of a valid header that does not repeat the section it is in.
@@ -61,15 +65,15 @@ private:
     void addEntry(std::string_view name, const TextLine& line);
     /// Adds a passive line: queued behind pending entries, else joined to the last record.
     void addPassive(const TextLine& line);
-    /// Joins the passive line to the last record when that is a run it continues, else adds a
-    /// record for it.
-    void appendPassive(const TextLine& line);
+    /// Joins the passive text [start, end) to the last record when that is a run it continues,
+    /// else adds a record for it.
+    void appendPassive(std::size_t start, std::size_t end);
     /// Gives every pending line its record in file order, indexing entries as it goes.
     void addPendingLines();
     void addPendingEntry(const PendingLine& entry);
-    /// Completes the document once every line is in: its line ending, its chain of records, its
-    /// duplicated entries and its repeated headers.
-    void finish(const LineScanner& scanner);
+    /// Completes the document once every line is in: its line ending (the file's first, or
+    /// NoEnding), its chain of records, its duplicated entries and its repeated headers.
+    void finish(LineScanner::Ending firstEnding);
 
     ProfileDocument& document_;
     const char* text_; // the document's text

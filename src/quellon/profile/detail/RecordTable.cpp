@@ -4,27 +4,14 @@
 
 namespace vos {
 
-void RecordTable::addParsed(std::size_t start, std::size_t end, Kind kind, std::uint32_t section) {
+void RecordTable::addParsedOther(std::size_t start, std::size_t end, Kind kind,
+                                 std::uint32_t section) {
     const auto id = static_cast<std::uint32_t>(parsed_.size());
-    const auto offset = static_cast<std::uint32_t>(start);
     textEnd_ = end;
-    switch (kind) {
-    case Entry:
-        // Sections are the ids of their first headers, which lie below 2^31 in a text below
-        // 4 GiB: a header or an entry takes three bytes with its ending, and a passive run lies
-        // only between them, so records take two bytes each at least.
-        parsed_.push_back(Parsed{offset, section});
-        return;
-    case Header:
-        if (section != id) {
-            repeated_.push_back(Continued{id, section});
-        }
-        break;
-    case Passive:
-    case Removed:
-        break;
+    if (kind == Header && section != id) {
+        repeated_.push_back(Continued{id, section});
     }
-    parsed_.push_back(Parsed{offset, TagBase + kind});
+    parsed_.push_back(Parsed{static_cast<std::uint32_t>(start), TagBase + kind});
 }
 
 RecordTable::Record RecordTable::get(std::uint32_t id) const {

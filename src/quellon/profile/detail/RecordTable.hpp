@@ -46,8 +46,19 @@ public:
     /// Room for count parsed records, reserved once; space never reached is never touched.
     void reserve(std::size_t count) { parsed_.reserve(count); }
     /// Adds the parsed record of the text [start, end), its ending included (records are added
-    /// in text order); section is the section of an entry or of a header.
-    void addParsed(std::size_t start, std::size_t end, Kind kind, std::uint32_t section);
+    /// in text order); section is the section of an entry or of a header. Inline for entries,
+    /// which most records are.
+    void addParsed(std::size_t start, std::size_t end, Kind kind, std::uint32_t section) {
+        if (kind != Entry) {
+            addParsedOther(start, end, kind, section);
+            return;
+        }
+        // Sections are the ids of their first headers, which lie below 2^31 in a text below
+        // 4 GiB: a header or an entry takes three bytes with its ending, and a passive run lies
+        // only between them, so records take two bytes each at least.
+        textEnd_ = end;
+        parsed_.push_back(Parsed{static_cast<std::uint32_t>(start), section});
+    }
     /// Extends the last parsed record to end: a passive line joins the run before it.
     void extendLast(std::size_t end) { textEnd_ = end; }
     /// The kind of the last parsed record; the table must hold one.
@@ -155,6 +166,8 @@ private:
             id < parsed_.size() ? moved_[parsed_[id].word - MovedTag] : later_[id - parsed_.size()];
         return Extent{record.offset, record.length, record.added};
     }
+    /// addParsed() of a header, a passive run or a removed record.
+    void addParsedOther(std::size_t start, std::size_t end, Kind kind, std::uint32_t section);
     /// section() of a record that is no parsed entry.
     [[nodiscard]] std::uint32_t otherSection(std::uint32_t id) const;
     /// Gives the parsed record id the full record's form.
