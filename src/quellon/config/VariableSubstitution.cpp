@@ -143,7 +143,11 @@ std::size_t VariableSubstitution::peek(char* out, std::size_t size) const {
 
 std::optional<Variable> VariableSubstitution::variableAtOpening() const {
     char bytes[Opening.size() + LongestMatch];
-    const std::size_t available = peek(bytes, sizeof bytes);
+    const std::string_view top = pending_[stretches_ - 1].text;
+    // Most openings lie well inside one stretch: a copy of known size, without the walk.
+    const std::size_t available = top.size() >= sizeof bytes
+                                      ? (std::memcpy(bytes, top.data(), sizeof bytes), sizeof bytes)
+                                      : peek(bytes, sizeof bytes);
     if (available < Opening.size() || bytes[1] != Opening[1]) {
         return std::nullopt;
     }
@@ -224,7 +228,10 @@ bool VariableSubstitution::replace(Variable variable, const ValueSource& source)
         return false;
     }
     drop(span);
-    if (!value.empty()) {
+    if (value.find(Opening[0]) == std::string_view::npos) {
+        // A value without a dollar sign holds no variable: it is done as it stands.
+        done_.append(value);
+    } else {
         push(value, level);
         pendingSize_ += value.size();
     }

@@ -107,6 +107,7 @@ void appendUtf16Of(std::u16string& out, std::string_view bytes) {
     // every unit only to overwrite it.
     constexpr std::size_t Part = 512;
     char16_t buffer[Part];
+    out.reserve(out.size() + bytes.size());
     std::size_t at = 0;
     while (at < bytes.size()) {
         const std::string_view part = bytes.substr(at, Part);
