@@ -340,7 +340,7 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUpDirectory(const char* ent
     if (!impl_readValue(KnownKeys::directorySection, entry, text)) {
         return {};
     }
-    VariableSubstitution nested(text, level, memo);
+    VariableSubstitution nested(text, level, memo, callValues_);
     nested.runUntilBound(impl_source(memo));
     if (nested.reachedBound()) {
         return {std::nullopt, true};

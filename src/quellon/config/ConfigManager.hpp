@@ -207,8 +207,8 @@ private:
     /// place.
     [[nodiscard]] VariableSubstitution::Lookup impl_lookUp(VariableSubstitution::Variable variable,
                                                            unsigned level, DirectoryMemo& memo);
-    /// The entry of section "Directories", its 8-bit text resolved at level with memo, as a
-    /// file URL.
+    /// The entry of section "Directories", its 8-bit text resolved at level with memo and the
+    /// call values, as a file URL.
     [[nodiscard]] VariableSubstitution::Lookup
     impl_lookUpDirectory(const char* entry, unsigned level, DirectoryMemo& memo);
     /// The source that gives impl_lookUp's values to the substitutions of the call memo serves.

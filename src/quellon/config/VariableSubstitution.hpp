@@ -11,7 +11,8 @@
 //
 // Every byte of the text and of the values inserted is scanned once: the bytes between variables
 // are copied to the result in blocks, and a replacement drops the bytes it removes and scans the
-// value where its answer is kept, so the work is linear in the text plus the values inserted.
+// value where its answer is kept (a value without a dollar sign, which holds no variable, goes to
+// the result at once), so the work is linear in the text plus the values inserted.
 // Resolution always ends, because of two bounds:
 // - Nesting: every byte has a level. The given text starts at the level passed to the
 //   constructor; the bytes of an inserted value lie one level deeper than the deepest byte of the
