@@ -1,5 +1,6 @@
 #include "quellon/config/ConfigManager.hpp"
 
+#include "quellon/config/CallValues.hpp"
 #include "quellon/config/DirectoryMemo.hpp"
 #include "quellon/config/DisposalListener.hpp"
 #include "quellon/config/LanguageNames.hpp"
@@ -13,6 +14,7 @@
 #include "quellon/runtime/KnownKeys.hpp"
 #include "quellon/runtime/OGuard.hpp"
 #include "quellon/runtime/StandardClass.hpp"
+#include "quellon/runtime/TextAppend.hpp"
 #include "quellon/runtime/TextConversion.hpp"
 #include "quellon/runtime/WeakReference.hpp"
 #include "quellon/runtime/XComponent.hpp"
@@ -45,6 +47,11 @@ String pathVariable() {
 /// The answer of a lookup that met no bound: the value found, or nothing.
 VariableSubstitution::Lookup lookupOf(std::optional<String> value) {
     return {std::move(value), false};
+}
+
+/// The answer of a lookup of a value that the manager keeps in place throughout the call.
+VariableSubstitution::Lookup lastingOf(const std::optional<String>& value) {
+    return {std::nullopt, false, value ? &*value : nullptr};
 }
 
 } // namespace
@@ -98,9 +105,14 @@ rtl::OUString ConfigManager::substituteVariables(const rtl::OUString& text) {
         return text;
     }
     directories_.beginCall(impl_profileRevision());
-    VariableSubstitution substitution(OUStringToString(text), 0, directories_);
+    impl_beginCallValues();
+    std::string bytes;
+    appendUtf8Of(bytes, text.view());
+    VariableSubstitution substitution(String(std::move(bytes)), 0, directories_, callValues_);
     substitution.run(impl_source(directories_));
-    return StringToOUString(substitution.result());
+    std::u16string units;
+    appendUtf16Of(units, substitution.resultText());
+    return rtl::OUString(std::move(units));
 }
 
 void ConfigManager::flush() {
@@ -258,6 +270,7 @@ void ConfigManager::impl_setDefaults() {
     instUrl_.reset();
     progUrl_.reset();
     userUrl_.reset();
+    languageTexts_.reset();
 }
 
 void ConfigManager::impl_initStaticVariables() {
@@ -290,26 +303,24 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUp(Variable variable, unsig
                                                         DirectoryMemo& memo) {
     switch (variable) {
     case Variable::Inst:
-        return lookupOf(impl_readVariable(instPath_));
+        return lastingOf(instPath_);
     case Variable::User:
-        return lookupOf(impl_readVariable(userPath_));
+        return lastingOf(userPath_);
     case Variable::Prog:
-        return lookupOf(impl_readVariable(progPath_));
+        return lastingOf(progPath_);
     case Variable::InstUrl:
-        return lookupOf(impl_readVariable(instUrl_));
+        return lastingOf(instUrl_);
     case Variable::UserUrl:
-        return lookupOf(impl_readVariable(userUrl_));
+        return lastingOf(userUrl_);
     case Variable::ProgUrl:
-        return lookupOf(impl_readVariable(progUrl_));
-    case Variable::Path: {
-        vos::OGuard guard(configMutex_);
+        return lastingOf(progUrl_);
+    case Variable::Path:
         memo.noteChanging();
         return lookupOf(pathVariable());
-    }
     case Variable::Lang:
     case Variable::LangId:
     case Variable::VLang:
-        return lookupOf(impl_language(variable));
+        return impl_lookUpLanguage(variable);
     case Variable::SysLangId:
         memo.noteChanging();
         return lookupOf(String::CreateFromNumber(GetSystemLanguage(SystemLanguage::UseDefault)));
@@ -329,7 +340,7 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUpDirectory(const char* ent
     if (!impl_readValue(KnownKeys::directorySection, entry, text)) {
         return {};
     }
-    VariableSubstitution nested(text, level, memo);
+    VariableSubstitution nested(text, level, memo, callValues_);
     nested.runUntilBound(impl_source(memo));
     if (nested.reachedBound()) {
         return {std::nullopt, true};
@@ -337,9 +348,47 @@ VariableSubstitution::Lookup ConfigManager::impl_lookUpDirectory(const char* ent
     return lookupOf(ProgramDirectories::urlOfPath(nested.result()));
 }
 
-std::optional<String> ConfigManager::impl_readVariable(const std::optional<String>& variable) {
-    vos::OGuard guard(configMutex_);
-    return variable;
+void ConfigManager::impl_beginCallValues() {
+    callValues_.beginCall();
+    if (languageId_ && !impl_languageTexts()) {
+        // A language that stands for the system's is named anew at each occurrence: the first
+        // $(lang) settles it, and the language variables after it give the settled one.
+        callValues_.askEveryTime(Variable::Lang);
+        callValues_.askEveryTime(Variable::LangId);
+        callValues_.askEveryTime(Variable::VLang);
+    }
+}
+
+const ConfigManager::LanguageTexts* ConfigManager::impl_languageTexts() {
+    if (!languageId_) {
+        return nullptr;
+    }
+    if (!languageTexts_ || languageTexts_->id != *languageId_) {
+        languageTexts_.reset();
+        std::uint16_t named = *languageId_;
+        String tag = ResMgr::GetLang(named, 0);
+        if (named != *languageId_) {
+            return nullptr;
+        }
+        languageTexts_ = LanguageTexts{named, std::move(tag), String::CreateFromNumber(named),
+                                       String(LanguageNames::nameOf(named))};
+    }
+    return &*languageTexts_;
+}
+
+VariableSubstitution::Lookup ConfigManager::impl_lookUpLanguage(Variable variable) {
+    const LanguageTexts* texts = impl_languageTexts();
+    if (texts == nullptr) {
+        return lookupOf(impl_language(variable));
+    }
+    switch (variable) {
+    case Variable::Lang:
+        return {std::nullopt, false, &texts->tag};
+    case Variable::VLang:
+        return {std::nullopt, false, &texts->name};
+    default:
+        return {std::nullopt, false, &texts->number};
+    }
 }
 
 std::optional<String> ConfigManager::impl_language(Variable variable) {

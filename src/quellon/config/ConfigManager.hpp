@@ -25,8 +25,13 @@
 // directory variable is resolved at most once per call and level (DirectoryMemo), so that a call
 // costs its text, the values it inserts, and at most one resolution of each directory entry per
 // level, however often the text and the entries name them; the manager keeps those answers for
-// later calls until its profile changes (DirectoryMemo says which last only one call). The call
-// holds configMutex from start to end. The variables and their values:
+// later calls until its profile changes (DirectoryMemo says which last only one call). Every
+// other variable is worked out once per call and its answer used at each occurrence (CallValues):
+// the environment and the system language are read at the first occurrence that needs them, so
+// an occurrence sees the environment as the call found it; the language variables, while the
+// language stands for the system's, are worked out at each occurrence. The text is converted
+// once each way (TextAppend). The call holds configMutex from start to end. The variables and
+// their values:
 //   $(inst), $(prog), $(user)            the installation, program and user directory (host path)
 //   $(insturl), $(progurl), $(userurl)   the same as file URLs (an empty directory text, the root,
 //                                        is file:///)
@@ -84,6 +89,7 @@
 // is over, on the delivering thread.
 #pragma once
 
+#include "quellon/config/CallValues.hpp"
 #include "quellon/config/DirectoryMemo.hpp"
 #include "quellon/config/VariableSubstitution.hpp"
 #include "quellon/registry/INIManager.hpp"
@@ -178,17 +184,35 @@ protected:
     void impl_initStaticVariables();
 
 private:
-    /// The value of one variable whose bytes will lie at level, in the call that memo serves.
+    /// The texts of a language that names itself (not one that stands for the system's).
+    struct LanguageTexts {
+        std::uint16_t id;
+        String tag;    // ResMgr::GetLang at priority 0
+        String number; // the identifier in decimal
+        String name;   // LanguageNames::nameOf
+    };
+
+    /// Starts the call values of a substitution call: every variable but the directory variables
+    /// keeps its first answer for the call, except the language variables while the language
+    /// stands for the system's.
+    void impl_beginCallValues();
+    /// The texts of the known language, worked out at their first use and kept while the language
+    /// stays the same; null while the language is unknown or stands for the system's.
+    [[nodiscard]] const LanguageTexts* impl_languageTexts();
+    /// The answer of a language variable: a kept text, or else impl_language's.
+    [[nodiscard]] VariableSubstitution::Lookup
+    impl_lookUpLanguage(VariableSubstitution::Variable variable);
+    /// The value of one variable whose bytes will lie at level, in the call that memo serves; runs
+    /// under configMutex, which substituteVariables holds, and points at the static variables in
+    /// place.
     [[nodiscard]] VariableSubstitution::Lookup impl_lookUp(VariableSubstitution::Variable variable,
                                                            unsigned level, DirectoryMemo& memo);
-    /// The entry of section "Directories", its 8-bit text resolved at level with memo, as a
-    /// file URL.
+    /// The entry of section "Directories", its 8-bit text resolved at level with memo and the
+    /// call values, as a file URL.
     [[nodiscard]] VariableSubstitution::Lookup
     impl_lookUpDirectory(const char* entry, unsigned level, DirectoryMemo& memo);
     /// The source that gives impl_lookUp's values to the substitutions of the call memo serves.
     [[nodiscard]] VariableSubstitution::ValueSource impl_source(DirectoryMemo& memo);
-    /// A copy of the static variable, read under configMutex; none while it is unknown.
-    [[nodiscard]] std::optional<String> impl_readVariable(const std::optional<String>& variable);
     /// The language variable's text, read under configMutex, when the language is known.
     [[nodiscard]] std::optional<String> impl_language(VariableSubstitution::Variable variable);
     /// Removes the registration at the service manager, when there is one.
@@ -214,6 +238,10 @@ private:
     std::optional<String> userUrl_;
     // The directory variables' answers, kept across calls while the profile stays the same.
     DirectoryMemo directories_;
+    // The other variables' answers, kept for one call.
+    CallValues callValues_;
+    // The texts of the language, kept from their first use while it stays the same.
+    std::optional<LanguageTexts> languageTexts_;
     // The listener registered at the service manager; set by the constructor, never changed.
     XEventListenerRef registration_;
     // The watch, under configMutex: the thread, the delivery asked for and the queue (made once,

@@ -1,9 +1,11 @@
 #include "quellon/config/VariableSubstitution.hpp"
 
+#include "quellon/config/CallValues.hpp"
 #include "quellon/config/DirectoryMemo.hpp"
 #include "quellon/runtime/CaseFold.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -53,19 +55,27 @@ constexpr std::string_view Opening = "$(";
 
 } // namespace
 
-VariableSubstitution::VariableSubstitution(const String& text, unsigned level)
-    : text_(text.str())
+VariableSubstitution::VariableSubstitution(String text, unsigned level)
+    : text_(std::move(text).str())
     , pendingSize_(text_.size())
     , longest_(text_.size() + MaxGrowth) {
     if (!text_.empty()) {
-        pending_.push_back({text_, static_cast<std::uint8_t>(std::min(level, MaxDepth + 1))});
+        push(text_, std::min(level, MaxDepth + 1));
     }
-    done_.reserve(text_.size());
+    // Room for the text and as much growth again (up to the bound), so that a result is
+    // rarely moved as it grows.
+    done_.reserve(text_.size() + std::min(text_.size(), MaxGrowth));
 }
 
-VariableSubstitution::VariableSubstitution(const String& text, unsigned level, DirectoryMemo& memo)
-    : VariableSubstitution(text, level) {
+VariableSubstitution::VariableSubstitution(String text, unsigned level, DirectoryMemo& memo)
+    : VariableSubstitution(std::move(text), level) {
     memo_ = &memo;
+}
+
+VariableSubstitution::VariableSubstitution(String text, unsigned level, DirectoryMemo& memo,
+                                           CallValues& values)
+    : VariableSubstitution(std::move(text), level, memo) {
+    callValues_ = &values;
 }
 
 void VariableSubstitution::run(const ValueSource& source) {
@@ -77,13 +87,20 @@ void VariableSubstitution::runUntilBound(const ValueSource& source) {
     scan(source, true);
 }
 
+std::optional<std::string_view> VariableSubstitution::valueOf(const Lookup& lookup) {
+    if (lookup.lasting != nullptr) {
+        return lookup.lasting->view();
+    }
+    return lookup.value ? std::make_optional(lookup.value->view()) : std::nullopt;
+}
+
 bool VariableSubstitution::isDirectory(Variable variable) {
     return variable == Variable::BookmarkDirUrl || variable == Variable::WorkDirUrl ||
            variable == Variable::ExplorerDirUrl;
 }
 
 void VariableSubstitution::scan(const ValueSource& source, bool stopAtBound) {
-    while (!pending_.empty() && !grownToBound_ && !(stopAtBound && reachedBound_)) {
+    while (stretches_ > 0 && !grownToBound_ && !(stopAtBound && reachedBound_)) {
         if (!copyToDollar()) {
             continue;
         }
@@ -101,18 +118,24 @@ void VariableSubstitution::scan(const ValueSource& source, bool stopAtBound) {
 }
 
 bool VariableSubstitution::copyToDollar() {
-    const std::string_view text = pending_.back().text;
-    const std::size_t dollar = text.find(Opening[0]);
-    const std::size_t count = dollar == std::string_view::npos ? text.size() : dollar;
-    advance(count);
+    Stretch& top = pending_[stretches_ - 1];
+    const std::size_t dollar = top.text.find(Opening[0]);
+    const std::size_t count = dollar == std::string_view::npos ? top.text.size() : dollar;
+    done_.append(top.text.data(), count);
+    top.text.remove_prefix(count);
+    pendingSize_ -= count;
+    if (top.text.empty()) {
+        --stretches_;
+    }
     return dollar != std::string_view::npos;
 }
 
 std::size_t VariableSubstitution::peek(char* out, std::size_t size) const {
     std::size_t copied = 0;
-    for (auto stretch = pending_.rbegin(); stretch != pending_.rend() && copied < size; ++stretch) {
-        const std::size_t count = std::min(size - copied, stretch->text.size());
-        std::memcpy(out + copied, stretch->text.data(), count);
+    for (std::size_t top = stretches_; top > 0 && copied < size; --top) {
+        const std::string_view text = pending_[top - 1].text;
+        const std::size_t count = std::min(size - copied, text.size());
+        std::memcpy(out + copied, text.data(), count);
         copied += count;
     }
     return copied;
@@ -120,7 +143,11 @@ std::size_t VariableSubstitution::peek(char* out, std::size_t size) const {
 
 std::optional<Variable> VariableSubstitution::variableAtOpening() const {
     char bytes[Opening.size() + LongestMatch];
-    const std::size_t available = peek(bytes, sizeof bytes);
+    const std::string_view top = pending_[stretches_ - 1].text;
+    // Most openings lie well inside one stretch: a copy of known size, without the walk.
+    const std::size_t available = top.size() >= sizeof bytes
+                                      ? (std::memcpy(bytes, top.data(), sizeof bytes), sizeof bytes)
+                                      : peek(bytes, sizeof bytes);
     if (available < Opening.size() || bytes[1] != Opening[1]) {
         return std::nullopt;
     }
@@ -144,8 +171,8 @@ std::size_t VariableSubstitution::spanOf(Variable variable) {
 }
 
 void VariableSubstitution::advance(std::size_t count) {
-    while (count > 0 && !pending_.empty()) {
-        const std::string_view text = pending_.back().text;
+    while (count > 0 && stretches_ > 0) {
+        const std::string_view text = pending_[stretches_ - 1].text;
         const std::size_t taken = std::min(count, text.size());
         done_.append(text.data(), taken);
         drop(taken);
@@ -154,23 +181,29 @@ void VariableSubstitution::advance(std::size_t count) {
 }
 
 void VariableSubstitution::drop(std::size_t count) {
-    while (count > 0 && !pending_.empty()) {
-        std::string_view& text = pending_.back().text;
+    while (count > 0 && stretches_ > 0) {
+        std::string_view& text = pending_[stretches_ - 1].text;
         const std::size_t taken = std::min(count, text.size());
         text.remove_prefix(taken);
         pendingSize_ -= taken;
         count -= taken;
         if (text.empty()) {
-            pending_.pop_back();
+            --stretches_;
         }
     }
 }
 
+void VariableSubstitution::push(std::string_view text, unsigned level) {
+    assert(stretches_ < MaxStretches && "one stretch per level at most");
+    pending_[stretches_++] = {text, static_cast<std::uint8_t>(level)};
+}
+
 unsigned VariableSubstitution::deepestLevel(std::size_t count) const {
     unsigned deepest = 0;
-    for (auto stretch = pending_.rbegin(); stretch != pending_.rend() && count > 0; ++stretch) {
-        deepest = std::max<unsigned>(deepest, stretch->level);
-        count -= std::min(count, stretch->text.size());
+    for (std::size_t top = stretches_; top > 0 && count > 0; --top) {
+        const Stretch& stretch = pending_[top - 1];
+        deepest = std::max<unsigned>(deepest, stretch.level);
+        count -= std::min(count, stretch.text.size());
     }
     return deepest;
 }
@@ -184,18 +217,22 @@ bool VariableSubstitution::replace(Variable variable, const ValueSource& source)
     }
     const Lookup& lookup = lookUp(variable, level, source);
     reachedBound_ = reachedBound_ || lookup.reachedBound;
-    if (!lookup.value) {
+    const std::optional<std::string_view> found = valueOf(lookup);
+    if (!found) {
         return false;
     }
-    const std::string_view value = lookup.value->view();
+    const std::string_view value = *found;
     if (!fits(span, value.size())) {
         reachedBound_ = true;
         grownToBound_ = true;
         return false;
     }
     drop(span);
-    if (!value.empty()) {
-        pending_.push_back({value, static_cast<std::uint8_t>(level)});
+    if (value.find(Opening[0]) == std::string_view::npos) {
+        // A value without a dollar sign holds no variable: it is done as it stands.
+        done_.append(value);
+    } else {
+        push(value, level);
         pendingSize_ += value.size();
     }
     return true;
@@ -210,7 +247,24 @@ const VariableSubstitution::Lookup& VariableSubstitution::lookUp(Variable variab
         const std::uint64_t usesBefore = memo_->changingUses();
         return memo_->store(variable, level, source(variable, level), usesBefore);
     }
-    return values_.emplace_back(source(variable, level));
+    if (callValues_ != nullptr && callValues_->keeps(variable)) {
+        return lookUpForCall(variable, level, source);
+    }
+    return answers_.emplace_front(source(variable, level));
+}
+
+const VariableSubstitution::Lookup&
+VariableSubstitution::lookUpForCall(Variable variable, unsigned level, const ValueSource& source) {
+    if (const CallValues::Kept* kept = callValues_->find(variable)) {
+        if (kept->changing) {
+            memo_->noteChanging();
+        }
+        return kept->lookup;
+    }
+    const std::uint64_t usesBefore = memo_->changingUses();
+    Lookup lookup = source(variable, level);
+    return callValues_->store(variable, std::move(lookup), memo_->changingUses() != usesBefore)
+        .lookup;
 }
 
 bool VariableSubstitution::fits(std::size_t span, std::size_t value) const {

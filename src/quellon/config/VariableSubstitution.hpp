@@ -11,7 +11,8 @@
 //
 // Every byte of the text and of the values inserted is scanned once: the bytes between variables
 // are copied to the result in blocks, and a replacement drops the bytes it removes and scans the
-// value where its answer is kept, so the work is linear in the text plus the values inserted.
+// value where its answer is kept (a value without a dollar sign, which holds no variable, goes to
+// the result at once), so the work is linear in the text plus the values inserted.
 // Resolution always ends, because of two bounds:
 // - Nesting: every byte has a level. The given text starts at the level passed to the
 //   constructor; the bytes of an inserted value lie one level deeper than the deepest byte of the
@@ -30,19 +31,25 @@
 // there for every later occurrence at that level, in this text and in the nested substitutions
 // that share the memo: the source must give such a variable the same answer at the same level
 // throughout one call. A kept value that would pass the growth bound costs no copy.
+//
+// Call values. Given also a CallValues, the substitution asks the source for each other variable
+// that the CallValues keeps only once in the call it serves, and takes the kept answer for every
+// later occurrence at any level: the source must give such a variable one answer throughout the
+// call, whatever the level.
 #pragma once
 
 #include "quellon/runtime/String.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <forward_list>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+class CallValues;
 class DirectoryMemo;
 
 class VariableSubstitution {
@@ -71,10 +78,14 @@ public:
     };
 
     /// What a source answers for one variable: its value, or none when it has none. reachedBound
-    /// reports that a bound kept the value from being formed (a nested resolution hit it).
+    /// reports that a bound kept the value from being formed (a nested resolution hit it). A
+    /// source may instead point lasting at a value that it keeps in place and unchanged until the
+    /// call ends (value is then empty), which spares a copy; only answers of variables other than
+    /// the directory variables may do so, since a DirectoryMemo keeps its answers longer.
     struct Lookup {
         std::optional<String> value;
         bool reachedBound = false;
+        const String* lasting = nullptr;
     };
 
     /// Gives the value of a variable whose bytes will lie at the given level; a source that
@@ -82,9 +93,12 @@ public:
     using ValueSource = std::function<Lookup(Variable variable, unsigned level)>;
 
     /// Prepares the resolution of text, whose bytes lie at level.
-    VariableSubstitution(const String& text, unsigned level);
+    VariableSubstitution(String text, unsigned level);
     /// The same, keeping the directory variables' values in memo, which must outlive this object.
-    VariableSubstitution(const String& text, unsigned level, DirectoryMemo& memo);
+    VariableSubstitution(String text, unsigned level, DirectoryMemo& memo);
+    /// The same, keeping also the other variables' answers that values keeps; both must outlive
+    /// this object.
+    VariableSubstitution(String text, unsigned level, DirectoryMemo& memo, CallValues& values);
 
     VariableSubstitution(const VariableSubstitution&) = delete;
     VariableSubstitution& operator=(const VariableSubstitution&) = delete;
@@ -102,6 +116,10 @@ public:
 
     /// The resolved text (after run).
     [[nodiscard]] String result() const { return String(done_); }
+    /// The resolved text where it lies, valid until this object ends (after run).
+    [[nodiscard]] std::string_view resultText() const { return done_; }
+    /// The value that lookup gives, if any.
+    [[nodiscard]] static std::optional<std::string_view> valueOf(const Lookup& lookup);
     /// Whether a bound left some variable unresolved.
     [[nodiscard]] bool reachedBound() const { return reachedBound_; }
 
@@ -134,27 +152,42 @@ private:
     void drop(std::size_t count);
     /// Replaces the variable at the start of the unscanned text when a value may and can be had.
     [[nodiscard]] bool replace(Variable variable, const ValueSource& source);
-    /// What the variable gives at level: kept in the memo, or asked of source (and kept when the
-    /// memo takes it, or else in values_). Its value stays in place while this object lives.
+    /// What the variable gives at level: kept in the memo or the call values, or asked of source
+    /// (and kept when one of them takes it, or else in answers_). Its value stays in place while
+    /// this object lives.
     [[nodiscard]] const Lookup& lookUp(Variable variable, unsigned level,
                                        const ValueSource& source);
+    /// What source gives for variable at level, kept in the call values; a use of a variable that
+    /// may change between calls made in forming it counts as such for every later use.
+    [[nodiscard]] const Lookup& lookUpForCall(Variable variable, unsigned level,
+                                              const ValueSource& source);
+    /// Puts a stretch of unscanned text on top of the stack.
+    void push(std::string_view text, unsigned level);
     /// Whether the text may take value in place of span bytes without passing the growth bound.
     [[nodiscard]] bool fits(std::size_t span, std::size_t value) const;
     /// The deepest level among the first count unscanned bytes.
     [[nodiscard]] unsigned deepestLevel(std::size_t count) const;
 
+    // The stack holds at most one stretch per level: a value lies one level deeper than the
+    // deepest byte it replaces, and what stays below it is no deeper than those bytes, so the
+    // levels grow strictly from the bottom up. Values lie at levels 1 to MaxDepth, and a given
+    // text at MaxDepth or deeper takes no values.
+    static constexpr std::size_t MaxStretches = MaxDepth + 1;
+
     std::string text_; // the given text, which the bottom stretch views
     std::string done_;
-    // The unscanned text as a stack of stretches: the next byte is the first of the back one.
-    // A replacement drops the bytes of the variable and pushes the value's stretch, so it costs
-    // no copy of the text after it.
-    std::vector<Stretch> pending_;
+    // The unscanned text as a stack of stretches: the next byte is the first of the top one,
+    // pending_[stretches_ - 1]. A replacement drops the bytes of the variable and pushes the
+    // value's stretch, so it costs no copy of the text after it.
+    std::array<Stretch, MaxStretches> pending_{};
+    std::size_t stretches_ = 0;
     std::size_t pendingSize_ = 0; // bytes in pending_
     // The answers that no memo keeps, in place for the stretches that view their values.
-    std::deque<Lookup> values_;
+    std::forward_list<Lookup> answers_;
     // The longest the text may become: its given length plus MaxGrowth.
     std::size_t longest_;
     DirectoryMemo* memo_ = nullptr;
+    CallValues* callValues_ = nullptr;
     bool reachedBound_ = false;
     // Set when a replacement would have passed the growth bound; scanning ends there.
     bool grownToBound_ = false;
