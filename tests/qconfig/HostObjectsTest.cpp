@@ -75,6 +75,31 @@ TEST(MemoryRegistry, KeysHoldNoValuesAndDeletedKeysEnd) {
     EXPECT_THROW((void)root->createKey(u"x"), InvalidRegistryException);
 }
 
+TEST(MemoryRegistry, SiblingsWhoseNamesShareAStartStayApartAtEveryLevel) {
+    const XRegistryKeyRef root = MemoryRegistryKey::createRegistry();
+    const XRegistryKeyRef parent = root->createKey(u"ab");
+    root->createKey(u"a");
+    root->createKey(u"abc");
+    parent->createKey(u"x/y");
+    parent->createKey(u"xy");
+    parent->createKey(u"x/y");
+    const Sequence<rtl::OUString> top = root->getKeyNames();
+    ASSERT_EQ(top.getLen(), 3u) << "creating an existing key makes no second one";
+    EXPECT_EQ(text(top[0]), "/ab");
+    EXPECT_EQ(text(top[1]), "/a");
+    EXPECT_EQ(text(top[2]), "/abc");
+    EXPECT_EQ(text(parent->getResolvedName(u"x/y")), "/ab/x/y");
+    EXPECT_EQ(text(parent->getResolvedName(u"xy")), "/ab/xy");
+    EXPECT_EQ(text(parent->getResolvedName(u"x")), "/ab/x");
+    EXPECT_EQ(parent->getKeyNames().getLen(), 2u);
+    EXPECT_FALSE(parent->openKey(u"b").is()) << "a key is no child of its own name's end";
+    EXPECT_FALSE(root->openKey(u"b").is());
+    EXPECT_FALSE(root->openKey(u"ab/y").is());
+    root->deleteKey(u"ab/x");
+    EXPECT_TRUE(parent->openKey(u"xy").is()) << "deleting a key leaves a sibling sharing its start";
+    EXPECT_FALSE(parent->openKey(u"x").is());
+}
+
 /// A service manager over the built component library, and a profile in a fresh directory.
 class HostServiceManagerTest : public testing::Test {
 protected:

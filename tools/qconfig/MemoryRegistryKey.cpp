@@ -30,11 +30,12 @@ namespace {
 using Node = MemoryRegistryKey::Node;
 
 /// The parts of a relative key name, or none when a part is empty; one leading '/' is skipped.
-std::optional<std::vector<std::u16string>> splitName(std::u16string_view name) {
+/// The parts point into name.
+std::optional<std::vector<std::u16string_view>> splitName(std::u16string_view name) {
     if (!name.empty() && name.front() == u'/') {
         name.remove_prefix(1);
     }
-    std::vector<std::u16string> parts;
+    std::vector<std::u16string_view> parts;
     if (name.empty()) {
         return parts;
     }
@@ -44,7 +45,7 @@ std::optional<std::vector<std::u16string>> splitName(std::u16string_view name) {
         if (part.empty()) {
             return std::nullopt;
         }
-        parts.emplace_back(part);
+        parts.push_back(part);
         if (slash == std::u16string_view::npos) {
             return parts;
         }
@@ -52,16 +53,30 @@ std::optional<std::vector<std::u16string>> splitName(std::u16string_view name) {
     }
 }
 
-/// The full name of the child called part of a key named parent.
-std::u16string childName(const std::u16string& parent, const std::u16string& part) {
-    return parent == u"/" ? u"/" + part : parent + u"/" + part;
+/// The length of the full names' common start of every child of a key named parent: the
+/// parent's name and the '/' after it (the root's own name is that '/').
+std::size_t childPrefixLength(const std::u16string& parent) {
+    return parent == u"/" ? 1 : parent.size() + 1;
 }
 
-/// The child of node called part, or null.
-std::shared_ptr<Node> findChild(const Node& node, const std::u16string& part) {
-    const std::u16string wanted = childName(node.name, part);
+/// The full name of the child called part of a key named parent.
+std::u16string childName(const std::u16string& parent, std::u16string_view part) {
+    std::u16string name;
+    name.reserve(childPrefixLength(parent) + part.size());
+    if (parent != u"/") {
+        name = parent;
+    }
+    name += u'/';
+    name += part;
+    return name;
+}
+
+/// The child of node called part, or null. Every child's full name begins with the same
+/// prefix, so only what follows it is compared.
+std::shared_ptr<Node> findChild(const Node& node, std::u16string_view part) {
+    const std::size_t prefix = childPrefixLength(node.name);
     for (const auto& child : node.children) {
-        if (child->name == wanted) {
+        if (std::u16string_view(child->name).substr(prefix) == part) {
             return child;
         }
     }

@@ -39,9 +39,13 @@ std::string settingsLibraryFolder() {
 
 } // namespace
 
+// Functions are bound on their first call: a command calls fewer than half of the library's
+// imports, and binding all of them at load was half of the load's work. The library is
+// linked with --no-undefined against the runtime of the same version, and its data references
+// (vtables, type information) are still all resolved at load.
 ComponentLibrary::ComponentLibrary(std::string path)
     : path_(std::move(path))
-    , handle_(dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    , handle_(dlopen(path_.c_str(), RTLD_LAZY | RTLD_LOCAL)) {
     if (handle_ == nullptr) {
         throw Error("cannot load the component library: " + loaderError(), ELIBACC, path_);
     }
