@@ -2,6 +2,7 @@
 
 #include "quellon/profile/ProfileCache.hpp"
 #include "quellon/registry/KeyName.hpp"
+#include "quellon/runtime/AsciiText.hpp"
 #include "quellon/runtime/InvalidRegistryException.hpp"
 #include "quellon/runtime/OGuard.hpp"
 #include "quellon/runtime/TextConversion.hpp"
@@ -12,9 +13,20 @@ KeyBinding::KeyBinding(std::shared_ptr<vos::OMutex> mutex, int nameCount)
     : mutex_(std::move(mutex))
     , nameCount_(nameCount) {}
 
-KeyBinding::~KeyBinding() {
-    reset();
+KeyBinding::KeyBinding(std::shared_ptr<vos::OMutex> mutex, int nameCount, const Target& target)
+    : mutex_(std::move(mutex))
+    , nameCount_(nameCount) {
+    if (!target.registry.is() || target.cache == nullptr) {
+        return;
+    }
+    registry_ = target.registry;
+    cache_ = target.cache;
+    section_ = nameCount_ >= 1 ? String(target.section) : String();
+    entry_ = nameCount_ >= 2 ? String(target.entry) : String();
+    place_ = target.place;
 }
+
+KeyBinding::~KeyBinding() = default;
 
 void KeyBinding::bind(const XSimpleRegistryRef& registry, ProfileCache* cache,
                       const String& section, const String& entry) {
@@ -57,7 +69,11 @@ std::optional<rtl::OUString> KeyBinding::rememberedText() const {
         return std::nullopt;
     }
     const std::optional<std::string_view> value = cache_->valueAt(place_);
-    return value ? std::make_optional(Utf8ToOUString(*value)) : std::nullopt;
+    if (!value) {
+        return std::nullopt;
+    }
+    std::optional<rtl::OUString> text = AsciiText::widen(*value);
+    return text ? std::move(text) : std::make_optional(Utf8ToOUString(*value));
 }
 
 bool KeyBinding::isValid() const {
