@@ -21,8 +21,8 @@ KeyBinding::KeyBinding(std::shared_ptr<vos::OMutex> mutex, int nameCount, const 
     }
     registry_ = target.registry;
     cache_ = target.cache;
-    section_ = nameCount_ >= 1 ? String(target.section) : String();
-    entry_ = nameCount_ >= 2 ? String(target.entry) : String();
+    names_.assign(nameCount_ >= 1 ? target.section : std::string_view(),
+                  nameCount_ >= 2 ? target.entry : std::string_view());
     place_ = target.place;
 }
 
@@ -39,8 +39,8 @@ void KeyBinding::bind(const XSimpleRegistryRef& registry, ProfileCache* cache,
     vos::OGuard guard(*mutex_);
     registry_ = registry;
     cache_ = cache;
-    section_ = nameCount_ >= 1 ? section : String();
-    entry_ = nameCount_ >= 2 ? entry : String();
+    names_.assign(nameCount_ >= 1 ? section.view() : std::string_view(),
+                  nameCount_ >= 2 ? entry.view() : std::string_view());
 }
 
 void KeyBinding::reset() {
@@ -49,8 +49,7 @@ void KeyBinding::reset() {
         vos::OGuard guard(*mutex_);
         released = std::move(registry_);
         cache_ = nullptr;
-        section_ = String();
-        entry_ = String();
+        names_.clear();
         place_ = vos::OProfile::Place{};
     }
     // The registry may end with this release; that happens after the mutex is let go.
@@ -85,7 +84,7 @@ KeyBinding::View KeyBinding::guard() {
     {
         vos::OGuard guard(*mutex_);
         if (isBoundLocked()) {
-            return View{registry_, cache_, section_, entry_};
+            return View{registry_, cache_, String(names_.section()), String(names_.entry())};
         }
     }
     resetAndRaise();
@@ -108,15 +107,15 @@ void KeyBinding::resetAndRaise() {
 
 String KeyBinding::section() const {
     vos::OGuard guard(*mutex_);
-    return section_;
+    return String(names_.section());
 }
 
 String KeyBinding::entry() const {
     vos::OGuard guard(*mutex_);
-    return entry_;
+    return String(names_.entry());
 }
 
 bool KeyBinding::isBoundLocked() const {
-    return registry_.is() && cache_ != nullptr && (nameCount_ < 1 || !section_.IsEmpty()) &&
-           (nameCount_ < 2 || !entry_.IsEmpty());
+    return registry_.is() && cache_ != nullptr && (nameCount_ < 1 || !names_.section().empty()) &&
+           (nameCount_ < 2 || !names_.entry().empty());
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "quellon/profile/OProfile.hpp"
+#include "quellon/registry/KeyNames.hpp"
 #include "quellon/runtime/InterfaceReferences.hpp"
 #include "quellon/runtime/OGuard.hpp"
 #include "quellon/runtime/OMutex.hpp"
@@ -35,8 +36,8 @@ public:
     struct Bound {
         const XSimpleRegistryRef& registry;
         ProfileCache& cache;
-        const String& section;
-        const String& entry;
+        std::string_view section;
+        std::string_view entry;
     };
 
     /// What a new entry key is bound to: the registry, its cache, the names and where a lookup
@@ -93,7 +94,7 @@ public:
         {
             vos::OGuard guard(*mutex_);
             if (isBoundLocked()) {
-                return operation(Bound{registry_, *cache_, section_, entry_});
+                return operation(Bound{registry_, *cache_, names_.section(), names_.entry()});
             }
         }
         resetAndRaise();
@@ -116,7 +117,6 @@ private:
     const int nameCount_;
     XSimpleRegistryRef registry_;
     ProfileCache* cache_ = nullptr;
-    String section_;
-    String entry_;
+    KeyNames names_;
     vos::OProfile::Place place_;
 };

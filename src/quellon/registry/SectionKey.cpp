@@ -62,7 +62,7 @@ XRegistryKeyRef SectionKey::openKey(const rtl::OUString& name) {
     return impl_binding().whileBound([&](const KeyBinding::Bound& bound) {
         return parts.level == KeyName::Level::None
                    ? XRegistryKeyRef()
-                   : EntryKey::impl_open(impl_binding().sharedMutex(), bound, bound.section.view(),
+                   : EntryKey::impl_open(impl_binding().sharedMutex(), bound, bound.section,
                                          parts.entry);
     });
 }

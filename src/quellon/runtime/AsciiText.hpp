@@ -28,15 +28,17 @@ namespace AsciiText {
 /// The interface string of bytes, allocated once at its exact length, when each byte is ASCII;
 /// nothing otherwise.
 [[nodiscard]] inline std::optional<rtl::OUString> widen(std::string_view bytes) {
+    std::u16string units(bytes.size(), u'\0');
     unsigned char bits = 0;
-    for (const char byte : bytes) {
-        bits |= static_cast<unsigned char>(byte);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        bits |= byte;
+        units[i] = byte;
     }
     if (bits >= 0x80) {
         return std::nullopt;
     }
-    const auto* first = reinterpret_cast<const unsigned char*>(bytes.data());
-    return rtl::OUString(std::u16string(first, first + bytes.size()));
+    return rtl::OUString(std::move(units));
 }
 
 } // namespace AsciiText
