@@ -48,16 +48,6 @@ bool EntryAccess::write(const String& section, const String& entry, const String
     return cache_->writeString(section.GetBuffer(), entry.GetBuffer(), value.GetBuffer());
 }
 
-XRegistryKeyRef EntryAccess::open(const String& section, const String& entry) const {
-    if (!KeyName::isUsable(section) || !KeyName::isUsable(entry)) {
-        return XRegistryKeyRef();
-    }
-    vos::OGuard guard(*mutex_);
-    const std::optional<vos::OProfile::Place> place = cache_->locate(section.view(), entry.view());
-    return place ? EntryKey::impl_create(mutex_, registry_, cache_, section, entry, *place)
-                 : XRegistryKeyRef();
-}
-
 XRegistryKeyRef EntryAccess::create(const String& section, const String& entry,
                                     const String& value) const {
     if (!KeyName::isUsable(section) || !KeyName::isUsable(entry)) {

@@ -30,10 +30,6 @@ public:
     /// nothing was written: a name or value that a profile line cannot hold, or no open profile.
     [[nodiscard]] bool write(const String& section, const String& entry, const String& value) const;
 
-    /// A new entry key for an existing entry, remembering where the entry's value was found;
-    /// empty when the entry does not exist.
-    [[nodiscard]] XRegistryKeyRef open(const String& section, const String& entry) const;
-
     /// The entry key of createKey: an existing entry is opened and, when value is not empty,
     /// given value; a missing one is written with value. Empty when a name is unusable or the
     /// write is refused, and then nothing has changed.

@@ -1,6 +1,8 @@
 #include "quellon/registry/EntryKey.hpp"
 
+#include "quellon/profile/ProfileCache.hpp"
 #include "quellon/registry/EntryAccess.hpp"
+#include "quellon/registry/KeyName.hpp"
 #include "quellon/runtime/InvalidValueException.hpp"
 #include "quellon/runtime/OGuard.hpp"
 #include "quellon/runtime/TextConversion.hpp"
@@ -11,6 +13,9 @@
 EntryKey::EntryKey(std::shared_ptr<vos::OMutex> mutex)
     : ImplementsService(std::move(mutex), 2) {}
 
+EntryKey::EntryKey(std::shared_ptr<vos::OMutex> mutex, const KeyBinding::Target& target)
+    : ImplementsService(std::move(mutex), 2, target) {}
+
 EntryKey::~EntryKey() = default;
 
 XRegistryKeyRef EntryKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
@@ -19,15 +24,18 @@ XRegistryKeyRef EntryKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
     return impl_makeKey<EntryKey>(mutex, registry, cache, section, entry);
 }
 
-XRegistryKeyRef EntryKey::impl_create(const std::shared_ptr<vos::OMutex>& mutex,
-                                      const XSimpleRegistryRef& registry, ProfileCache* cache,
-                                      const String& section, const String& entry,
-                                      const vos::OProfile::Place& place) {
-    vos::OGuard guard(*mutex);
-    const Reference<EntryKey> key = usr::makeReference<EntryKey>(mutex);
-    key->impl_initializeKey(registry, cache, section, entry);
-    key->impl_binding().remember(place);
-    return key;
+XRegistryKeyRef EntryKey::impl_open(const std::shared_ptr<vos::OMutex>& mutex,
+                                    const KeyBinding::Bound& bound, std::string_view section,
+                                    std::string_view entry) {
+    if (!KeyName::isUsableText(section) || !KeyName::isUsableText(entry)) {
+        return XRegistryKeyRef();
+    }
+    const std::optional<vos::OProfile::Place> place = bound.cache.locate(section, entry);
+    if (!place) {
+        return XRegistryKeyRef();
+    }
+    return XRegistryKeyRef(new EntryKey(
+        mutex, KeyBinding::Target{bound.registry, &bound.cache, section, entry, *place}));
 }
 
 rtl::OUString EntryKey::getKeyName() {

@@ -12,6 +12,7 @@
 #include "quellon/runtime/Sequence.hpp"
 
 #include <memory>
+#include <string_view>
 
 class EntryKey : public usr::ImplementsService<EntryKey, RegistryKeyBase> {
 public:
@@ -30,12 +31,13 @@ public:
                                                      const XSimpleRegistryRef& registry,
                                                      ProfileCache* cache, const String& section,
                                                      const String& entry);
-    /// The same for an entry that a lookup under mutex found at place, which the key remembers.
-    [[nodiscard]] static XRegistryKeyRef impl_create(const std::shared_ptr<vos::OMutex>& mutex,
-                                                     const XSimpleRegistryRef& registry,
-                                                     ProfileCache* cache, const String& section,
-                                                     const String& entry,
-                                                     const vos::OProfile::Place& place);
+    /// A new entry key for the entry of the section, remembering where its value lies; empty when
+    /// a name is unusable or the profile does not have the entry. The caller holds the mutex
+    /// (KeyBinding::whileBound lends bound).
+    [[nodiscard]] static XRegistryKeyRef impl_open(const std::shared_ptr<vos::OMutex>& mutex,
+                                                   const KeyBinding::Bound& bound,
+                                                   std::string_view section,
+                                                   std::string_view entry);
 
     // XRegistryKey, where an entry differs from a key without value.
     /// The entry name alone, without the section; the empty string once the key is closed.
@@ -54,4 +56,8 @@ public:
 
 protected:
     ~EntryKey() override;
+
+private:
+    /// A key bound at once to target (KeyBinding's Target constructor).
+    EntryKey(std::shared_ptr<vos::OMutex> mutex, const KeyBinding::Target& target);
 };

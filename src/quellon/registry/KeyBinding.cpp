@@ -2,6 +2,7 @@
 
 #include "quellon/profile/ProfileCache.hpp"
 #include "quellon/registry/KeyName.hpp"
+#include "quellon/runtime/AsciiText.hpp"
 #include "quellon/runtime/InvalidRegistryException.hpp"
 #include "quellon/runtime/OGuard.hpp"
 #include "quellon/runtime/TextConversion.hpp"
@@ -12,9 +13,20 @@ KeyBinding::KeyBinding(std::shared_ptr<vos::OMutex> mutex, int nameCount)
     : mutex_(std::move(mutex))
     , nameCount_(nameCount) {}
 
-KeyBinding::~KeyBinding() {
-    reset();
+KeyBinding::KeyBinding(std::shared_ptr<vos::OMutex> mutex, int nameCount, const Target& target)
+    : mutex_(std::move(mutex))
+    , nameCount_(nameCount) {
+    if (!target.registry.is() || target.cache == nullptr) {
+        return;
+    }
+    registry_ = target.registry;
+    cache_ = target.cache;
+    names_.assign(nameCount_ >= 1 ? target.section : std::string_view(),
+                  nameCount_ >= 2 ? target.entry : std::string_view());
+    place_ = target.place;
 }
+
+KeyBinding::~KeyBinding() = default;
 
 void KeyBinding::bind(const XSimpleRegistryRef& registry, ProfileCache* cache,
                       const String& section, const String& entry) {
@@ -27,8 +39,8 @@ void KeyBinding::bind(const XSimpleRegistryRef& registry, ProfileCache* cache,
     vos::OGuard guard(*mutex_);
     registry_ = registry;
     cache_ = cache;
-    section_ = nameCount_ >= 1 ? section : String();
-    entry_ = nameCount_ >= 2 ? entry : String();
+    names_.assign(nameCount_ >= 1 ? section.view() : std::string_view(),
+                  nameCount_ >= 2 ? entry.view() : std::string_view());
 }
 
 void KeyBinding::reset() {
@@ -37,8 +49,7 @@ void KeyBinding::reset() {
         vos::OGuard guard(*mutex_);
         released = std::move(registry_);
         cache_ = nullptr;
-        section_ = String();
-        entry_ = String();
+        names_.clear();
         place_ = vos::OProfile::Place{};
     }
     // The registry may end with this release; that happens after the mutex is let go.
@@ -57,7 +68,11 @@ std::optional<rtl::OUString> KeyBinding::rememberedText() const {
         return std::nullopt;
     }
     const std::optional<std::string_view> value = cache_->valueAt(place_);
-    return value ? std::make_optional(Utf8ToOUString(*value)) : std::nullopt;
+    if (!value) {
+        return std::nullopt;
+    }
+    std::optional<rtl::OUString> text = AsciiText::widen(*value);
+    return text ? std::move(text) : std::make_optional(Utf8ToOUString(*value));
 }
 
 bool KeyBinding::isValid() const {
@@ -69,7 +84,7 @@ KeyBinding::View KeyBinding::guard() {
     {
         vos::OGuard guard(*mutex_);
         if (isBoundLocked()) {
-            return View{registry_, cache_, section_, entry_};
+            return View{registry_, cache_, String(names_.section()), String(names_.entry())};
         }
     }
     resetAndRaise();
@@ -92,15 +107,15 @@ void KeyBinding::resetAndRaise() {
 
 String KeyBinding::section() const {
     vos::OGuard guard(*mutex_);
-    return section_;
+    return String(names_.section());
 }
 
 String KeyBinding::entry() const {
     vos::OGuard guard(*mutex_);
-    return entry_;
+    return String(names_.entry());
 }
 
 bool KeyBinding::isBoundLocked() const {
-    return registry_.is() && cache_ != nullptr && (nameCount_ < 1 || !section_.IsEmpty()) &&
-           (nameCount_ < 2 || !entry_.IsEmpty());
+    return registry_.is() && cache_ != nullptr && (nameCount_ < 1 || !names_.section().empty()) &&
+           (nameCount_ < 2 || !names_.entry().empty());
 }

@@ -4,25 +4,29 @@ namespace {
 
 /// Splits text at its first '/': the part before it goes to head, the rest to tail. Returns
 /// false, with the whole text in head, when there is no '/'.
-bool splitFirst(const String& text, String& head, String& tail) {
-    const std::size_t slash = text.Search('/');
-    if (slash == String::NotFound) {
+bool splitFirst(std::string_view text, std::string_view& head, std::string_view& tail) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) {
         head = text;
         return false;
     }
-    head = text.Copy(0, slash);
-    tail = text.Copy(slash + 1);
+    head = text.substr(0, slash);
+    tail = text.substr(slash + 1);
     return true;
 }
 
 } // namespace
 
 KeyName KeyName::atRoot(const String& name) {
-    KeyName parts;
-    if (name.IsEmpty()) {
+    return copyOf(partsAtRoot(name.view()));
+}
+
+KeyName::Parts KeyName::partsAtRoot(std::string_view name) {
+    Parts parts;
+    if (name.empty()) {
         return parts;
     }
-    String rest;
+    std::string_view rest;
     if (!splitFirst(name, parts.section, rest)) {
         parts.level = Level::Section;
         return parts;
@@ -33,8 +37,12 @@ KeyName KeyName::atRoot(const String& name) {
 }
 
 KeyName KeyName::inSection(const String& name) {
-    KeyName parts;
-    if (name.IsEmpty()) {
+    return copyOf(partsInSection(name.view()));
+}
+
+KeyName::Parts KeyName::partsInSection(std::string_view name) {
+    Parts parts;
+    if (name.empty()) {
         return parts;
     }
     const bool hasValue = splitFirst(name, parts.entry, parts.value);
@@ -42,6 +50,15 @@ KeyName KeyName::inSection(const String& name) {
     return parts;
 }
 
-bool KeyName::isUsable(const String& part) {
-    return !part.IsEmpty() && part.Search('\0') == String::NotFound;
+bool KeyName::isUsableText(std::string_view part) {
+    return !part.empty() && part.find('\0') == std::string_view::npos;
+}
+
+KeyName KeyName::copyOf(const Parts& parts) {
+    KeyName name;
+    name.level = parts.level;
+    name.section = String(parts.section);
+    name.entry = String(parts.entry);
+    name.value = String(parts.value);
+    return name;
 }

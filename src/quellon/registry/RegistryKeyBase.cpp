@@ -9,6 +9,10 @@
 RegistryKeyBase::RegistryKeyBase(std::shared_ptr<vos::OMutex> mutex, int nameCount)
     : binding_(std::move(mutex), nameCount) {}
 
+RegistryKeyBase::RegistryKeyBase(std::shared_ptr<vos::OMutex> mutex, int nameCount,
+                                 const KeyBinding::Target& target)
+    : binding_(std::move(mutex), nameCount, target) {}
+
 RegistryKeyBase::~RegistryKeyBase() = default;
 
 XRegistryKeyRef RegistryKeyBase::createKey(const rtl::OUString&) {

@@ -76,6 +76,9 @@ protected:
     /// A key that is not valid until initialised; nameCount is the number of names its level
     /// holds (0 root, 1 section, 2 entry).
     RegistryKeyBase(std::shared_ptr<vos::OMutex> mutex, int nameCount);
+    /// A key bound at once to target, for a key that no other thread can reach yet.
+    RegistryKeyBase(std::shared_ptr<vos::OMutex> mutex, int nameCount,
+                    const KeyBinding::Target& target);
     ~RegistryKeyBase() override;
 
     /// Runs the validity guard and gives the counted copies the operation works with.

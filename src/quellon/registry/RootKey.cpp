@@ -2,6 +2,8 @@
 
 #include "quellon/profile/ProfileCache.hpp"
 #include "quellon/registry/EntryAccess.hpp"
+#include "quellon/registry/EntryKey.hpp"
+#include "quellon/registry/KeyPath.hpp"
 #include "quellon/registry/NameList.hpp"
 #include "quellon/registry/SectionKey.hpp"
 #include "quellon/runtime/OGuard.hpp"
@@ -72,17 +74,22 @@ void RootKey::deleteKey(const rtl::OUString& name) {
 }
 
 XRegistryKeyRef RootKey::openKey(const rtl::OUString& name) {
-    const KeyBinding::View view = impl_guard();
-    const KeyName parts = splitName(name);
+    const KeyPath path(name, KeyPath::Start::root);
+    const KeyName::Parts& parts = path.parts();
     switch (parts.level) {
     case KeyName::Level::Section:
-        return impl_openSection(view, parts.section);
+        return impl_openSection(impl_guard(), String(parts.section));
     case KeyName::Level::Entry:
     case KeyName::Level::Value:
-        return EntryAccess(impl_binding().sharedMutex(), view).open(parts.section, parts.entry);
+        // One hold of the mutex for the guard, the lookup and the new key.
+        return impl_binding().whileBound([&](const KeyBinding::Bound& bound) {
+            return EntryKey::impl_open(impl_binding().sharedMutex(), bound, parts.section,
+                                       parts.entry);
+        });
     case KeyName::Level::None:
         break;
     }
+    impl_checkValid();
     return XRegistryKeyRef();
 }
 

@@ -2,6 +2,7 @@
 
 #include "quellon/registry/EntryAccess.hpp"
 #include "quellon/registry/EntryKey.hpp"
+#include "quellon/registry/KeyPath.hpp"
 #include "quellon/registry/NameList.hpp"
 #include "quellon/runtime/OGuard.hpp"
 #include "quellon/runtime/TextConversion.hpp"
@@ -55,12 +56,15 @@ void SectionKey::deleteKey(const rtl::OUString& name) {
 }
 
 XRegistryKeyRef SectionKey::openKey(const rtl::OUString& name) {
-    const KeyBinding::View view = impl_guard();
-    const KeyName parts = splitName(name);
-    if (parts.level == KeyName::Level::None) {
-        return XRegistryKeyRef();
-    }
-    return EntryAccess(impl_binding().sharedMutex(), view).open(view.section, parts.entry);
+    const KeyPath path(name, KeyPath::Start::section);
+    const KeyName::Parts& parts = path.parts();
+    // One hold of the mutex for the guard, the lookup and the new key.
+    return impl_binding().whileBound([&](const KeyBinding::Bound& bound) {
+        return parts.level == KeyName::Level::None
+                   ? XRegistryKeyRef()
+                   : EntryKey::impl_open(impl_binding().sharedMutex(), bound, bound.section,
+                                         parts.entry);
+    });
 }
 
 Sequence<XRegistryKeyRef> SectionKey::openKeys() {
