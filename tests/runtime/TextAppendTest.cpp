@@ -49,6 +49,16 @@ TEST_P(TextAppend, DecodesAsTheWholeStringConversion) {
     EXPECT_EQ(out, u"kept" + Utf8ToOUString(bytes).str()) << GetParam().why;
 }
 
+TEST_P(TextAppend, NarrowsExactlyTheTextsThatAreAscii) {
+    const std::u16string units = unitsOf(GetParam());
+    std::string out(units.size(), '#');
+    const bool ascii = GetParam().middle.empty();
+    ASSERT_EQ(narrowAscii(units, out.data()), ascii) << GetParam().why;
+    if (ascii) {
+        EXPECT_EQ(out, OUStringToString(rtl::OUString(units)).str()) << GetParam().why;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Runs, TextAppend,
     testing::Values(AppendCase{0, u"", 0, "empty"}, AppendCase{5, u"", 0, "short ASCII"},

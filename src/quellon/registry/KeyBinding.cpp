@@ -2,10 +2,9 @@
 
 #include "quellon/profile/ProfileCache.hpp"
 #include "quellon/registry/KeyName.hpp"
-#include "quellon/runtime/AsciiText.hpp"
 #include "quellon/runtime/InvalidRegistryException.hpp"
 #include "quellon/runtime/OGuard.hpp"
-#include "quellon/runtime/TextConversion.hpp"
+#include "quellon/runtime/TextAppend.hpp"
 
 #include <utility>
 
@@ -71,8 +70,9 @@ std::optional<rtl::OUString> KeyBinding::rememberedText() const {
     if (!value) {
         return std::nullopt;
     }
-    std::optional<rtl::OUString> text = AsciiText::widen(*value);
-    return text ? std::move(text) : std::make_optional(Utf8ToOUString(*value));
+    std::u16string units;
+    appendUtf16Of(units, *value);
+    return rtl::OUString(std::move(units));
 }
 
 bool KeyBinding::isValid() const {

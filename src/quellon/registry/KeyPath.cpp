@@ -1,6 +1,6 @@
 #include "quellon/registry/KeyPath.hpp"
 
-#include "quellon/runtime/AsciiText.hpp"
+#include "quellon/runtime/TextAppend.hpp"
 #include "quellon/runtime/TextConversion.hpp"
 
 KeyPath::KeyPath(const rtl::OUString& name, Start start) {
@@ -10,7 +10,7 @@ KeyPath::KeyPath(const rtl::OUString& name, Start start) {
 
 std::string_view KeyPath::convert(const rtl::OUString& name) {
     const std::u16string_view units = name.view();
-    if (units.size() <= InlineSize && AsciiText::narrow(units, inline_.data())) {
+    if (units.size() <= InlineSize && narrowAscii(units, inline_.data())) {
         return std::string_view(inline_.data(), units.size());
     }
     converted_ = OUStringToString(name);

@@ -120,3 +120,7 @@ void appendUtf16Of(std::u16string& out, std::string_view bytes) {
         }
     }
 }
+
+bool narrowAscii(std::u16string_view units, char* out) {
+    return copyAsciiRun(units, out) == units.size();
+}

@@ -17,3 +17,8 @@ QUELLON_RUNTIME_API void appendUtf8Of(std::string& out, std::u16string_view unit
 
 /// Appends the UTF-16 code units that the system character set's bytes decode to, to out.
 QUELLON_RUNTIME_API void appendUtf16Of(std::u16string& out, std::string_view bytes);
+
+/// Writes the units to out, which has room for units.size() bytes, when every one is ASCII (the
+/// same byte in the system character set), for a caller that converts into a buffer of its own;
+/// false, with out holding an unspecified part of them, otherwise.
+[[nodiscard]] QUELLON_RUNTIME_API bool narrowAscii(std::u16string_view units, char* out);
