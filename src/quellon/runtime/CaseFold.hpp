@@ -5,6 +5,7 @@
 /// never changed. It has no state; every function may be called from any thread.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -39,12 +40,12 @@ public:
         }
         std::size_t at = 0;
         for (; at + 8 <= a.size(); at += 8) {
-            if (lowerWord(loadWord(a.data() + at)) != lowerWord(loadWord(b.data() + at))) {
+            if (!equalWords(loadWord(a.data() + at), loadWord(b.data() + at))) {
                 return false;
             }
         }
-        return at == a.size() || lowerWord(loadTail(a.data(), a.size(), a.size() - at)) ==
-                                     lowerWord(loadTail(b.data(), b.size(), b.size() - at));
+        return at == a.size() || equalWords(loadTail(a.data(), a.size(), a.size() - at),
+                                            loadTail(b.data(), b.size(), b.size() - at));
     }
     /// A 64-bit hash of text, equal for texts that differ only in ASCII letter case; a different
     /// seed (an entry name is hashed with its section's hash) gives an unrelated hash. The high
@@ -75,6 +76,11 @@ private:
         const std::uint64_t upper = (fromA ^ aboveZ) & ~word & highBits;
         return word | (upper >> 2);
     }
+    /// True when two words of text are equal ignoring ASCII case; a name is mostly looked up in
+    /// the spelling it was stored in, so the words are folded only when they differ.
+    static constexpr bool equalWords(std::uint64_t a, std::uint64_t b) {
+        return a == b || lowerWord(a) == lowerWord(b);
+    }
     /// The eight bytes at start as one word.
     static std::uint64_t loadWord(const char* start) {
         std::uint64_t word;
@@ -83,16 +89,37 @@ private:
     }
     /// The last count (1 to 7) bytes of text, which is size bytes long, zero-padded as one word.
     static std::uint64_t loadTail(const char* text, std::size_t size, std::size_t count) {
+        if constexpr (std::endian::native != std::endian::little) {
+            // The loads below place the bytes by little-endian order; elsewhere, one at a time.
+            std::uint64_t word = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto byte = static_cast<unsigned char>(text[size - count + i]);
+                word |= static_cast<std::uint64_t>(byte) << (8 * i);
+            }
+            return word;
+        }
         if (size >= 8) {
             // One load of the last eight bytes, shifted: cheaper than assembling the bytes.
             return loadWord(text + size - 8) >> (8 * (8 - count));
         }
-        std::uint64_t word = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[size - count + i]))
-                    << (8 * i);
+        // A short text is the whole tail (count == size): two loads that overlap in its middle
+        // give every byte at its place, since an overlapping byte is the same in both.
+        if (size >= 4) {
+            return loadPart<std::uint32_t>(text) |
+                   (loadPart<std::uint32_t>(text + size - 4) << (8 * (size - 4)));
         }
-        return word;
+        if (size >= 2) {
+            return loadPart<std::uint16_t>(text) |
+                   (loadPart<std::uint16_t>(text + size - 2) << (8 * (size - 2)));
+        }
+        return static_cast<unsigned char>(text[0]);
+    }
+    /// The sizeof(Part) bytes at start as the low bytes of a word.
+    template <typename Part>
+    static std::uint64_t loadPart(const char* start) {
+        Part part;
+        std::memcpy(&part, start, sizeof part);
+        return part;
     }
     /// Folds one word of text, case folded, into the hash state.
     static std::uint64_t mix(std::uint64_t state, std::uint64_t word) {
