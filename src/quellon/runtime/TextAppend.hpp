@@ -3,8 +3,8 @@
 /// to a text being built, for callers that assemble a result from several parts or convert on a
 /// hot path. Each gives exactly what OUStringToString and Utf8ToOUString give (TextConversion.hpp
 /// describes the character set); runs of ASCII, the common case, are converted 16 characters at a
-/// time, and the rest from the first other character on by those conversions. Stateless and
-/// thread-safe.
+/// time, and the rest from the first other character on by those conversions. narrowAscii serves
+/// a caller that converts short ASCII names into a buffer of its own. Stateless and thread-safe.
 #pragma once
 
 #include "quellon/runtime/RuntimeApi.hpp"
