@@ -5,6 +5,7 @@
 #include "quellon/runtime/ProfileName.hpp"
 
 #include <algorithm>
+#include <cassert>
 
 namespace vos {
 
@@ -54,11 +55,23 @@ void ProfileParser::addLine(const TextLine& line) {
     // "=", no line end (the scanner cut the line at the first), and no NUL unless the line does;
     // its first byte is none of "[", ";" and "#". So it can be written, when it is not empty.
     const std::string_view name = ProfileName::trim({start + lead, line.equals - lead});
-    if (current_ != NoSection && !line.holdsNul && line.equals < line.length && !name.empty()) {
+    const bool entry = line.equals < line.length && !name.empty();
+    assert(readsAsEntry(line, entry, name));
+    if (current_ != NoSection && !line.holdsNul && entry) {
         addEntry(name, line);
     } else {
         addPassive(line);
     }
+}
+
+bool ProfileParser::readsAsEntry(const TextLine& line, bool entry, std::string_view name) const {
+    if (line.holdsNul) {
+        return true;
+    }
+    std::string_view syntaxName;
+    const bool syntaxEntry = ProfileSyntax::parseEntryName(
+        ProfileName::trim({text_ + line.start, line.length}), syntaxName);
+    return entry == syntaxEntry && (!entry || name == syntaxName);
 }
 
 void ProfileParser::addHeader(std::string_view trimmed, const TextLine& line) {

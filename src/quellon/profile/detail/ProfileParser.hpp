@@ -56,6 +56,10 @@ private:
     /// Takes in a line of the original text. Inlined into the loop over the lines, so that the
     /// scanner's state stays in registers.
     [[gnu::always_inline]] inline void addLine(const TextLine& line);
+    /// True when the parser's reading of a line's entry (entry, and its name) is what the
+    /// profile's syntax rules read, which the parser reaches by a shorter way; checked by
+    /// assertions. A line that holds a NUL byte is no entry either way.
+    [[nodiscard]] bool readsAsEntry(const TextLine& line, bool entry, std::string_view name) const;
     /// Adds the record of a "[" line: the header of its section, or a malformed passive line.
     void addHeader(std::string_view trimmed, const TextLine& line);
     /// Adds the record of a valid header that does not repeat the section it is in.
